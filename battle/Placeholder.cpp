@@ -1,0 +1,2 @@
+// The battle components arrive here.
+namespace kestrune {}

@@ -1,0 +1,2 @@
+// The engine library; its parts live in the subfolders.
+namespace engine {}
