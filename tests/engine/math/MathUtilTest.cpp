@@ -82,7 +82,9 @@ TEST(MathUtil, LookRotationPointsForwardAndKeepsUp) {
     const glm::quat q = lookRotation(d);
     expectVec(forward(q), glm::normalize(d));
     EXPECT_NEAR(glm::length(q), 1.0f, 1e-5f);
-    if (std::abs(glm::normalize(d).y) < 0.99f) EXPECT_NEAR(right(q).y, 0.0f, 1e-5f);  // no roll
+    if (std::abs(glm::normalize(d).y) < 0.99f) {
+      EXPECT_NEAR(right(q).y, 0.0f, 1e-5f);  // no roll
+    }
   }
   expectSameRotation(lookRotation({1, 0, 0}), euler(0, 90, 0));
   expectSameRotation(lookRotation({0, 0, 0}), glm::quat(1, 0, 0, 0));
