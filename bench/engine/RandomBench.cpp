@@ -5,6 +5,21 @@
 
 namespace {
 
+// Proves the counter works, so that the zero below means something: one new is one allocation.
+void BM_CountingAllocatorCountsNew(benchmark::State& state) {
+  for (auto _ : state) {
+    engine::bench::AllocationScope scope;
+    int* p = new int(1);
+    benchmark::DoNotOptimize(p);
+    delete p;
+    if (scope.count() != 1) {
+      state.SkipWithError("the counting allocator is not in use");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_CountingAllocatorCountsNew);
+
 // Draws whole numbers the way the arena set-up places props; must never touch the heap.
 void BM_RandomRangeInt(benchmark::State& state) {
   engine::Random random(7);

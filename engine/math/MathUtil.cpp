@@ -122,9 +122,14 @@ glm::vec3 rotateTowards(const glm::vec3& current, const glm::vec3& target, float
   if (isZero(current) || isZero(target)) return moveTowards(current, target, maxMagnitudeDelta);
   const glm::vec3 currentDirection = current / currentLength;
   const glm::vec3 targetDirection = target / targetLength;
-  const float length = moveTowards(currentLength, targetLength, maxMagnitudeDelta);
+  // Lengths within float noise of the target's count as reached, so that repeated turns of a unit
+  // vector settle on the target itself instead of drifting by the rounding of each step.
+  const bool lengthReached =
+      std::abs(currentLength - targetLength) <= maxMagnitudeDelta + 1e-6f * targetLength;
+  const float length =
+      lengthReached ? targetLength : moveTowards(currentLength, targetLength, maxMagnitudeDelta);
   const float between = angle(currentDirection, targetDirection) * kDegToRad;
-  if (between <= maxRadians) return targetDirection * length;
+  if (between <= maxRadians) return lengthReached ? target : targetDirection * length;
   glm::vec3 axis = glm::cross(currentDirection, targetDirection);
   if (glm::dot(axis, axis) < 1e-12f) {
     // Opposite directions: every axis perpendicular to current is a shortest turn.

@@ -1,6 +1,8 @@
 #include "engine/prefs/Prefs.h"
 
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -35,6 +37,17 @@ std::string timestamp() {
 
 std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix) {
   return std::filesystem::path(file.string() + std::string(suffix));
+}
+
+// True for a missing or empty file (SQLite starts those afresh) and for one that begins with the
+// SQLite header.
+bool hasDatabaseHeader(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return true;
+  char header[16] = {};
+  in.read(header, sizeof header);
+  if (in.gcount() == 0) return true;
+  return in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
 }  // namespace
@@ -76,6 +89,12 @@ struct Prefs::Database {
 
   // Opens the file (":memory:" for none) and checks that it is a store of ours.
   OpenResult open(const std::string& name, bool inMemory) {
+    // Check the header before SQLite sees the file: given a foreign file it may reset a -wal
+    // beside it, and that file is to be kept as it was.
+    if (!inMemory && !hasDatabaseHeader(name)) {
+      failure = "it is not a database";
+      return OpenResult::unreadable;
+    }
     int rc = sqlite3_open_v2(name.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return classify(fail(rc));
     sqlite3_busy_timeout(handle, 1000);  // milliseconds

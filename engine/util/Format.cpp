@@ -23,11 +23,10 @@ int roundHalfEven(double v) {
 }
 
 std::string formatNumber(double v) {
+  if (v == 0.0) return "0";  // also for a negative zero, which reads as plain zero on screen
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 7);
-  std::string text(buffer, result.ptr);
-  if (text == "-0") text = "0";  // a negative zero reads as plain zero on screen
-  return text;
+  return std::string(buffer, result.ptr);
 }
 
 std::string formatInt(long long v) { return std::to_string(v); }
