@@ -1,6 +1,7 @@
 // Navigation mesh baking, its queries, and agents walking a headless World.
 #include "engine/nav/NavigationSystem.h"
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,11 @@ TEST_F(NavScene, AgentWalksAroundTheObstacleToItsDestination) {
   EXPECT_TRUE(agent.hasPath());
   EXPECT_FALSE(agent.pathPending());
   EXPECT_GT(agent.remainingDistance(), 30.0f);
+  // The first corner lies beside the block, not on the straight line to the destination.
+  EXPECT_GT(std::abs(agent.steeringTarget().x - 20.0f), 5.0f);
+  const float remainingAtStart = agent.remainingDistance();
+  world.steps(50, kFrame);
+  EXPECT_LT(agent.remainingDistance(), remainingAtStart - 3.0f);
 
   bool turnedTowardTravel = false;
   int frames = 0;

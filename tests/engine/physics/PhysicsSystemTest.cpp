@@ -1,6 +1,7 @@
 // Physics through entities and components, on a headless World with the real simulation.
 #include "engine/physics/PhysicsSystem.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -405,6 +406,96 @@ TEST_F(PhysicsScene, DisabledComponentsHearNothing) {
   r.add<Probe>(journal).setEnabled(false);
   world.steps(3, kFrame);
   EXPECT_THAT(journal, IsEmpty());
+}
+
+
+TEST_F(PhysicsScene, EveryPhysicsStepOfAFrameDeliversItsStay) {
+  zone("zone", {0, 0, 0}, 2.0f).add<Probe>(journal);
+  robot("robot", {0, 0, 0});
+  world.step(3 * kFrame + 0.001f);  // three physics steps in one frame
+  EXPECT_THAT(journal, ElementsAre("begin robot", "stay robot", "stay robot"));
+}
+
+TEST_F(PhysicsScene, ContactEndsWhenTheGroundIsDestroyedUnderACrate) {
+  Entity& floor = ground();
+  Entity& crate = world.createEntity("crate");
+  crate.transform().setPosition({0, 0.5f, 0});
+  crate.add<RigidBody>();
+  crate.add<BoxCollider>();
+  crate.add<Probe>(journal);
+  world.steps(5, kFrame);
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.front(), "contact begin ground body ground");
+  world.destroy(floor);
+  world.step(kFrame);
+  EXPECT_EQ(journal.back(), "contact end ground body ground");
+  const size_t ended = journal.size();
+  world.steps(30, kFrame);
+  EXPECT_EQ(journal.size(), ended) << "nothing after the end; the crate falls freely";
+  EXPECT_LT(crate.transform().position().y, 0.0f);
+}
+
+// A component that acts inside a trigger callback, as game code does.
+class Reactor : public Component {
+ public:
+  std::function<void(Collider&)> onBegin;
+  void onTriggerBegin(Collider& other) override {
+    if (onBegin) onBegin(other);
+  }
+};
+
+TEST_F(PhysicsScene, CallbacksMayDisableCollidersAndSpawnNewOnes) {
+  Entity& item = zone("item", {0, 0, 0}, 2.0f);
+  item.add<Probe>(journal);
+  Entity* spawned = nullptr;
+  item.add<Reactor>().onBegin = [&](Collider& other) {
+    other.setEnabled(false);  // the item takes the robot's hull away mid-dispatch
+    spawned = &zone("effect", {0, 0, 0}, 1.0f);
+  };
+  Entity& r = robot("robot", {0, 0, 0});
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("begin robot"));
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("begin robot", "end robot"));
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_NE(spawned->get<SphereCollider>(), nullptr);
+  r.get<BoxCollider>()->setEnabled(true);
+  world.step(kFrame);
+  EXPECT_EQ(journal.back(), "begin robot") << "a collider enabled again starts a new pair";
+}
+
+TEST_F(PhysicsScene, SameSceneGivesTheSameEventsAndPoses) {
+  auto run = [] {
+    std::vector<std::string> log;
+    {
+      World w;
+      w.ensureSystem<PhysicsSystem>();
+      Entity& g = w.createEntity("ground");
+      g.add<MeshCollider>().setMesh({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, 2, 1, 0, 3, 2});
+      Entity& z = w.createEntity("zone");
+      auto& sphere = z.add<SphereCollider>();
+      sphere.setRadius(3.0f);
+      sphere.setTrigger(true);
+      z.add<Probe>(log);
+      std::vector<Entity*> crates;
+      for (int i = 0; i < 10; ++i) {
+        Entity& c = w.createEntity("crate" + std::to_string(i));
+        c.transform().setPosition({(i % 3) * 0.8f - 0.8f, 1.0f + i * 1.2f, (i / 3) * 0.7f - 1.0f});
+        c.add<RigidBody>();
+        c.add<BoxCollider>().setSize({0.8f, 0.8f, 0.8f});
+        crates.push_back(&c);
+      }
+      w.steps(120, kFrame);
+      for (Entity* c : crates) {
+        const glm::vec3 p = c->transform().position();
+        log.push_back(std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z));
+      }
+    }
+    return log;
+  };
+  const auto first = run();
+  EXPECT_GT(first.size(), 10u);
+  EXPECT_EQ(first, run());
 }
 
 }  // namespace
