@@ -1,6 +1,7 @@
 #include "content/BattleRun.h"
 
 #include "battle/gameConfigs.h"
+#include "battle/robotController.h"
 #include "content/BattleScene.h"
 #include "engine/core/World.h"
 #include "engine/util/Format.h"
@@ -21,6 +22,9 @@ BattleSummary runBattle(const BattleRunOptions& options) {
   summary.robotsInPlay = int(world.findAllWithTag("robot").size());
   if (gameConfigs::ins && !gameConfigs::ins->uiInGameTable.empty() && gameConfigs::ins->uiInGameTable.front()) {
     summary.topOfBoard = gameConfigs::ins->uiInGameTable.front()->text;
+  }
+  if (gameConfigs::ins && gameConfigs::ins->playerBot) {
+    if (const robotController* rc = gameConfigs::ins->playerBot->get<robotController>()) summary.playerRobotName = rc->robotName;
   }
   summary.frames = world.time().frameCount();
   summary.simulatedSeconds = world.time().time();

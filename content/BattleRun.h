@@ -16,6 +16,7 @@ struct BattleRunOptions {
 struct BattleSummary {
   int robotsInPlay = 0;      // robots tagged "robot" at the end
   std::string topOfBoard;    // first row of the top-three board; empty before its first redraw
+  std::string playerRobotName;  // name of the player's robot at the end; empty without one
   int64_t frames = 0;
   double simulatedSeconds = 0;
   uint64_t seed = 0;
