@@ -139,15 +139,18 @@ struct Catalogue {
 };
 
 const Catalogue& catalogue() {
-  static const Catalogue instance = [] {
-    Catalogue made;
+  // Never destroyed: the prototypes' objects would otherwise be torn down after the engine's
+  // object slot table at exit (static destruction order), and the templates must outlive every
+  // world of the process anyway.
+  static const Catalogue* const instance = [] {
+    auto* made = new Catalogue;
     std::string error;
-    made.owned = makeRobotTemplates(embeddedFile("robots.json"), &error);
+    made->owned = makeRobotTemplates(embeddedFile("robots.json"), &error);
     if (!error.empty()) engine::log::error("robot templates: " + error);
-    for (const auto& tmpl : made.owned) made.view.push_back(tmpl.get());
+    for (const auto& tmpl : made->owned) made->view.push_back(tmpl.get());
     return made;
   }();
-  return instance;
+  return *instance;
 }
 
 }  // namespace
