@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <set>
 
 #include "BattleFixture.h"
@@ -36,7 +35,12 @@ TEST_F(BattleFixture, ComputerRobotDrawsANicknameAndANumberOnceBeforeItsFirstFra
   const std::string nickname = rc.robotName.substr(0, hyphen);
   const std::string number = rc.robotName.substr(hyphen + 1);
   EXPECT_NE(std::find(names.begin(), names.end(), nickname), names.end()) << nickname;
-  EXPECT_TRUE(std::regex_match(number, std::regex("0|[1-9][0-9]{0,5}"))) << number;
+  // Decimal, below 1000000, no leading zeros.
+  const auto parsed = engine::parseInt(number);
+  ASSERT_TRUE(parsed) << number;
+  EXPECT_GE(*parsed, 0);
+  EXPECT_LT(*parsed, fakenames::kNumberLimit);
+  EXPECT_EQ(std::to_string(*parsed), number);
   EXPECT_EQ(tag.text, nickname);
   EXPECT_EQ(configs->inGameTable.size(), 1u);
   EXPECT_EQ(*configs->inGameTable.find(rc.robotName), 0);
