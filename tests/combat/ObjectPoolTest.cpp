@@ -90,6 +90,7 @@ TEST_F(PoolFixture, AReturnedCopyIsParkedInactiveUnderThePoolFarAway) {
 
 TEST_F(PoolFixture, AReusedCopyIsPlacedBeforeItIsEnabledAndDetachedFromThePool) {
   Entity& copy = take(bullet, {1, 0, 1});
+  copy.transform().setLocalScale(glm::vec3(2));
   ObjectPool::giveBack(world, copy);
   const glm::quat turned = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
   Entity& again = ObjectPool::take(world, bullet, {7, 0, 9}, turned);
@@ -100,6 +101,7 @@ TEST_F(PoolFixture, AReusedCopyIsPlacedBeforeItIsEnabledAndDetachedFromThePool) 
   ASSERT_EQ(behaviour.enabledAt.size(), 2u);
   expectNear(behaviour.enabledAt[1], glm::vec3(7, 0, 9));
   expectNear(again.transform().forward(), glm::vec3(1, 0, 0));
+  expectNear(again.transform().localScale(), glm::vec3(2));
 }
 
 TEST_F(PoolFixture, ANewCopyIsEnabledOnceAtCreationBeforeTheCallerWritesItsFields) {
