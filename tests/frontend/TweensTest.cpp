@@ -103,11 +103,12 @@ TEST_F(TweenFixture, DelayedDeactivationHappensOnTheFirstFrameAfterTheDelay) {
 }
 
 TEST_F(TweenFixture, AStartAfterADelayCarriesTheTimePastTheDelay) {
+  // Binary-exact times, so the delay reaches exactly 0 after two frames.
   tweens.scale(panel, 1.0f, glm::vec3(0), glm::vec3(1)).setDelay(0.25f);
-  world.steps(2, 0.1f);
-  EXPECT_EQ(panel.transform().localScale(), glm::vec3(1)) << "not started: the start value is not applied";
-  world.step(0.1f);  // delay −0.05: started with age 0.05
-  EXPECT_NEAR(panel.transform().localScale().x, 0.05f, 1e-5f);
+  world.steps(2, 0.125f);
+  EXPECT_EQ(panel.transform().localScale(), glm::vec3(1)) << "a delay at exactly 0 still waits this frame";
+  world.step(0.125f);  // delay −0.125: started with age 0.125
+  EXPECT_NEAR(panel.transform().localScale().x, 0.125f, 1e-6f);
 }
 
 TEST_F(TweenFixture, ActivationSetsItsFlagAtTheStartAndAgainAtTheEnd) {
