@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -19,12 +20,23 @@
 
 namespace kestrune::server {
 
+namespace {
+
+// The library listens with a backlog of 5, so a burst of connections overflows the accept queue
+// and clients stall in SYN retries; this reaches the listening socket to widen the backlog.
+class HttpServer : public httplib::Server {
+ public:
+  bool widenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
+
+}  // namespace
+
 struct GameServer::Impl {
   ServerOptions options;
   std::unique_ptr<Database> database;
   std::unique_ptr<Mailer> mailer;
   std::unique_ptr<Endpoints> endpoints;
-  httplib::Server http;
+  HttpServer http;
   std::thread listener;
   int port = 0;
   bool stopped = false;
@@ -87,7 +99,7 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
   impl->endpoints = std::make_unique<Endpoints>(impl->options, *impl->database, *impl->mailer,
                                                 std::move(*key));
 
-  httplib::Server& http = impl->http;
+  HttpServer& http = impl->http;
   const std::size_t maxWorkers = o.maxWorkers;
   const std::size_t maxQueued = o.maxQueued;
   http.new_task_queue = [maxWorkers, maxQueued] { return new WorkerPool(maxWorkers, maxQueued); };
@@ -97,6 +109,12 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
   http.set_keep_alive_timeout(o.keepAliveTimeoutSeconds);
   http.set_keep_alive_max_count(o.keepAliveMaxRequests);
   http.set_tcp_nodelay(true);
+  // The library's default also sets SO_REUSEPORT, which lets a second server (perhaps on another
+  // database) silently share the port; a busy port must fail the start instead.
+  http.set_socket_options([](int socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 
   http.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
     if (!WorkerPool::overloaded()) return httplib::Server::HandlerResponse::Unhandled;
@@ -148,6 +166,10 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
   }
   if (port <= 0) {
     error = "cannot listen on " + o.host + ":" + std::to_string(o.port);
+    return nullptr;
+  }
+  if (!http.widenBacklog()) {
+    error = "cannot listen on " + o.host + ":" + std::to_string(port);
     return nullptr;
   }
   impl->port = port;

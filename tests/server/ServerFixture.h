@@ -24,6 +24,7 @@ struct Reply {
   int status = 0;  // 0 when the request did not get through
   std::string body;
   std::string secret;  // the device secret header, if the reply carried one
+  std::string failure; // why the request did not get through
 };
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -96,7 +97,11 @@ class ServerFixture {
     auto result = client.Post(path.c_str(), headers, encodeForm(fields),
                               "application/x-www-form-urlencoded");
     Reply reply;
-    if (!result) return reply;
+    if (!result) {
+      reply.failure = httplib::to_string(result.error());
+      reply.body = "(no reply: " + reply.failure + ")";
+      return reply;
+    }
     reply.status = result->status;
     reply.body = result->body;
     reply.secret = result->get_header_value(secretHeader);
