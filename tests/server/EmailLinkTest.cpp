@@ -110,7 +110,9 @@ TEST_F(EmailLinkTest, ACodeBelongsToOneAccountAndOneAddressAndANewOneReplacesIt)
 
   ASSERT_EQ(server.sendCode(me, "a@example.com").body, "ok");
   std::string second = *server.takeCode("a@example.com");
-  if (second != first) EXPECT_EQ(server.confirm(me, "a@example.com", first).body, wrongCode);
+  if (second != first) {
+    EXPECT_EQ(server.confirm(me, "a@example.com", first).body, wrongCode);
+  }
   EXPECT_EQ(server.confirm(me, "a@example.com", second).body, okId(me));
 }
 

@@ -1,7 +1,8 @@
 // Every endpoint's success and error replies, through real HTTP on a real server.
 #include <gtest/gtest.h>
 
-#include <regex>
+
+#include <set>
 
 #include "ServerFixture.h"
 
@@ -37,6 +38,20 @@ class EndpointsTest : public ::testing::Test {
   Player other;
 };
 
+bool isPositiveNumber(const std::string& text) {
+  return !text.empty() && text[0] != '0' &&
+         text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool matches(const std::string& body, const std::string& pattern) {
+  if (pattern == "#") return isPositiveNumber(body);
+  if (!pattern.empty() && pattern[0] == '*') {
+    std::string tail = pattern.substr(1);
+    return body.size() >= tail.size() && body.compare(body.size() - tail.size(), tail.size(), tail) == 0;
+  }
+  return body == pattern;
+}
+
 enum class Secret { mine, none, wrong, others };
 
 struct Case {
@@ -45,7 +60,7 @@ struct Case {
   Fields fields;  // "$me" and "$other" stand for the two players' ids
   Secret secret;
   int status;
-  std::string body;  // a regular expression for the whole body
+  std::string body;  // the whole body; "*x" = any body ending in x, "#" = a positive number
 };
 
 TEST_F(EndpointsTest, EveryEndpointAnswersItsSuccessAndErrorReplies) {
@@ -54,17 +69,17 @@ TEST_F(EndpointsTest, EveryEndpointAnswersItsSuccessAndErrorReplies) {
       {"connectivity check", "/checknet.php", {}, Secret::none, 200, "ok"},
       {"version", "/getversion.php", {}, Secret::none, 200, "7"},
       {"version ignores extra fields", "/getversion.php", {{"x", "1"}}, Secret::none, 200, "7"},
-      {"new id", "/makeid.php", {{"doid", "1"}}, Secret::none, 200, "[1-9][0-9]*"},
+      {"new id", "/makeid.php", {{"doid", "1"}}, Secret::none, 200, "#"},
       {"makeid without doid", "/makeid.php", {}, Secret::none, 400, "bad or missing field: doid"},
-      {"makeid with doid 2", "/makeid.php", {{"doid", "2"}}, Secret::none, 400, ".*doid"},
+      {"makeid with doid 2", "/makeid.php", {{"doid", "2"}}, Secret::none, 400, "*doid"},
       {"profile", "/getinfo.php", {{"myid", "$me"}}, Secret::none, 200, "Alpha/0/0/0/0/0"},
-      {"profile without id", "/getinfo.php", {}, Secret::none, 400, ".*myid"},
-      {"profile of id 0", "/getinfo.php", {{"myid", "0"}}, Secret::none, 400, ".*myid"},
-      {"profile of a signed id", "/getinfo.php", {{"myid", "-5"}}, Secret::none, 400, ".*myid"},
-      {"profile with SQL for id", "/getinfo.php", {{"myid", "1 OR 1=1"}}, Secret::none, 400, ".*myid"},
-      {"profile id beyond 32 bits", "/getinfo.php", {{"myid", "4294967296"}}, Secret::none, 400, ".*myid"},
-      {"name", "/setname.php", {{"myid", "$me"}, {"username", "Bravo.2-x_"}}, Secret::mine, 200, "ok/Bravo\\.2-x_"},
-      {"same name again", "/setname.php", {{"myid", "$me"}, {"username", "Bravo.2-x_"}}, Secret::mine, 200, "ok/Bravo\\.2-x_"},
+      {"profile without id", "/getinfo.php", {}, Secret::none, 400, "*myid"},
+      {"profile of id 0", "/getinfo.php", {{"myid", "0"}}, Secret::none, 400, "*myid"},
+      {"profile of a signed id", "/getinfo.php", {{"myid", "-5"}}, Secret::none, 400, "*myid"},
+      {"profile with SQL for id", "/getinfo.php", {{"myid", "1 OR 1=1"}}, Secret::none, 400, "*myid"},
+      {"profile id beyond 32 bits", "/getinfo.php", {{"myid", "4294967296"}}, Secret::none, 400, "*myid"},
+      {"name", "/setname.php", {{"myid", "$me"}, {"username", "Bravo.2-x_"}}, Secret::mine, 200, "ok/Bravo.2-x_"},
+      {"same name again", "/setname.php", {{"myid", "$me"}, {"username", "Bravo.2-x_"}}, Secret::mine, 200, "ok/Bravo.2-x_"},
       {"name taken", "/setname.php", {{"myid", "$me"}, {"username", "Charlie"}}, Secret::mine, 200, "This username is taken"},
       {"name taken in other case", "/setname.php", {{"myid", "$me"}, {"username", "cHARLIE"}}, Secret::mine, 200, "This username is taken"},
       {"name too short", "/setname.php", {{"myid", "$me"}, {"username", "ab"}}, Secret::mine, 200, badLength},
@@ -78,19 +93,19 @@ TEST_F(EndpointsTest, EveryEndpointAnswersItsSuccessAndErrorReplies) {
       {"name with wrong secret", "/setname.php", {{"myid", "$me"}, {"username", "Delta"}}, Secret::wrong, 200, notSignedIn},
       {"name with another's secret", "/setname.php", {{"myid", "$me"}, {"username", "Delta"}}, Secret::others, 200, notSignedIn},
       {"name for id 0", "/setname.php", {{"myid", "0"}, {"username", "Delta"}}, Secret::mine, 200, notSignedIn},
-      {"name without username", "/setname.php", {{"myid", "$me"}}, Secret::mine, 400, ".*username"},
-      {"name without id", "/setname.php", {{"username", "Delta"}}, Secret::mine, 400, ".*myid"},
+      {"name without username", "/setname.php", {{"myid", "$me"}}, Secret::mine, 400, "*username"},
+      {"name without id", "/setname.php", {{"username", "Delta"}}, Secret::mine, 400, "*myid"},
       {"send code", "/regemail.php", {{"myid", "$me"}, {"sendemail", "Me@Example.com"}}, Secret::mine, 200, "ok"},
       {"send code to SQL-looking address", "/regemail.php", {{"myid", "$me"}, {"sendemail", "o'hara--@example.com"}}, Secret::mine, 200, "ok"},
       {"send code without secret", "/regemail.php", {{"myid", "$me"}, {"sendemail", "me@example.com"}}, Secret::none, 200, notSignedIn},
       {"send code with another's secret", "/regemail.php", {{"myid", "$me"}, {"sendemail", "me@example.com"}}, Secret::others, 200, notSignedIn},
       {"send code to no address", "/regemail.php", {{"myid", "$me"}, {"sendemail", "not-an-address"}}, Secret::mine, 200, "Please enter a valid e-mail address"},
       {"send code with header injection", "/regemail.php", {{"myid", "$me"}, {"sendemail", "a@example.com\r\nBcc: b@example.com"}}, Secret::mine, 200, "Please enter a valid e-mail address"},
-      {"send and confirm at once", "/regemail.php", {{"myid", "$me"}, {"sendemail", "a@example.com"}, {"email", "a@example.com"}}, Secret::mine, 400, ".*"},
+      {"send and confirm at once", "/regemail.php", {{"myid", "$me"}, {"sendemail", "a@example.com"}, {"email", "a@example.com"}}, Secret::mine, 400, "*"},
       {"confirm without pending code", "/regemail.php", {{"myid", "$me"}, {"email", "x@example.com"}, {"emailcode", "123456"}}, Secret::mine, 200, "There is no valid code for this address, please request one"},
       {"confirm a code that is no code", "/regemail.php", {{"myid", "$me"}, {"email", "x@example.com"}, {"emailcode", "12ab56"}}, Secret::mine, 200, "The code is wrong"},
       {"confirm without secret", "/regemail.php", {{"myid", "$me"}, {"email", "x@example.com"}, {"emailcode", "123456"}}, Secret::none, 200, notSignedIn},
-      {"regemail without id", "/regemail.php", {{"sendemail", "x@example.com"}}, Secret::mine, 400, ".*myid"},
+      {"regemail without id", "/regemail.php", {{"sendemail", "x@example.com"}}, Secret::mine, 400, "*myid"},
       {"match report", "/reportmatch.php", {{"myid", "$me"}, {"placement", "1"}, {"kills", "4"}, {"damage", "120.5"}, {"experience", "30"}}, Secret::mine, 200, "ok"},
       {"match report without secret", "/reportmatch.php", {{"myid", "$me"}, {"placement", "1"}, {"kills", "4"}, {"damage", "1"}, {"experience", "3"}}, Secret::none, 200, notSignedIn},
       {"match with too many kills", "/reportmatch.php", {{"myid", "$me"}, {"placement", "1"}, {"kills", "100"}, {"damage", "1"}, {"experience", "3"}}, Secret::mine, 200, implausible},
@@ -118,7 +133,7 @@ TEST_F(EndpointsTest, EveryEndpointAnswersItsSuccessAndErrorReplies) {
                                                       : std::string();
     Reply reply = server.post(c.path, fields, secret);
     EXPECT_EQ(reply.status, c.status);
-    EXPECT_TRUE(std::regex_match(reply.body, std::regex(c.body))) << "body: " << reply.body;
+    EXPECT_TRUE(matches(reply.body, c.body)) << "body: " << reply.body;
   }
   // Nothing above may have changed the other account, and the one accepted report counts.
   EXPECT_EQ(server.post("/getinfo.php", {{"myid", id(other)}}).body, "Charlie/0/0/0/0/0");
@@ -170,7 +185,8 @@ TEST_F(EndpointsTest, NewIdsAreDistinctPositive32BitNumbersEachWithItsOwnSecret)
     Player p = server.makePlayer();
     EXPECT_GE(p.id, 1);
     EXPECT_LE(p.id, 2147483647);
-    EXPECT_TRUE(std::regex_match(p.secret, std::regex("[0-9a-f]{64}")));
+    EXPECT_EQ(p.secret.size(), 64u);
+    EXPECT_EQ(p.secret.find_first_not_of("0123456789abcdef"), std::string::npos);
     ids.insert(p.id);
     secrets.insert(p.secret);
   }

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -139,9 +138,7 @@ class ServerFixture {
       text << in.rdbuf();
       std::string content = text.str();
       if (content.find("To: " + address + "\r\n") == std::string::npos) continue;
-      std::smatch match;
-      static const std::regex pattern("code is ([0-9]{6})");
-      if (std::regex_search(content, match, pattern)) code = match[1].str();
+      if (auto at = content.find("code is "); at != std::string::npos) code = content.substr(at + 8, 6);
       std::filesystem::remove(mail);
     }
     return code;
