@@ -74,7 +74,16 @@ Statement::Statement(sqlite3* db, std::string_view sql) {
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(statement_); }
+Statement::Statement(sqlite3_stmt* cached) : statement_(cached), borrowed_(true) {}
+
+Statement::~Statement() {
+  if (borrowed_) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  } else {
+    sqlite3_finalize(statement_);
+  }
+}
 
 Statement& Statement::bind(int index, std::int64_t value) {
   if (!statement_ || sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) bindFailed_ = true;
@@ -133,6 +142,21 @@ std::vector<std::uint8_t> Statement::columnBlob(int index) const {
   return std::vector<std::uint8_t>(data, data + size);
 }
 
+Statement Connection::prepare(std::string_view sql) {
+  if (!cache_) return Statement(db_, sql);
+  std::string key(sql);
+  auto found = cache_->find(key);
+  if (found != cache_->end()) return Statement(found->second);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
+                         &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return Statement(db_, sql);  // reports the error on use, like any invalid statement
+  }
+  cache_->emplace(std::move(key), statement);
+  return Statement(statement);
+}
+
 int Connection::changes() const { return sqlite3_changes(db_); }
 
 bool Connection::execute(std::string_view sql) {
@@ -143,13 +167,13 @@ bool Connection::execute(std::string_view sql) {
 std::unique_ptr<Database> Database::open(const std::string& path, std::size_t readers,
                                          std::string& error) {
   std::unique_ptr<Database> database(new Database());
-  database->writer_ = openConnection(path, false, error);
-  if (!database->writer_) return nullptr;
-  Connection writer(database->writer_);
+  database->writer_.db = openConnection(path, false, error);
+  if (!database->writer_.db) return nullptr;
+  Connection writer(database->writer_.db, nullptr);
   // WAL lets readers run beside the one writer; FULL makes every acknowledged commit durable
   // across power loss, not only across a process crash.
   {
-    Statement mode(database->writer_, "PRAGMA journal_mode=WAL");
+    Statement mode(database->writer_.db, "PRAGMA journal_mode=WAL");
     if (mode.step() != Statement::Step::row || mode.columnText(0) != "wal") {
       error = "cannot switch " + path + " to WAL mode";
       return nullptr;
@@ -161,17 +185,25 @@ std::unique_ptr<Database> Database::open(const std::string& path, std::size_t re
   }
   if (!database->migrate(error)) return nullptr;
   for (std::size_t i = 0; i < readers; ++i) {
-    sqlite3* reader = openConnection(path, true, error);
-    if (!reader) return nullptr;
-    database->readers_.push_back(reader);
-    database->idleReaders_.push_back(reader);
+    auto reader = std::make_unique<Handle>();
+    reader->db = openConnection(path, true, error);
+    if (!reader->db) return nullptr;
+    database->idleReaders_.push_back(reader.get());
+    database->readers_.push_back(std::move(reader));
   }
   return database;
 }
 
+void Database::close(Handle& handle) {
+  for (auto& [sql, statement] : handle.cache) sqlite3_finalize(statement);
+  handle.cache.clear();
+  sqlite3_close_v2(handle.db);
+  handle.db = nullptr;
+}
+
 Database::~Database() {
-  for (sqlite3* reader : readers_) sqlite3_close_v2(reader);
-  sqlite3_close_v2(writer_);
+  for (auto& reader : readers_) close(*reader);
+  close(writer_);
 }
 
 bool Database::migrate(std::string& error) {
@@ -193,7 +225,7 @@ bool Database::migrate(std::string& error) {
     });
     if (!ok) {
       error = "schema migration to version " + std::to_string(version + 1) +
-              " failed: " + sqlite3_errmsg(writer_);
+              " failed: " + sqlite3_errmsg(writer_.db);
       return false;
     }
   }
@@ -202,14 +234,14 @@ bool Database::migrate(std::string& error) {
 
 int Database::schemaVersion() {
   std::lock_guard lock(writerMutex_);
-  Statement s(writer_, "PRAGMA user_version");
+  Statement s(writer_.db, "PRAGMA user_version");
   if (s.step() != Statement::Step::row) return -1;
   return static_cast<int>(s.columnInt(0));
 }
 
 bool Database::write(const std::function<bool(Connection&)>& body) {
   std::lock_guard lock(writerMutex_);
-  Connection c(writer_);
+  Connection c(writer_.db, &writer_.cache);
   if (!c.execute("BEGIN IMMEDIATE")) return false;
   if (!body(c)) {
     c.execute("ROLLBACK");
@@ -223,14 +255,14 @@ bool Database::write(const std::function<bool(Connection&)>& body) {
 }
 
 bool Database::read(const std::function<bool(Connection&)>& body) {
-  sqlite3* reader = nullptr;
+  Handle* reader = nullptr;
   {
     std::unique_lock lock(readersMutex_);
     readerFree_.wait(lock, [&] { return !idleReaders_.empty(); });
     reader = idleReaders_.back();
     idleReaders_.pop_back();
   }
-  Connection c(reader);
+  Connection c(reader->db, &reader->cache);
   bool ok = body(c);
   {
     std::lock_guard lock(readersMutex_);
@@ -242,7 +274,7 @@ bool Database::read(const std::function<bool(Connection&)>& body) {
 
 std::string Database::integrityCheck() {
   std::lock_guard lock(writerMutex_);
-  Statement s(writer_, "PRAGMA integrity_check");
+  Statement s(writer_.db, "PRAGMA integrity_check");
   std::string result;
   while (s.step() == Statement::Step::row) {
     if (!result.empty()) result += "\n";

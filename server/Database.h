@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -18,6 +19,8 @@ namespace kestrune::server {
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
+  // Borrows a cached statement: on destruction it is reset (ending its read) instead of freed.
+  explicit Statement(sqlite3_stmt* cached);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -40,20 +43,27 @@ class Statement {
 
  private:
   sqlite3_stmt* statement_ = nullptr;
+  bool borrowed_ = false;
   bool bindFailed_ = false;
 };
+
+// Prepared statements of one connection by their SQL text, kept for the connection's life.
+using StatementCache = std::unordered_map<std::string, sqlite3_stmt*>;
 
 // A connection handed to a read or write callback.
 class Connection {
  public:
-  explicit Connection(sqlite3* db) : db_(db) {}
-  Statement prepare(std::string_view sql) { return Statement(db_, sql); }
+  Connection(sqlite3* db, StatementCache* cache) : db_(db), cache_(cache) {}
+  // The statement for sql, prepared once per connection and reused. The same SQL must not be
+  // prepared again while an earlier Statement for it is still alive on this connection.
+  Statement prepare(std::string_view sql);
   // Rows changed by the last INSERT/UPDATE/DELETE.
   int changes() const;
   bool execute(std::string_view sql);  // for fixed SQL only (pragmas, BEGIN, schema)
 
  private:
   sqlite3* db_;
+  StatementCache* cache_;
 };
 
 // The SQLite file: WAL, synchronous=FULL, versioned schema. All writes go through one connection
@@ -80,10 +90,16 @@ class Database {
   Database() = default;
   bool migrate(std::string& error);
 
-  sqlite3* writer_ = nullptr;
+  struct Handle {
+    sqlite3* db = nullptr;
+    StatementCache cache;
+  };
+  static void close(Handle& handle);
+
+  Handle writer_;
   std::mutex writerMutex_;
-  std::vector<sqlite3*> readers_;
-  std::vector<sqlite3*> idleReaders_;
+  std::vector<std::unique_ptr<Handle>> readers_;
+  std::vector<Handle*> idleReaders_;
   std::mutex readersMutex_;
   std::condition_variable readerFree_;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -94,7 +95,11 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
   }
   auto key = loadOrCreateSecret(o.secretFile, error);
   if (!key) return nullptr;
-  impl->database = Database::open(o.databasePath, o.readers == 0 ? 1 : o.readers, error);
+  std::size_t readers = o.readers;
+  if (readers == 0) {
+    readers = std::clamp<std::size_t>(2 * std::thread::hardware_concurrency(), 4, 64);
+  }
+  impl->database = Database::open(o.databasePath, readers, error);
   if (!impl->database) return nullptr;
   impl->endpoints = std::make_unique<Endpoints>(impl->options, *impl->database, *impl->mailer,
                                                 std::move(*key));

@@ -36,7 +36,7 @@ struct ServerOptions {
   // beyond that up to maxQueued connections wait, and further ones are answered 503 at once.
   std::size_t maxWorkers = 1024;
   std::size_t maxQueued = 64;
-  std::size_t readers = 8;                // SQLite reader connections
+  std::size_t readers = 0;  // SQLite reader connections; 0 = two per hardware thread (4 to 64)
   int readTimeoutSeconds = 5;
   int writeTimeoutSeconds = 5;
   int keepAliveTimeoutSeconds = 5;
