@@ -1,6 +1,7 @@
 #include "server/GameServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -193,10 +195,43 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
   return std::unique_ptr<GameServer>(new GameServer(std::move(impl)));
 }
 
+namespace {
+
+// The library's workers wait out the whole keep-alive time-out on an idle connection, even after
+// stop, so a stop would take that long. Shutting the read side of every connection accepted on
+// our port wakes them at once; the write side stays open, so a request being answered still gets
+// its reply. Linux: the process's sockets are found under /proc/self/fd.
+void wakeIdleConnections(int port) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = 0;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (...) {
+      continue;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || listening) continue;
+    sockaddr_storage local{};
+    socklen_t size = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) continue;
+    int localPort = -1;
+    if (local.ss_family == AF_INET) localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    if (local.ss_family == AF_INET6) localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+    if (localPort == port) ::shutdown(fd, SHUT_RD);
+  }
+}
+
+}  // namespace
+
 void GameServer::stop() {
   if (!impl_ || impl_->stopped) return;
   impl_->stopped = true;
   impl_->http.stop();
+  wakeIdleConnections(impl_->port);
   if (impl_->listener.joinable()) impl_->listener.join();
   impl_->endpoints.reset();
   impl_->database.reset();
