@@ -2,20 +2,15 @@
 #include <cstdio>
 
 #include "server/Endpoints.h"
+#include "server/Replies.h"
 #include "server/Validation.h"
 
 namespace kestrune::server {
 namespace {
 
-constexpr std::string_view notSignedIn = "This device is not signed in to this account";
-constexpr std::string_view invalidAddress = "Please enter a valid e-mail address";
-constexpr std::string_view tooManySends = "Too many codes were requested, please try again later";
-constexpr std::string_view wrongCode = "The code is wrong";
-constexpr std::string_view expiredCode = "The code has expired, please request a new one";
-constexpr std::string_view noCode = "There is no valid code for this address, please request one";
-constexpr std::string_view tooManyAttempts = "Too many wrong codes, please request a new one";
+using namespace replies;
 
-EndpointReply text(std::string_view body) { return EndpointReply{200, std::string(body), {}}; }
+constexpr std::int64_t secondsPerDay = 86400;
 
 }  // namespace
 
@@ -32,7 +27,7 @@ Bytes Endpoints::codeMac(std::string_view code, std::string_view address, std::i
 EndpointReply Endpoints::registerEmail(const Form& form, const EndpointRequest& request) {
   auto idField = form.get("myid");
   if (!idField || !parseBoundedInteger(*idField, 0, 2147483647)) {
-    return EndpointReply{400, "bad or missing field: myid", {}};
+    return badField("myid");
   }
   auto send = form.get("sendemail");
   auto address = form.get("email");
@@ -40,7 +35,7 @@ EndpointReply Endpoints::registerEmail(const Form& form, const EndpointRequest& 
   bool sending = send && !address && !code;
   bool confirming = !send && address && code;
   if (!sending && !confirming) {
-    return EndpointReply{400, "expected sendemail, or email and emailcode", {}};
+    return failure(400, "expected sendemail, or email and emailcode");
   }
   auto id = parsePlayerId(*idField);
   if (!id || !deviceOwns(*id, request)) return text(notSignedIn);
@@ -52,7 +47,7 @@ EndpointReply Endpoints::registerEmail(const Form& form, const EndpointRequest& 
 EndpointReply Endpoints::sendCode(std::int64_t id, std::string_view address,
                                   const EndpointRequest& request) {
   auto number = randomBetween(0, 999999);
-  if (!number) return EndpointReply{500, "server error, please retry", {}};
+  if (!number) return serverError();
   char code[8];
   std::snprintf(code, sizeof code, "%06u", static_cast<unsigned>(*number));
 
@@ -60,9 +55,12 @@ EndpointReply Endpoints::sendCode(std::int64_t id, std::string_view address,
   const std::int64_t windowStart = now - options_.sendLimits.windowSeconds;
   bool limited = false;
   bool ok = database_.write([&](Connection& c) {
-    auto prune = c.prepare("DELETE FROM code_sends WHERE sent_at <= ?1");
-    prune.bind(1, windowStart);
-    if (!prune.run()) return false;
+    // Forget old sends and long-dead codes: the addresses in them are kept no longer than needed.
+    auto pruneSends = c.prepare("DELETE FROM code_sends WHERE sent_at <= ?1");
+    pruneSends.bind(1, windowStart);
+    auto pruneCodes = c.prepare("DELETE FROM email_codes WHERE expires_at <= ?1");
+    pruneCodes.bind(1, now - secondsPerDay);
+    if (!pruneSends.run() || !pruneCodes.run()) return false;
     struct Count {
       const char* sql;
       int limit;
@@ -100,7 +98,7 @@ EndpointReply Endpoints::sendCode(std::int64_t id, std::string_view address,
     record.bind(1, now).bind(2, address).bind(3, id).bind(4, request.clientAddress);
     return store.run() && record.run();
   });
-  if (!ok) return EndpointReply{500, "server error, please retry", {}};
+  if (!ok) return serverError();
   if (limited) return text(tooManySends);
 
   Mail mail;
@@ -112,7 +110,7 @@ EndpointReply Endpoints::sendCode(std::int64_t id, std::string_view address,
               " minutes. If you did not ask for it, ignore this mail.\r\n";
   if (!mailer_.send(mail)) {
     log("regemail: a confirmation mail for account " + std::to_string(id) + " could not be sent");
-    return EndpointReply{500, "mail could not be sent, please retry", {}};
+    return failure(500, "mail could not be sent, please retry");
   }
   return text("ok");
 }
@@ -175,7 +173,7 @@ EndpointReply Endpoints::confirmCode(std::int64_t id, std::string_view address,
     outcome = Outcome::linked;
     return true;
   });
-  if (!ok) return EndpointReply{500, "server error, please retry", {}};
+  if (!ok) return serverError();
   switch (outcome) {
     case Outcome::none: return text(noCode);
     case Outcome::wrong: return text(wrongCode);

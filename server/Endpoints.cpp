@@ -1,29 +1,20 @@
 #include "server/Endpoints.h"
 
+#include <cctype>
+
+#include "server/Replies.h"
 #include "server/Validation.h"
 
 namespace kestrune::server {
 namespace {
 
-// Replies the game shows word for word in its "Error" box.
-constexpr std::string_view notSignedIn = "This device is not signed in to this account";
-constexpr std::string_view nameTaken = "This username is taken";
-constexpr std::string_view implausibleMatch = "The match report is not plausible";
+using namespace replies;
 
 // Plausibility bounds of one finished match.
 constexpr std::int64_t maxPlacement = 100;           // robots in one match, at most
 constexpr std::int64_t maxKills = maxPlacement - 1;  // everyone else
 constexpr std::int64_t maxDamageHundredths = 100000000;  // 1 000 000 hit points
 constexpr std::int64_t maxExperience = 100000;
-
-EndpointReply text(std::string body) { return EndpointReply{200, std::move(body), {}}; }
-EndpointReply failure(int status, std::string body) {
-  return EndpointReply{status, std::move(body), {}};
-}
-EndpointReply badField(std::string_view name) {
-  return failure(400, "bad or missing field: " + std::string(name));
-}
-EndpointReply serverError() { return failure(500, "server error, please retry"); }
 
 }  // namespace
 
@@ -48,8 +39,10 @@ EndpointReply Endpoints::handle(const EndpointRequest& request) {
     return reply;
   }
   if (!request.body.empty()) {
-    std::string_view type = request.contentType;
-    type = type.substr(0, type.find(';'));
+    // Media types compare without regard to case and parameters ("; charset=utf-8").
+    std::string type = request.contentType.substr(0, request.contentType.find(';'));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (type != "application/x-www-form-urlencoded") return failure(415, "form-encoded body expected");
   }
   auto form = Form::parse(request.body, formLimits_);
@@ -154,7 +147,7 @@ EndpointReply Endpoints::setName(const Form& form, const EndpointRequest& reques
   if (!idField || !parseBoundedInteger(*idField, 0, 2147483647)) return badField("myid");
   if (!name) return badField("username");
   auto id = parsePlayerId(*idField);
-  if (!id || !deviceOwns(*id, request)) return text(std::string(notSignedIn));
+  if (!id || !deviceOwns(*id, request)) return text(notSignedIn);
   if (auto problem = usernameProblem(*name)) return text(*problem);
 
   bool taken = false;
@@ -172,7 +165,7 @@ EndpointReply Endpoints::setName(const Form& form, const EndpointRequest& reques
     return update.run() && c.changes() == 1;
   });
   if (!ok) return serverError();
-  if (taken) return text(std::string(nameTaken));
+  if (taken) return text(nameTaken);
   return text("ok/" + std::string(*name));
 }
 
@@ -180,16 +173,16 @@ EndpointReply Endpoints::reportMatch(const Form& form, const EndpointRequest& re
   auto idField = form.get("myid");
   if (!idField || !parseBoundedInteger(*idField, 0, 2147483647)) return badField("myid");
   auto id = parsePlayerId(*idField);
-  if (!id || !deviceOwns(*id, request)) return text(std::string(notSignedIn));
+  if (!id || !deviceOwns(*id, request)) return text(notSignedIn);
   auto field = [&](std::string_view name) { return form.get(name).value_or(std::string_view()); };
   auto placement = parseBoundedInteger(field("placement"), 1, maxPlacement);
   auto kills = parseBoundedInteger(field("kills"), 0, maxKills);
   auto damage = parseHundredths(field("damage"), maxDamageHundredths);
   auto experience = parseBoundedInteger(field("experience"), 0, maxExperience);
-  if (!placement || !kills || !damage || !experience) return text(std::string(implausibleMatch));
+  if (!placement || !kills || !damage || !experience) return text(implausibleMatch);
   // A robot in place p outlived all but p - 1 others, so it cannot have destroyed more than the
   // robots that fell before it.
-  if (*kills > maxPlacement - *placement) return text(std::string(implausibleMatch));
+  if (*kills > maxPlacement - *placement) return text(implausibleMatch);
 
   bool ok = database_.write([&](Connection& c) {
     auto update = c.prepare(

@@ -162,6 +162,8 @@ TEST_F(EndpointsTest, MalformedRequestsGetShortRepliesWithErrorStatus) {
       {"oversized value", "myid=" + std::string(2000, '1'), "application/x-www-form-urlencoded", 400},
       {"oversized body", "myid=" + std::string(20000, '1'), "application/x-www-form-urlencoded", 413},
       {"not a form", "{\"myid\": 1}", "application/json", 415},
+      {"media type in capitals with a charset", "myid=" + id(me),
+       "Application/X-WWW-Form-Urlencoded; charset=UTF-8", 200},
   };
   for (const Raw& raw : raws) {
     SCOPED_TRACE(raw.what);
