@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ServerFixture.h"
+#include "server/Database.h"
 
 namespace kestrune::server::test {
 namespace {
@@ -70,6 +71,21 @@ TEST(ServerPersistence, TheSecretFileIsPrivateAndABadOneOrABusyPortStopsTheStart
   error.clear();
   EXPECT_EQ(GameServer::start(options, error), nullptr);
   EXPECT_NE(error.find("32 bytes"), std::string::npos) << error;
+}
+
+TEST(ServerPersistence, ADatabaseFromANewerServerIsRefusedUntouched) {
+  ServerFixture server;
+  server.stop();
+  {
+    std::string error;
+    auto database = Database::open(server.options().databasePath, 1, error);
+    ASSERT_TRUE(database) << error;
+    EXPECT_EQ(database->schemaVersion(), 1);
+    ASSERT_TRUE(database->write([](Connection& c) { return c.execute("PRAGMA user_version=99"); }));
+  }
+  std::string error;
+  EXPECT_EQ(GameServer::start(server.options(), error), nullptr);
+  EXPECT_NE(error.find("newer than this server"), std::string::npos) << error;
 }
 
 // A server in a child process that the test can kill -9; its port comes back through a pipe.
