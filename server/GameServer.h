@@ -13,6 +13,7 @@ class GameServer {
  public:
   // Opens (or creates) the database and the secret file, binds the address and starts serving
   // on a thread of its own. Returns nothing and fills error when any of that fails.
+  // Sets SIGPIPE to ignored for the whole process: a client hanging up mid-reply must not end it.
   [[nodiscard]] static std::unique_ptr<GameServer> start(const ServerOptions& options,
                                                          std::string& error);
   ~GameServer();
