@@ -315,6 +315,7 @@ TEST_F(PhysicsScene, OverlapSphereMasksTriggersAndKeepsCreationOrder) {
   const uint32_t scan = (1u << 8) | (1u << 12) | (1u << 15);
   auto names = [](const std::vector<Collider*>& found) {
     std::vector<std::string> out;
+    out.reserve(found.size());
     for (Collider* c : found) out.push_back(c->entity().name());
     return out;
   };
@@ -480,7 +481,8 @@ TEST_F(PhysicsScene, SameSceneGivesTheSameEventsAndPoses) {
       std::vector<Entity*> crates;
       for (int i = 0; i < 10; ++i) {
         Entity& c = w.createEntity("crate" + std::to_string(i));
-        c.transform().setPosition({(i % 3) * 0.8f - 0.8f, 1.0f + i * 1.2f, (i / 3) * 0.7f - 1.0f});
+        const int row = i / 3;
+        c.transform().setPosition({float(i % 3) * 0.8f - 0.8f, 1.0f + float(i) * 1.2f, float(row) * 0.7f - 1.0f});
         c.add<RigidBody>();
         c.add<BoxCollider>().setSize({0.8f, 0.8f, 0.8f});
         crates.push_back(&c);

@@ -475,7 +475,8 @@ TEST(PhysicsWorld, SameOperationsGiveTheSameResults) {
     world.createShape(sphere(3.0f, 0, true), 0, at({0, 1, 0}));
     std::vector<BodyId> bodies;
     for (int i = 0; i < 12; ++i) {
-      const BodyId b = world.createBody(dynamicAt({float(i % 4) * 0.7f - 1.0f, 2.0f + i * 1.1f, float(i / 4) * 0.6f}));
+      const int row = i / 4;  // a 4-wide stack, each body a little higher
+      const BodyId b = world.createBody(dynamicAt({float(i % 4) * 0.7f - 1.0f, 2.0f + float(i) * 1.1f, float(row) * 0.6f}));
       world.createShape(i % 2 ? sphere(0.5f) : box({0.4f, 0.4f, 0.4f}), b, Pose{});
       bodies.push_back(b);
     }
