@@ -156,6 +156,25 @@ TEST(PhysicsWorld, TriggerFollowsItsBody) {
               ElementsAre("begin " + std::to_string(target) + "-" + std::to_string(range)));
 }
 
+TEST(PhysicsWorld, TriggersMeetMeshesAndOtherTriggers) {
+  PhysicsWorld world;
+  const ShapeId ground = world.createShape(groundMesh(), 0, Pose{});
+  const ShapeId item = world.createShape(sphere(1.0f, 0, true), 0, at({10, 1, 0}));
+  const BodyId robot = world.createBody(kinematicAt({0, 3, 0}));
+  const ShapeId collector = world.createShape(sphere(2.0f, 0, true), robot, Pose{});
+  world.step(kStep);
+  EXPECT_THAT(world.events(), IsEmpty()) << "hovering 1 above the ground, far from the item";
+  world.setBodyPose(robot, at({0, 1.5f, 0}));
+  world.step(kStep);
+  EXPECT_THAT(describe(world.events()),
+              ElementsAre("begin " + std::to_string(ground) + "-" + std::to_string(collector)));
+  world.setBodyPose(robot, at({8.5f, 3.5f, 0}));
+  world.step(kStep);
+  EXPECT_THAT(describe(world.events()),
+              ElementsAre("end " + std::to_string(ground) + "-" + std::to_string(collector),
+                          "begin " + std::to_string(item) + "-" + std::to_string(collector)));
+}
+
 TEST(PhysicsWorld, LayerMatrixFiltersTriggerPairsAndContacts) {
   PhysicsWorld world;
   constexpr int kRobots = 8;
