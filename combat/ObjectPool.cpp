@@ -140,7 +140,8 @@ engine::Entity& ObjectPool::take(const engine::Template& tmpl, const glm::vec3& 
     if (!copy || copy->entity().destroyPending()) continue;  // destroyed while parked: dropped
     engine::Entity& reused = copy->entity();
     // Placed first, activated afterwards: its onEnable sees it where it is used.
-    reused.setParent(nullptr, true);
+    // Its own local scale was never touched while parked, so no world values need keeping.
+    reused.setParent(nullptr, false);
     reused.transform().setPositionAndRotation(position, rotation);
     copy->out = true;
     reused.setActive(true);
@@ -163,7 +164,7 @@ void ObjectPool::giveBack(engine::Entity& copy) {
   }
   mark->out = false;
   stores_[mark->store].push(*mark);
-  copy.setParent(&entity(), true);
+  copy.setParent(&entity(), false);  // keeps its local scale for the next use
   copy.transform().setPosition(parkingPosition());
   copy.setActive(false);
 }
