@@ -17,6 +17,8 @@ constexpr float kHideDimmingFrom = 0.5f;    // the fade-out starts the dimming l
 
 }  // namespace
 
+int64_t UIDialogBase::backKeyUsedFrame = -1;
+
 void UIDialogBase::ShowProcess() {
   engine::Entity& root = entity();
   Tweens& tweens = Tweens::of(world());
@@ -60,7 +62,9 @@ void UIDialogBase::_Hide() {
 
 void UIDialogBase::update() {
   if (UIDialogMessage::dontHide || UIDialogMessage::InShowing || donthideme || dontdisable) return;
-  if (world().input().backPressed()) _Hide();
+  if (!world().input().backPressed()) return;
+  backKeyUsedFrame = world().time().frameCount();
+  _Hide();
 }
 
 }  // namespace kestrune

@@ -3,6 +3,8 @@
 // key. The component sits on the dialog's root object, a full-screen dimming layer (an Image the
 // framework tints); the panel `Dialog` is a child with a CanvasGroup. The animations are tweens on
 // real time, so dialogs keep working while a battle's time scale is 0.
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
@@ -26,6 +28,10 @@ class UIDialogBase : public engine::Component {
   // The per-frame work of a dialog: the back-key check. Derived dialogs run it first.
   virtual void update();
   void onFrame() final { update(); }
+
+  // Frame number in which the back key last closed a dialog (-1: never). One press does one
+  // thing: the exit prompt does not also open in the frame a dialog was closed by it.
+  static int64_t backKeyUsedFrame;
 };
 
 }  // namespace kestrune

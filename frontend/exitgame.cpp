@@ -11,6 +11,7 @@ namespace kestrune {
 void exitgame::onFrame() {
   if (UIDialogMessage::dontHide || UIDialogMessage::InShowing || UIDialogMessage::isModalShow) return;
   if (!world().input().backPressed()) return;
+  if (UIDialogBase::backKeyUsedFrame == world().time().frameCount()) return;  // the press closed a dialog
   const engine::Ref<exitgame> self(this);
   UIDialogMessage::Show("Do you want to exit the game?", "Yes,No", "Exit", std::nullopt, [self](int result) {
     if (exitgame* prompt = self.get()) prompt->MessageBoxResult(result);

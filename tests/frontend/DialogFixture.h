@@ -38,6 +38,7 @@ inline void resetDialogFlags() {
   UIDialogMessage::isModalShow = false;
   UIDialogMessage::InShowing = false;
   UIDialogMessage::dontHide = false;
+  UIDialogBase::backKeyUsedFrame = -1;
   engine::system::clearQuitRequest();
 }
 

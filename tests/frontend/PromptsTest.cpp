@@ -79,6 +79,21 @@ TEST_F(Prompts, BackKeyWhileSomethingIsOpenDoesNotAskToExit) {
   EXPECT_FALSE(engine::system::quitRequested());
 }
 
+TEST_F(Prompts, ABackPressThatClosesADialogDoesNotAlsoAskToExit) {
+  // The dialog is created first, so it sees the press before the exit prompt does.
+  UIDialogBase& dialog = spawnDialog();
+  world.createEntity("exit").add<exitgame>();
+  dialog.ShowProcess();
+  seconds(0.3f);
+  pressBack();
+  EXPECT_FALSE(UIDialogMessage::isModalShow);
+  EXPECT_FALSE(UIDialogMessage::InShowing) << "one press, one action";
+  seconds(0.5f);
+  pressBack();
+  EXPECT_TRUE(UIDialogMessage::InShowing) << "the next press asks";
+  EXPECT_EQ(box.Message->text, "Do you want to exit the game?");
+}
+
 TEST_F(Prompts, RulesAreShownAtTheFirstStartOnlyAndAgainOnRequest) {
   Template panel{"RulesPanel", [](Entity& root) {
                    root.add<ui::RectLayout>();
