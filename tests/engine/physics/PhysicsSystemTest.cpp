@@ -376,6 +376,28 @@ TEST_F(PhysicsScene, AxisLocksKeepARobotUprightAndLevel) {
   EXPECT_GT(std::abs(body.angularVelocity().y), 1.0f);
 }
 
+TEST_F(PhysicsScene, KinematicChildBodyRidesOnItsFallingParent) {
+  ground();
+  Entity& scrap = world.createEntity("scrap");
+  scrap.transform().setPosition({0, 4, 0});
+  scrap.add<RigidBody>().setFreezeRotation({true, true, true});
+  scrap.add<BoxCollider>();
+  Entity& piece = scrap.createChild("piece");
+  piece.transform().setLocalPosition({0, 1, 0});
+  piece.add<RigidBody>().setKinematic(true);
+  piece.add<BoxCollider>().setSize({0.3f, 0.3f, 0.3f});
+  world.steps(100, kFrame);
+  EXPECT_NEAR(scrap.transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(piece.transform().localPosition().y, 1.0f, 1e-4f) << "kept its place on the parent";
+  EXPECT_NEAR(piece.get<RigidBody>()->position().y, 1.5f, 0.05f) << "and its body followed";
+
+  // Once it is made dynamic it falls on its own, off the parent.
+  piece.get<RigidBody>()->setKinematic(false);
+  piece.transform().setLocalPosition({2, 1, 0});
+  world.steps(100, kFrame);
+  EXPECT_NEAR(piece.transform().position().y, 0.15f, 0.05f);
+}
+
 TEST_F(PhysicsScene, DisabledBodyHandsItsCollidersToTheNextBodyUp) {
   Entity& carrier = world.createEntity("carrier");
   auto& outer = carrier.add<RigidBody>();
