@@ -13,6 +13,7 @@
 #include "engine/util/Format.h"
 #include "frontend/Tweens.h"
 #include "frontend/UIDialogMessage.h"
+#include "frontend/levelLoader.h"
 #include "presentation/uihelperScript.h"
 
 namespace kestrune {
@@ -27,6 +28,7 @@ constexpr float kElementStartScale = 1.4f;
 constexpr int kWinXp = 10;
 constexpr int kDamagePerXp = 10;  // whole hit points of damage per experience point
 constexpr int kLoaderScene = 0;
+constexpr int kMenuScene = 1;
 constexpr const char* kAdPlacement = "video";
 const glm::vec4 kVictoryColour{0.0f, 1.0f, 0.0f, 1.0f};
 const glm::vec4 kPlacedColour{255.0f / 255.0f, 138.0f / 255.0f, 98.0f / 255.0f, 1.0f};
@@ -142,6 +144,9 @@ void UIDialogBattleResult::_Show(bool won) {
 void UIDialogBattleResult::OnButtonOk() {
   // The loader will not hide this dialog; leaving the scene must not leave the game modal.
   if (SetModal) UIDialogMessage::isModalShow = false;
+  // Scene 0 continues to the loader's last target, which is this battle when the play button
+  // came through the loader: OK would start another match instead of returning to the menu.
+  if (levelLoader::ins) levelLoader::ins->gotoscene = kMenuScene;
   world().loadScene(kLoaderScene);
 }
 

@@ -51,7 +51,7 @@ class UIDialogBattleResult : public UIDialogBase {
   void showEndTable();
   // Shows the result without the end check (available to the scene).
   void _Show(bool won);
-  // Leaves the battle: scene 0 at once, which carries on to the loader's last target.
+  // Leaves the battle: scene 0 at once, with the loader's target set to the menu.
   void OnButtonOk();
 
   // The figures of the last Reset.
