@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "battle/gameConfigs.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "frontend/UIDialogBattleResult.h"

@@ -22,7 +22,6 @@ class World;
 namespace kestrune {
 class UIDialogMessage;
 class UIDialogBattleResult;
-class uihelperScript;
 }  // namespace kestrune
 
 namespace kestrune::content {

@@ -9,6 +9,7 @@
 #include "engine/system/Advertising.h"
 #include "engine/ui/CanvasGroup.h"
 #include "frontend/UIDialogBattleResult.h"
+#include "frontend/levelLoader.h"
 #include "presentation/uihelperScript.h"
 
 namespace kestrune::testing {
@@ -234,13 +235,19 @@ TEST_F(BattleResult, ElementsPopInOneAfterAnotherAndTheOkButtonAppears) {
   EXPECT_TRUE(visible(*dialog));
 }
 
-TEST_F(BattleResult, OkClearsTheModalFlagAndLoadsTheLoaderScene) {
+TEST_F(BattleResult, OkClearsTheModalFlagAndLoadsTheLoaderSceneOnToTheMenu) {
+  // The loader brought the player here, so its last target is this battle.
+  Entity& loaderObject = world.createEntity("levelLoader");
+  levelLoader& loader = loaderObject.add<levelLoader>();
+  loader.dontdisable = true;
+  loader.gotoscene = 2;
   addPlayer();
   seconds(5.5f);
   ASSERT_TRUE(UIDialogMessage::isModalShow);
   seconds(2.0f);
   dialog->uibutton->get<ui::Button>()->click();
   EXPECT_FALSE(UIDialogMessage::isModalShow);
+  EXPECT_EQ(loader.gotoscene, 1) << "scene 0 leads on to the menu, not into another match";
   world.step(kFrame);
   EXPECT_EQ(world.activeSceneIndex(), 0);
   EXPECT_NE(world.findByName("loader"), nullptr);
