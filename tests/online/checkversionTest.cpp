@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "OnlineFixture.h"
 #include "engine/system/UrlOpener.h"
 #include "online/checkversion.h"
@@ -52,6 +54,9 @@ struct VersionCase {
   std::string reply;
   bool prompt;
 };
+
+// Shows the reply in test names instead of raw bytes.
+inline void PrintTo(const VersionCase& c, std::ostream* out) { *out << '"' << c.reply << '"'; }
 
 class VersionReplies : public VersionCheck, public ::testing::WithParamInterface<VersionCase> {};
 

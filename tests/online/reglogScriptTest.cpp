@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "OnlineFixture.h"
 #include "engine/util/Log.h"
 #include "online/reglogScript.h"
@@ -215,6 +217,9 @@ struct LinkCase {
   std::string confirmReply;  // empty: the address step already fails
   enum Outcome { sendError, confirmError, linked, switchOffer } outcome;
 };
+
+// Shows the reply in test names instead of raw bytes.
+inline void PrintTo(const LinkCase& c, std::ostream* out) { *out << '"' << c.sendReply << "\" / \"" << c.confirmReply << '"'; }
 
 class LinkReplies : public EmailLink, public ::testing::WithParamInterface<LinkCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "OnlineFixture.h"
 #include "engine/util/Log.h"
 #include "frontend/tutMenuScript.h"
@@ -119,6 +121,9 @@ struct MakeidCase {
   int storedId;    // 0: nothing stored
   bool errorBox;
 };
+
+// Shows the reply in test names instead of raw bytes.
+inline void PrintTo(const MakeidCase& c, std::ostream* out) { *out << '"' << c.reply << '"'; }
 
 class MakeidReplies : public FirstRun, public ::testing::WithParamInterface<MakeidCase> {};
 

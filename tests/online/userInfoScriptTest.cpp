@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "OnlineFixture.h"
 #include "online/matchReport.h"
 #include "online/userInfoScript.h"
@@ -73,6 +75,9 @@ struct ProfileCase {
   std::string reply;
   std::vector<std::string> shown;
 };
+
+// Shows the reply in test names instead of raw bytes.
+inline void PrintTo(const ProfileCase& c, std::ostream* out) { *out << '"' << c.reply << '"'; }
 
 class ProfileReplies : public Profile, public ::testing::WithParamInterface<ProfileCase> {};
 
