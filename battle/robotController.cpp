@@ -99,15 +99,20 @@ float robotController::getDamage() const {
   return total;
 }
 
-// Left to bind when physics and audio land: botrg = the robot's rigid body, audiosoruce = its
-// audio source (both fields join this class then).
-void robotController::fetchBodyAndSound() {}
+// audiosoruce (the robot's audio source) joins when audio lands.
+void robotController::fetchBodyAndSound() { botrg = get<engine::RigidBody>(); }
 
 // Left to bind when animation lands: set the controller's "speed" parameter to 0.
 void robotController::stopWalkAnimation() {}
 
-// Left to bind when physics lands: non-kinematic, vertical position and all rotations frozen
-// (the movement components turn the robot by rotating it directly).
-void robotController::makeBodyDriven() {}
+// Non-kinematic, vertical position and all rotations frozen: the movement components turn the
+// robot by rotating it directly and move it by its horizontal velocity.
+void robotController::makeBodyDriven() {
+  engine::RigidBody* body = botrg.get();
+  if (!body) return;
+  body->setKinematic(false);
+  body->setFreezePosition(glm::bvec3(false, true, false));
+  body->setFreezeRotation(glm::bvec3(true, true, true));
+}
 
 }  // namespace kestrune

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -53,14 +54,15 @@ class robotController : public engine::Component {
   void upgradeRobot();
 
  private:
-  // The physics body, the audio source and the animation controller are not in the engine yet.
-  // Each use of them sits in one of these three functions, which do nothing until they are bound.
+  // The audio source and the animation controller are not in the engine yet; their uses sit in
+  // these functions, which leave them out until they are bound.
   void fetchBodyAndSound();
   void stopWalkAnimation();
   void makeBodyDriven();
   // Points the camera follower and the HUD at this robot.
   void bindPlayerView();
 
+  engine::Ref<engine::RigidBody> botrg;  // the robot's own physics body, fetched on creation
   int lastlevel = 0;  // highest level already announced
 };
 

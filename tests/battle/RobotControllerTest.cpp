@@ -103,6 +103,30 @@ TEST(RobotWithoutScene, AiAndIdleWorkWithoutCameraHudOrMatchRules) {
   EXPECT_EQ(rc.botstate, robotState::non);
 }
 
+TEST(RobotBody, DrivenStatesMakeTheBodyDynamicAndUprightIdleKeepsIt) {
+  engine::World world;
+  engine::Template tmpl("bot", [](engine::Entity& root) {
+    root.add<robotController>();
+    engine::RigidBody& body = root.add<engine::RigidBody>();
+    body.setKinematic(true);
+  });
+  robotController& rc = *world.spawn(tmpl).get<robotController>();
+  auto* body = rc.get<engine::RigidBody>();
+  EXPECT_TRUE(body->isKinematic()) << "the template's idle state leaves the body as built";
+  for (robotState driven : {robotState::ai, robotState::player}) {
+    body->setKinematic(true);
+    body->setFreezeRotation(glm::bvec3(false));
+    rc.setRobotState(driven);
+    EXPECT_FALSE(body->isKinematic());
+    EXPECT_EQ(body->freezePosition(), glm::bvec3(false, true, false));
+    EXPECT_EQ(body->freezeRotation(), glm::bvec3(true, true, true));
+  }
+  body->setFreezeRotation(glm::bvec3(false, true, false));
+  rc.setRobotState(robotState::non);
+  EXPECT_FALSE(body->isKinematic()) << "an idle body keeps its settings";
+  EXPECT_EQ(body->freezeRotation(), glm::bvec3(false, true, false));
+}
+
 // ---- ranges ---------------------------------------------------------------------------------
 
 struct RangeCase {
