@@ -1,0 +1,464 @@
+#include "engine/render/GlRenderDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/DrawOrder.h"
+
+namespace engine {
+
+namespace {
+
+// Both programs: `#version 330 core` with explicit precision and attribute locations, nothing
+// that GLSL ES 3.00 lacks (no geometry stages, no double types, no gl_FragColor).
+const char* meshVertexSource = R"(#version 330 core
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+const char* meshFragmentSource = R"(#version 330 core
+precision highp float;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform float uLit;
+uniform sampler2D uTexture;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform float uAmbient;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 color = uColor * texture(uTexture, vUv);
+  if (uLit > 0.5) {
+    float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+    color.rgb *= uAmbient + (1.0 - uAmbient) * diffuse * uLightColor;
+  }
+  fragColor = color;
+}
+)";
+
+const char* batchVertexSource = R"(#version 330 core
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+const char* batchFragmentSource = R"(#version 330 core
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+unsigned compile(GLenum type, const char* source) {
+  const GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    throw std::runtime_error(std::string("shader does not compile: ") + log);
+  }
+  return shader;
+}
+
+unsigned link(const char* vertex, const char* fragment) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    glDeleteProgram(program);
+    throw std::runtime_error(std::string("shader program does not link: ") + log);
+  }
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+  return program;
+}
+
+GLint uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
+
+Image softDot() {
+  Image image(32, 32);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const float d = std::hypot(x + 0.5f - 16.0f, y + 0.5f - 16.0f) / 16.0f;
+      const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+      image.setPixel(x, y, Color(1, 1, 1, a * a * (3 - 2 * a)));
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::move(window)) {
+  meshProgram_ = link(meshVertexSource, meshFragmentSource);
+  batchProgram_ = link(batchVertexSource, batchFragmentSource);
+  glGenVertexArrays(1, &batchVao_);
+  glGenBuffers(1, &batchVbo_);
+  glBindVertexArray(batchVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+  glBindVertexArray(0);
+  whiteTexture_ = Texture::create(Image(1, 1, Color::white()), TextureFilter::nearest);
+  dotTexture_ = Texture::create(softDot());
+}
+
+GlRenderDevice::~GlRenderDevice() {
+  for (auto& [id, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+  glDeleteVertexArrays(1, &batchVao_);
+  glDeleteBuffers(1, &batchVbo_);
+  glDeleteProgram(meshProgram_);
+  glDeleteProgram(batchProgram_);
+}
+
+glm::ivec2 GlRenderDevice::drawableSize() const { return window_->drawableSize(); }
+
+std::string GlRenderDevice::rendererName() const { return window_->rendererName(); }
+
+void GlRenderDevice::resize(int width, int height) { window_->setSize(width, height); }
+
+const GlRenderDevice::GpuMesh& GlRenderDevice::upload(const MeshPtr& mesh) {
+  auto it = meshes_.find(mesh->id());
+  if (it != meshes_.end()) return it->second;
+  GpuMesh gpu;
+  gpu.source = mesh;
+  gpu.indexCount = static_cast<int>(mesh->indices().size());
+  glGenVertexArrays(1, &gpu.vao);
+  glGenBuffers(1, &gpu.vbo);
+  glGenBuffers(1, &gpu.ibo);
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices().size() * sizeof(MeshVertex)),
+               mesh->vertices().data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh->indices().size() * sizeof(std::uint32_t)),
+               mesh->indices().data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glBindVertexArray(0);
+  return meshes_[mesh->id()] = gpu;
+}
+
+unsigned GlRenderDevice::bind(const TexturePtr& requested) {
+  const TexturePtr& texture = requested ? requested : whiteTexture_;
+  GpuTexture& gpu = textures_[texture->id()];
+  if (gpu.id == 0) {
+    glGenTextures(1, &gpu.id);
+    gpu.source = texture;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, gpu.id);
+  if (gpu.version != texture->version()) {
+    gpu.version = texture->version();
+    const Image& image = texture->image();
+    const GLint filter = texture->filter() == TextureFilter::nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Texture rows are stored top first and sampled with v = 0 at the top.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.rgba.data());
+  }
+  return gpu.id;
+}
+
+void GlRenderDevice::drawMesh(const MeshDraw& draw, const glm::mat4& viewProj,
+                              const DrawList& list) {
+  if (!draw.mesh) return;
+  const GpuMesh& gpu = upload(draw.mesh);
+  const Material fallback;
+  const Material& material = draw.material ? *draw.material : fallback;
+  glUseProgram(meshProgram_);
+  glUniformMatrix4fv(uniform(meshProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
+  glUniformMatrix4fv(uniform(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
+  glUniformMatrix3fv(uniform(meshProgram_, "uNormalMatrix"), 1, GL_FALSE,
+                     glm::value_ptr(normalMatrix));
+  glUniform4fv(uniform(meshProgram_, "uColor"), 1, glm::value_ptr(material.color.vec4()));
+  glUniform1f(uniform(meshProgram_, "uLit"), material.lit ? 1.0f : 0.0f);
+  const glm::vec3 light = glm::normalize(list.lightDirection);
+  glUniform3fv(uniform(meshProgram_, "uLightDirection"), 1, glm::value_ptr(light));
+  glUniform3f(uniform(meshProgram_, "uLightColor"), list.lightColor.r, list.lightColor.g,
+              list.lightColor.b);
+  glUniform1f(uniform(meshProgram_, "uAmbient"), list.ambient);
+  bind(material.texture);
+  glBindVertexArray(gpu.vao);
+  glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  stats_.triangles += gpu.indexCount / 3;
+}
+
+void GlRenderDevice::flushBatch(const glm::mat4& matrix, const TexturePtr& texture) {
+  if (batch_.empty()) return;
+  glUseProgram(batchProgram_);
+  glUniformMatrix4fv(uniform(batchProgram_, "uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+  bind(texture);
+  glBindVertexArray(batchVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+  const auto bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(BatchVertex));
+  if (batch_.size() > batchCapacity_) {
+    batchCapacity_ = std::max(batch_.size(), batchCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchCapacity_ * sizeof(BatchVertex)),
+                 nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch_.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<long>(batch_.size() / 3);
+  batch_.clear();
+}
+
+void GlRenderDevice::render(const DrawList& list) {
+  stats_ = {};
+  const glm::ivec2 size = drawableSize();
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const glm::mat4 viewProj = list.camera.viewProjection(aspect());
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // The view matrix mirrors z (engine frame to GL frame), so outward faces wind clockwise.
+  glFrontFace(GL_CW);
+
+  stats_.meshes = static_cast<int>(list.meshes.size());
+  stats_.sprites = static_cast<int>(list.sprites.size());
+  stats_.lines = static_cast<int>(list.lines.size());
+  bool blending = false;
+  TexturePtr batchTexture;
+  for (const DrawRef& ref : drawOrder(list)) {
+    if (ref.transparent && !blending) {
+      blending = true;
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    // Consecutive batch items with one texture share a draw call.
+    TexturePtr texture;
+    switch (ref.kind) {
+      case DrawKind::mesh: break;
+      case DrawKind::sprite: {
+        const auto& s = list.sprites[ref.index];
+        texture = s.sprite ? s.sprite->texture : nullptr;
+        break;
+      }
+      case DrawKind::line: texture = list.lines[ref.index].texture; break;
+      case DrawKind::particles: {
+        const auto& p = list.particles[ref.index];
+        texture = p.texture ? p.texture : dotTexture_;
+        break;
+      }
+    }
+    if (ref.kind == DrawKind::mesh || texture != batchTexture) {
+      glDisable(GL_CULL_FACE);
+      flushBatch(viewProj, batchTexture);
+      batchTexture = texture;
+    }
+    switch (ref.kind) {
+      case DrawKind::mesh:
+        glEnable(GL_CULL_FACE);
+        drawMesh(list.meshes[ref.index], viewProj, list);
+        break;
+      case DrawKind::sprite: appendSprite(batch_, list.sprites[ref.index]); break;
+      case DrawKind::line: appendLine(batch_, list.lines[ref.index], list.camera); break;
+      case DrawKind::particles:
+        stats_.particles += static_cast<int>(list.particles[ref.index].particles.size());
+        appendParticles(batch_, list.particles[ref.index], list.camera);
+        break;
+    }
+  }
+  glDisable(GL_CULL_FACE);
+  flushBatch(viewProj, batchTexture);
+  drawUi(list);
+  glDepthMask(GL_TRUE);
+  collectGarbage();
+}
+
+void GlRenderDevice::drawUi(const DrawList& list) {
+  stats_.uiItems = static_cast<int>(list.ui.size());
+  if (list.ui.empty()) return;
+  const glm::vec2 canvas = canvasSize();
+  const float scale = canvasScale();
+  const glm::mat4 projection = glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  TexturePtr batchTexture;
+  std::optional<Rect> batchClip;
+  auto setClip = [&](const std::optional<Rect>& clip) {
+    if (clip == batchClip) return;
+    flushBatch(projection, batchTexture);
+    batchClip = clip;
+    if (clip) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<GLint>(std::floor(clip->x * scale)),
+                static_cast<GLint>(std::floor(clip->y * scale)),
+                static_cast<GLsizei>(std::ceil(clip->width * scale)),
+                static_cast<GLsizei>(std::ceil(clip->height * scale)));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+  };
+  auto setTexture = [&](const TexturePtr& texture) {
+    if (texture == batchTexture) return;
+    flushBatch(projection, batchTexture);
+    batchTexture = texture;
+  };
+  for (const UiItem& item : list.ui) {
+    if (const auto* q = std::get_if<UiQuad>(&item)) {
+      setClip(q->clip);
+      setTexture(q->texture);
+      appendUiQuad(batch_, *q);
+    } else if (const auto* t = std::get_if<UiText>(&item)) {
+      // Rasterise at the on-screen pixel size so text stays sharp at any window size.
+      const int pixelSize = std::max(1, static_cast<int>(std::lround(t->fontSize * scale)));
+      TexturePtr texture = text_.texture(t->text, pixelSize, t->bold);
+      if (!texture) continue;
+      const float w = texture->width() / scale, h = texture->height() / scale;
+      auto place = [](TextAlign align, float start, float extent, float size) {
+        switch (align) {
+          case TextAlign::start: return start;
+          case TextAlign::center: return start + (extent - size) * 0.5f;
+          case TextAlign::end: return start + extent - size;
+        }
+        return start;
+      };
+      Rect r{place(t->horizontal, t->rect.x, t->rect.width, w),
+             place(t->vertical, t->rect.y, t->rect.height, h), w, h};
+      // Snap to whole pixels: glyphs drawn between pixels look blurred.
+      r.x = std::round(r.x * scale) / scale;
+      r.y = std::round(r.y * scale) / scale;
+      setClip(t->clip);
+      setTexture(texture);
+      appendRect(batch_, r, {0, 0}, {1, 1}, t->color);
+    }
+  }
+  flushBatch(projection, batchTexture);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderDevice::present() {
+  window_->swapBuffers();
+  text_.endFrame();
+}
+
+std::optional<Image> GlRenderDevice::readPixels() {
+  const glm::ivec2 size = drawableSize();
+  if (size.x <= 0 || size.y <= 0) return std::nullopt;
+  Image image;
+  image.width = size.x;
+  image.height = size.y;
+  image.rgba.resize(static_cast<size_t>(size.x) * size.y * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> rows(image.rgba.size());
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // GL returns the bottom row first.
+  const std::size_t pitch = static_cast<size_t>(size.x) * 4;
+  for (int y = 0; y < size.y; ++y) {
+    std::copy_n(rows.data() + (size.y - 1 - y) * pitch, pitch, image.rgba.data() + y * pitch);
+  }
+  // The framebuffer's alpha is whatever blending left; a screenshot is opaque.
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
+}
+
+void GlRenderDevice::collectGarbage() {
+  // Every few seconds at 60 fps is often enough: a dead mesh only costs GPU memory meanwhile.
+  if (++frames_ % 240 != 0) return;
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.source.expired()) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.source.expired()) {
+      glDeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace engine

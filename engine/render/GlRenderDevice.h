@@ -1,0 +1,65 @@
+#pragma once
+// The OpenGL 3.3 core device. Shaders stay within what GLSL ES 3.00 also offers, so the same
+// sources serve a GLES 3.0 context. Meshes and textures are uploaded on first use and dropped
+// once the engine object they came from is gone.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/platform/Window.h"
+#include "engine/render/BatchGeometry.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/TextRasterizer.h"
+
+namespace engine {
+
+class GlRenderDevice final : public RenderDevice {
+ public:
+  explicit GlRenderDevice(std::unique_ptr<Window> window);
+  ~GlRenderDevice() override;
+
+  bool headless() const override { return false; }
+  glm::ivec2 drawableSize() const override;
+  void render(const DrawList& list) override;
+  void present() override;
+  std::optional<Image> readPixels() override;
+  void resize(int width, int height) override;
+  std::string rendererName() const override;
+
+  Window& window() { return *window_; }
+  TextRasterizer& text() { return text_; }
+
+ private:
+  struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+    std::weak_ptr<const Mesh> source;
+  };
+  struct GpuTexture {
+    unsigned id = 0;
+    std::uint64_t version = 0;
+    std::weak_ptr<Texture> source;
+  };
+
+  const GpuMesh& upload(const MeshPtr& mesh);
+  unsigned bind(const TexturePtr& texture);  // binds to unit 0; white when null
+  void drawMesh(const MeshDraw& draw, const glm::mat4& viewProj, const DrawList& list);
+  // Draws the batch so far with one texture and empties it.
+  void flushBatch(const glm::mat4& matrix, const TexturePtr& texture);
+  void drawUi(const DrawList& list);
+  void collectGarbage();
+
+  std::unique_ptr<Window> window_;
+  TextRasterizer text_;
+  unsigned meshProgram_ = 0, batchProgram_ = 0;
+  unsigned batchVao_ = 0, batchVbo_ = 0;
+  std::size_t batchCapacity_ = 0;  // vertices the VBO holds
+  TexturePtr whiteTexture_, dotTexture_;
+  std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+  std::unordered_map<std::uint64_t, GpuTexture> textures_;
+  std::vector<BatchVertex> batch_;
+  std::uint64_t frames_ = 0;
+};
+
+}  // namespace engine
