@@ -1,2 +1,0 @@
-// The engine library; its parts live in the subfolders.
-namespace engine {}

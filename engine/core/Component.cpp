@@ -1,0 +1,82 @@
+#include "engine/core/Component.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return entity_->transform(); }
+
+World& Component::world() const {
+  assert(entity_->world() && "world() of a template prototype's component");
+  return *entity_->world();
+}
+
+bool Component::receivesCallbacks() const {
+  return live_ && !destroyPending_ && !entity_->destroyPending_;
+}
+
+void Component::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (entity_->world() && !entity_->building_) entity_->world()->refreshComponent(*this);
+}
+
+RoutineId Component::startRoutine(Routine routine) {
+  if (!entity_->world() || !live_ || destroyPending_) return 0;
+  return world().startRoutine(*this, std::move(routine));
+}
+
+void Component::stopRoutine(RoutineId id) {
+  if (entity_->world()) world().stopRoutine(id);
+}
+
+void Component::stopAllRoutines() {
+  if (entity_->world()) world().stopRoutinesOf(*this);
+}
+
+void Component::bindCall(std::string name, std::function<void()> call) {
+  for (auto& [bound, fn] : calls_) {
+    if (bound == name) {
+      fn = std::move(call);
+      return;
+    }
+  }
+  calls_.emplace_back(std::move(name), std::move(call));
+}
+
+bool Component::callByName(std::string_view name) {
+  for (auto& [bound, fn] : calls_) {
+    if (bound == name) {
+      fn();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Component::invoke(std::string_view name, double delay) {
+  if (entity_->world()) world().scheduleCall(*this, std::string(name), delay, -1);
+}
+
+void Component::repeat(std::string_view name, double firstDelay, double interval) {
+  if (entity_->world()) world().scheduleCall(*this, std::string(name), firstDelay, interval);
+}
+
+void Component::cancel(std::string_view name) {
+  if (entity_->world()) world().cancelCalls(*this, name);
+}
+
+void Component::cancelAll() {
+  if (entity_->world()) world().cancelCalls(*this, {});
+}
+
+bool Component::isRepeating(std::string_view name) const {
+  return entity_->world() && entity_->world()->hasCall(*this, name);
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+// Base of every behaviour attached to an entity.
+//
+// Lifecycle (the full frame order is written down in docs/ENGINE.md):
+//   onCreate      once, when the component first exists on an active entity (also when disabled)
+//   onEnable      each time it becomes active and enabled
+//   onFirstFrame  once, before its first onFrame/onPhysicsStep (at the next start point)
+//   onPhysicsStep every physics step (0.02 s)
+//   onFrame       every frame
+//   onRootMotion  when the animation's root motion of the frame is applied
+//   onAfterFrame  every frame, after every onFrame
+//   onDisable     each time it stops being active and enabled, and before onDestroy
+//   onDestroy     once, at the end of the frame in which it or its entity was destroyed
+// Trigger and contact callbacks arrive during physics steps. A component that is being
+// destroyed (or whose entity is) receives no further callbacks but onDisable/onDestroy.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Entity;
+class Transform;
+class World;
+class Collider;
+struct Contact;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  Entity& entity() const { return *entity_; }
+  Transform& transform() const;
+  World& world() const;  // only valid for components of world entities (not template prototypes)
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  // Active and enabled: its entity is active in the hierarchy and it is enabled.
+  bool isActiveAndEnabled() const { return live_; }
+  // Receives callbacks now: active, enabled, not being destroyed.
+  bool receivesCallbacks() const;
+  bool destroyPending() const { return destroyPending_; }
+
+  template <class T>
+  T* get() const;
+
+  // Lifecycle callbacks.
+  virtual void onCreate() {}
+  virtual void onEnable() {}
+  virtual void onFirstFrame() {}
+  virtual void onPhysicsStep() {}
+  virtual void onFrame() {}
+  virtual void onAfterFrame() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  virtual void onTriggerBegin(Collider& other) {}
+  virtual void onTriggerStay(Collider& other) {}
+  virtual void onTriggerEnd(Collider& other) {}
+  virtual void onContactBegin(const Contact& contact) {}
+  virtual void onContactStay(const Contact& contact) {}
+  virtual void onContactEnd(const Contact& contact) {}
+  virtual void onRootMotion() {}
+
+  // Timed routines owned by this component; they stop when it is disabled or destroyed.
+  // Starting one while the component is not active does nothing and returns 0.
+  RoutineId startRoutine(Routine routine);
+  void stopRoutine(RoutineId id);
+  void stopAllRoutines();
+
+  // Repeating calls by name. bindCall registers a member operation under a name; invoke and
+  // repeat schedule it on game time. They keep running while the component is disabled and end
+  // when it is destroyed or cancelled (as a scheduler of named calls would).
+  void bindCall(std::string name, std::function<void()> call);
+  void invoke(std::string_view name, double delay);
+  void repeat(std::string_view name, double firstDelay, double interval);
+  void cancel(std::string_view name);
+  void cancelAll();
+  bool isRepeating(std::string_view name) const;
+  bool callByName(std::string_view name);  // runs the bound call now; false when none is bound
+
+ private:
+  friend class Entity;
+  friend class World;
+
+  Entity* entity_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;        // onCreate has run
+  bool live_ = false;           // onEnable delivered and not yet onDisable
+  bool started_ = false;        // onFirstFrame has run
+  bool startQueued_ = false;    // waiting in the world's first-frame list
+  bool destroyPending_ = false;
+  size_t registryIndex_ = 0;    // position in the world's creation-order list
+  std::vector<std::pair<std::string, std::function<void()>>> calls_;
+};
+
+}  // namespace engine
+
+#include "engine/core/Entity.h"
+
+template <class T>
+T* engine::Component::get() const {
+  return entity_->get<T>();
+}

@@ -1,0 +1,121 @@
+#include "engine/core/Entity.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+Entity::Entity(EntityOwner& owner, World* world, std::string name)
+    : owner_(owner), world_(world), name_(std::move(name)), transform_(*this) {}
+
+Entity::~Entity() = default;
+
+void Entity::setLayer(int layer) {
+  assert(layer >= 0 && layer < 32 && "layers are 0..31");
+  layer_ = std::clamp(layer, 0, 31);
+}
+
+Entity& Entity::createChild(std::string name) {
+  auto entity = std::make_unique<Entity>(owner_, world_, std::move(name));
+  entity->scene_ = scene_;
+  entity->building_ = building_;
+  entity->template_ = template_;
+  Entity& child = owner_.adopt(std::move(entity));
+  child.setParent(this, false);
+  return child;
+}
+
+Entity* Entity::findChild(std::string_view name) const {
+  for (Entity* child : children_) {
+    if (child->name_ == name) return child;
+  }
+  return nullptr;
+}
+
+bool Entity::isDescendantOf(const Entity& ancestor) const {
+  for (const Entity* e = parent_; e; e = e->parent_) {
+    if (e == &ancestor) return true;
+  }
+  return false;
+}
+
+Entity& Entity::root() {
+  Entity* e = this;
+  while (e->parent_) e = e->parent_;
+  return *e;
+}
+
+void Entity::setParent(Entity* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  assert((parent == nullptr || (parent != this && !parent->isDescendantOf(*this))) && "parenting would make a cycle");
+  if (parent == this || (parent && parent->isDescendantOf(*this))) return;
+
+  const glm::vec3 position = transform_.position();
+  const glm::quat rotation = transform_.rotation();
+  const glm::vec3 scale = transform_.lossyScale();
+
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = parent;
+  if (parent_) {
+    parent_->children_.push_back(this);
+    if (scene_ != parent_->scene_ && world_) scene_ = parent_->scene_;
+  }
+
+  if (keepWorld) {
+    glm::vec3 parentScale = parent_ ? parent_->transform_.lossyScale() : glm::vec3(1.0f);
+    transform_.localScale_ = glm::vec3(parentScale.x != 0 ? scale.x / parentScale.x : 0.0f,
+                                       parentScale.y != 0 ? scale.y / parentScale.y : 0.0f,
+                                       parentScale.z != 0 ? scale.z / parentScale.z : 0.0f);
+    transform_.markStale();
+    transform_.setRotation(rotation);
+    transform_.setPosition(position);
+  } else {
+    transform_.markStale();
+  }
+
+  // The scene of a subtree follows its root.
+  std::vector<Entity*> stack(children_.begin(), children_.end());
+  while (!stack.empty()) {
+    Entity* e = stack.back();
+    stack.pop_back();
+    e->scene_ = scene_;
+    stack.insert(stack.end(), e->children_.begin(), e->children_.end());
+  }
+
+  refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void Entity::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void Entity::refreshActive(bool parentActive) {
+  const bool now = activeSelf_ && parentActive;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  if (world_ && !building_) {
+    // Components of this entity first, then the children, all in order.
+    for (size_t i = 0; i < components_.size(); ++i) world_->refreshComponent(*components_[i]);
+  }
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(now);
+}
+
+Component& Entity::attach(std::unique_ptr<Component> component) {
+  Component& ref = *component;
+  ref.entity_ = this;
+  components_.push_back(std::move(component));
+  if (world_) {
+    world_->registerComponent(ref);
+    if (!building_) world_->refreshComponent(ref);
+  }
+  return ref;
+}
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, transform, children and components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+class Template;
+class World;
+
+// Owns entities: the World for scene entities, a Template for its prototype tree.
+class EntityOwner {
+ public:
+  virtual ~EntityOwner() = default;
+  virtual Entity& adopt(std::unique_ptr<Entity> entity) = 0;
+};
+
+class Entity final : public Object {
+ public:
+  Entity(EntityOwner& owner, World* world, std::string name);
+  ~Entity() override;
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  int layer() const { return layer_; }
+  void setLayer(int layer);  // 0..31
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  Entity* parent() const { return parent_; }
+  const std::vector<Entity*>& children() const { return children_; }
+  Entity* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  // Reparents; keepWorld keeps the world position, rotation and scale (as far as scale allows).
+  void setParent(Entity* parent, bool keepWorld = true);
+  Entity& createChild(std::string name);
+  Entity* findChild(std::string_view name) const;  // a direct child by name
+  bool isDescendantOf(const Entity& ancestor) const;
+  Entity& root();
+
+  template <class T, class... Args>
+  T& add(Args&&... args);
+  template <class T>
+  T* get() const;
+  template <class T>
+  std::vector<T*> getAll() const;
+  // Self first, then descendants depth-first. Inactive descendants only with includeInactive.
+  template <class T>
+  T* getInChildren(bool includeInactive = false) const;
+  template <class T>
+  void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  template <class T>
+  T* getInParent() const;  // self first, then ancestors
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  World* world() const { return world_; }          // null for a template prototype
+  bool isPrototype() const { return world_ == nullptr; }
+  Scene* scene() const { return scene_; }
+  const Template* sourceTemplate() const { return template_; }  // the template it was spawned from
+  bool destroyPending() const { return destroyPending_; }
+
+ private:
+  friend class World;
+  friend class Component;
+  friend class Template;
+  Component& attach(std::unique_ptr<Component> component);
+  void refreshActive(bool parentActive);
+
+  EntityOwner& owner_;
+  World* world_;
+  Scene* scene_ = nullptr;
+  const Template* template_ = nullptr;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool building_ = false;         // inside a spawn or scene build: no callbacks yet
+  bool destroyPending_ = false;
+  bool removed_ = false;          // callbacks done; deleted at the end of the frame
+  Transform transform_;
+  Entity* parent_ = nullptr;
+  std::vector<Entity*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T, class... Args>
+T& Entity::add(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "add<T>: T must derive from engine::Component");
+  auto component = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *component;
+  attach(std::move(component));
+  return ref;
+}
+
+template <class T>
+T* Entity::get() const {
+  for (const auto& component : components_) {
+    if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Entity::getAll() const {
+  std::vector<T*> result;
+  for (const auto& component : components_) {
+    if (auto* typed = dynamic_cast<T*>(component.get())) result.push_back(typed);
+  }
+  return result;
+}
+
+template <class T>
+T* Entity::getInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_ && !isPrototype()) return nullptr;
+  if (T* own = get<T>()) return own;
+  for (Entity* child : children_) {
+    if (T* found = child->getInChildren<T>(includeInactive)) return found;
+  }
+  return nullptr;
+}
+
+template <class T>
+void Entity::getAllInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_ && !isPrototype()) return;
+  for (const auto& component : components_) {
+    if (auto* typed = dynamic_cast<T*>(component.get())) out.push_back(typed);
+  }
+  for (Entity* child : children_) child->getAllInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* Entity::getInParent() const {
+  for (const Entity* e = this; e; e = e->parent_) {
+    if (T* found = e->get<T>()) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace engine
+
+#include "engine/core/Component.h"

@@ -1,0 +1,28 @@
+#pragma once
+// A world-wide service that the frame loop drives (physics, navigation, animation, rendering,
+// audio, tweens). Each hook runs at one fixed moment of the frame; see docs/ENGINE.md.
+
+namespace engine {
+
+class World;
+
+class System {
+ public:
+  explicit System(World& world) : world_(world) {}
+  virtual ~System() = default;
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  virtual void fixedStep(float dt) {}  // after every component's onPhysicsStep, once per physics step
+  virtual void frame(float dt) {}      // after onFrame, routines and repeating calls
+  virtual void animate(float dt) {}    // animation and root motion, before onAfterFrame
+  virtual void render() {}             // after onAfterFrame
+  virtual void endFrame() {}           // after destroys and scene swaps
+
+  World& world() const { return world_; }
+
+ private:
+  World& world_;
+};
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+// Frame and physics-step clocks of a World. All durations in seconds.
+#include <cstdint>
+
+namespace engine {
+
+class Time {
+ public:
+  static constexpr float kFixedStep = 0.02f;  // seconds per physics step
+  static constexpr float kMaxFrame = 0.1f;    // longest frame simulated; longer frames are cut (bounded catch-up)
+
+  // Length of the current step: the physics step inside onPhysicsStep and fixed-step systems,
+  // otherwise the scaled frame length. Game code reads this one.
+  float delta() const { return inFixedStep_ ? kFixedStep * (timeScale_ > 0 ? 1.0f : 0.0f) : delta_; }
+  float frameDelta() const { return delta_; }        // scaled frame length, even inside a physics step
+  float unscaledDelta() const { return unscaledDelta_; }
+  float fixedDelta() const { return kFixedStep; }
+  double time() const { return time_; }              // scaled game time since the world started
+  double unscaledTime() const { return unscaledTime_; }
+  double realTime() const { return realTime_; }      // real seconds since start (not cut, not scaled)
+  float timeScale() const { return timeScale_; }
+  void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+  int64_t frameCount() const { return frameCount_; }
+  bool inFixedStep() const { return inFixedStep_; }
+
+ private:
+  friend class World;
+  float delta_ = 0;
+  float unscaledDelta_ = 0;
+  double time_ = 0;
+  double unscaledTime_ = 0;
+  double realTime_ = 0;
+  float timeScale_ = 1;
+  int64_t frameCount_ = 0;
+  bool inFixedStep_ = false;
+  double fixedAccumulator_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,613 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/util/Log.h"
+#include "engine/util/Random.h"
+
+namespace engine {
+namespace {
+constexpr int kMaxFixedStepsPerFrame = 8;
+constexpr int kMaxStartPasses = 16;     // first-frame calls that spawn more first-frame calls
+constexpr int kMaxDestroyPasses = 16;   // onDestroy callbacks that destroy more objects
+constexpr int kMaxCallsPerFrame = 10;   // catch-up of one repeating call after a long frame
+}  // namespace
+
+World::World(WorldOptions options)
+    : random_(std::make_unique<Random>(options.seed)),
+      prefs_(options.prefsFile.empty() ? Prefs::inMemory() : Prefs::open(options.prefsFile)),
+      input_(std::make_unique<Input>()),
+      activeScene_(std::make_shared<Scene>(-1, "Untitled")),
+      persistentScene_(std::make_shared<Scene>(-1, "KeptAcrossLoads", true)) {}
+
+World::~World() {
+  destroying_ = true;
+  // Every entity gets its onDisable/onDestroy while the systems still exist.
+  for (int pass = 0; pass < kMaxDestroyPasses; ++pass) {
+    std::vector<Entity*> roots;
+    for (const auto& entity : entities_) {
+      if (!entity->removed_ && entity->parent() == nullptr) roots.push_back(entity.get());
+    }
+    if (roots.empty()) break;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+      if (!(*it)->removed_) destroyNow(**it);
+    }
+    compact();
+  }
+  for (RoutineEntry& entry : routines_) {
+    if (entry.handle) entry.handle.destroy();
+  }
+  routines_.clear();
+  entities_.clear();
+  while (!systems_.empty()) systems_.pop_back();
+}
+
+// ---- frame loop ---------------------------------------------------------------------------
+
+void World::step(float frameSeconds) {
+  if (!(frameSeconds >= 0)) frameSeconds = 0;  // also rejects NaN
+  const float unscaled = std::min(frameSeconds, Time::kMaxFrame);
+  time_.frameCount_ += 1;
+  time_.unscaledDelta_ = unscaled;
+  time_.delta_ = unscaled * time_.timeScale_;
+  time_.time_ += time_.delta_;
+  time_.unscaledTime_ += unscaled;
+  time_.realTime_ += frameSeconds;
+
+  input_->beginFrame();
+  runPendingStarts();
+
+  time_.fixedAccumulator_ += time_.delta_;
+  for (int stepCount = 0; stepCount < kMaxFixedStepsPerFrame && time_.fixedAccumulator_ >= Time::kFixedStep - 1e-9;
+       ++stepCount) {
+    time_.fixedAccumulator_ -= Time::kFixedStep;
+    time_.inFixedStep_ = true;
+    forEachLiveComponent([](Component& c) { c.onPhysicsStep(); });
+    for (auto& system : systems_) system->fixedStep(Time::kFixedStep);
+    time_.inFixedStep_ = false;
+    runPendingStarts();
+  }
+  if (time_.fixedAccumulator_ > Time::kFixedStep) time_.fixedAccumulator_ = 0;  // cut, never spiral
+
+  forEachLiveComponent([](Component& c) { c.onFrame(); });
+  resumeRoutines(WaitKind::gameTime);
+  runCalls();
+  for (auto& system : systems_) system->frame(time_.delta_);
+  for (auto& system : systems_) system->animate(time_.delta_);
+  forEachLiveComponent([](Component& c) { c.onAfterFrame(); });
+  for (auto& system : systems_) system->render();
+  resumeRoutines(WaitKind::endOfFrame);
+  processDestroys();
+  processScenes();
+  compact();
+  for (auto& system : systems_) system->endFrame();
+}
+
+void World::runPendingStarts() {
+  for (int pass = 0; pass < kMaxStartPasses && !pendingStarts_.empty(); ++pass) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(pendingStarts_);
+    for (const Ref<Component>& ref : batch) {
+      Component* component = ref.get();
+      if (!component) continue;
+      component->startQueued_ = false;
+      if (component->started_ || !component->receivesCallbacks()) continue;  // requeued on its next onEnable
+      component->started_ = true;
+      component->onFirstFrame();
+    }
+  }
+}
+
+// ---- systems ------------------------------------------------------------------------------
+
+System& World::addSystem(std::unique_ptr<System> system) {
+  assert(system && &system->world() == this && "a system belongs to the world it is added to");
+  systems_.push_back(std::move(system));
+  return *systems_.back();
+}
+
+// ---- entities and components --------------------------------------------------------------
+
+Entity& World::adopt(std::unique_ptr<Entity> entity) {
+  entities_.push_back(std::move(entity));
+  return *entities_.back();
+}
+
+Entity& World::createEntity(std::string name) {
+  auto entity = std::make_unique<Entity>(*this, this, std::move(name));
+  entity->scene_ = buildingScene_ ? buildingScene_ : activeScene_.get();
+  entity->building_ = buildingScene_ != nullptr;
+  return adopt(std::move(entity));
+}
+
+Entity& World::spawn(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation, Entity* parent) {
+  auto entity = std::make_unique<Entity>(*this, this, tmpl.name());
+  entity->scene_ = buildingScene_ ? buildingScene_ : activeScene_.get();
+  entity->building_ = true;
+  entity->template_ = &tmpl;
+  Entity& root = adopt(std::move(entity));
+  tmpl.build(root);
+  if (parent) root.setParent(parent, false);
+  root.transform().setPositionAndRotation(position, rotation);
+  if (!buildingScene_ || (parent && !parent->building_)) awaken(root);
+  return root;
+}
+
+void World::registerComponent(Component& component) {
+  component.registryIndex_ = components_.size();
+  components_.push_back(&component);
+}
+
+void World::collectTree(Entity& entity, std::vector<Entity*>& out) {
+  out.push_back(&entity);
+  for (size_t i = 0; i < entity.children_.size(); ++i) collectTree(*entity.children_[i], out);
+}
+
+void World::awaken(Entity& root) {
+  std::vector<Entity*> tree;
+  collectTree(root, tree);
+  for (Entity* entity : tree) entity->building_ = false;
+  for (Entity* entity : tree) {
+    if (!entity->activeInHierarchy_ || entity->removed_) continue;
+    for (size_t i = 0; i < entity->components_.size(); ++i) refreshComponent(*entity->components_[i]);
+  }
+}
+
+void World::refreshComponent(Component& component) {
+  Entity& entity = *component.entity_;
+  if (entity.building_ || entity.removed_) return;
+  if (!component.created_) {
+    // Only activation (spawn, scene load, add, setActive) creates; a setEnabled before a
+    // component's own turn just records the flag.
+    if (!entity.activeInHierarchy_ || component.destroyPending_) return;
+    component.created_ = true;
+    component.onCreate();
+  }
+  const bool wanted = entity.activeInHierarchy_ && component.enabled_;
+  if (wanted && !component.live_) {
+    if (component.destroyPending_ || entity.destroyPending_) return;
+    component.live_ = true;
+    component.onEnable();
+    if (component.live_ && !component.started_ && !component.startQueued_) {
+      component.startQueued_ = true;
+      pendingStarts_.emplace_back(component);
+    }
+  } else if (!wanted && component.live_) {
+    deliverDisable(component);
+  }
+}
+
+void World::deliverDisable(Component& component) {
+  component.live_ = false;
+  stopRoutinesOf(component);
+  component.onDisable();
+}
+
+void World::destroy(Entity& entity, double delay) {
+  if (entity.world_ != this || entity.destroyPending_) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({Ref<Entity>(entity), time_.time_ + delay});
+    return;
+  }
+  // The whole subtree stops receiving callbacks now; it is removed at the end of the frame.
+  std::vector<Entity*> tree;
+  collectTree(entity, tree);
+  for (Entity* e : tree) e->destroyPending_ = true;
+  destroyQueue_.emplace_back(entity);
+}
+
+void World::destroy(Component& component) {
+  if (component.destroyPending_ || component.entity_->world_ != this) return;
+  component.destroyPending_ = true;
+  componentDestroyQueue_.emplace_back(component);
+}
+
+void World::keepAcrossLoads(Entity& entity) {
+  std::vector<Entity*> tree;
+  collectTree(entity.root(), tree);
+  for (Entity* e : tree) e->scene_ = persistentScene_.get();
+}
+
+void World::processDestroys() {
+  for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
+    if (!it->entity) {
+      it = delayedDestroys_.erase(it);
+    } else if (time_.time_ >= it->due) {
+      destroy(*it->entity);
+      it = delayedDestroys_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (int pass = 0; pass < kMaxDestroyPasses && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++pass) {
+    std::vector<Ref<Component>> components;
+    components.swap(componentDestroyQueue_);
+    for (const Ref<Component>& ref : components) {
+      Component* component = ref.get();
+      if (!component || component->entity_->removed_) continue;
+      if (component->live_) deliverDisable(*component);
+      if (component->created_) component->onDestroy();
+      cancelCalls(*component, {});
+      components_[component->registryIndex_] = nullptr;
+      auto& owned = component->entity_->components_;
+      auto found = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == component; });
+      if (found != owned.end()) owned.erase(found);  // deletes it; Refs to it read as unset from here
+    }
+    std::vector<Ref<Entity>> entities;
+    entities.swap(destroyQueue_);
+    for (const Ref<Entity>& ref : entities) {
+      if (Entity* entity = ref.get(); entity && !entity->removed_) destroyNow(*entity);
+    }
+  }
+}
+
+void World::destroyNow(Entity& entity) {
+  std::vector<Entity*> tree;
+  collectTree(entity, tree);
+  for (Entity* e : tree) e->destroyPending_ = true;
+  for (Entity* e : tree) {
+    for (size_t i = 0; i < e->components_.size(); ++i) {
+      if (e->components_[i]->live_) deliverDisable(*e->components_[i]);
+    }
+  }
+  for (Entity* e : tree) {
+    for (size_t i = 0; i < e->components_.size(); ++i) {
+      Component& component = *e->components_[i];
+      if (component.created_) {
+        component.created_ = false;  // once only, even if destroyed twice in one pass
+        component.onDestroy();
+      }
+    }
+  }
+  if (Entity* parent = entity.parent_) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &entity), siblings.end());
+    entity.parent_ = nullptr;
+  }
+  for (Entity* e : tree) {
+    e->removed_ = true;
+    for (const auto& component : e->components_) {
+      cancelCalls(*component, {});
+      components_[component->registryIndex_] = nullptr;
+    }
+  }
+}
+
+Entity* World::findWithTag(std::string_view tag) const {
+  for (const auto& entity : entities_) {
+    if (entity->tag_ == tag && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) {
+      return entity.get();
+    }
+  }
+  return nullptr;
+}
+
+std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<Entity*> result;
+  for (const auto& entity : entities_) {
+    if (entity->tag_ == tag && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) {
+      result.push_back(entity.get());
+    }
+  }
+  return result;
+}
+
+Entity* World::findByName(std::string_view name) const {
+  for (const auto& entity : entities_) {
+    if (entity->name_ == name && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) {
+      return entity.get();
+    }
+  }
+  return nullptr;
+}
+
+size_t World::liveComponentCount() const {
+  return static_cast<size_t>(std::count_if(components_.begin(), components_.end(), [](Component* c) { return c; }));
+}
+
+// ---- routines -----------------------------------------------------------------------------
+
+RoutineId World::startRoutine(Component& owner, Routine routine) {
+  Routine::Handle handle = routine.release();
+  if (!handle) return 0;
+  handle.promise().world = this;
+  const RoutineId id = nextRoutineId_++;
+  routines_.push_back({Ref<Component>(owner), handle, id});
+  resume(routines_.back());
+  return id;
+}
+
+void World::resume(RoutineEntry& entryRef) {
+  // The routine may start routines (reallocating routines_), so find the entry again afterwards.
+  const RoutineId id = entryRef.id;
+  Routine::Handle handle = entryRef.handle;
+  entryRef.running = true;
+  handle.resume();
+  auto it = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& e) { return e.id == id; });
+  assert(it != routines_.end());
+  it->running = false;
+  if (handle.done() || it->stopped) {
+    handle.destroy();
+    it->handle = {};
+  }
+}
+
+void World::resumeRoutines(WaitKind phase) {
+  const int64_t frame = time_.frameCount_;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    RoutineEntry& entry = routines_[i];
+    if (!entry.handle || entry.running) continue;
+    Component* owner = entry.owner.get();
+    if (!owner || !owner->receivesCallbacks()) {
+      entry.handle.destroy();
+      entry.handle = {};
+      continue;
+    }
+    const Routine::promise_type& promise = entry.handle.promise();
+    bool due = false;
+    if (phase == WaitKind::endOfFrame) {
+      due = promise.wait == WaitKind::endOfFrame;
+    } else if (promise.frame < frame) {
+      switch (promise.wait) {
+        case WaitKind::gameTime: due = time_.time_ >= promise.until; break;
+        case WaitKind::realTime: due = time_.realTime_ >= promise.until; break;
+        case WaitKind::nextFrame: due = true; break;
+        default: break;
+      }
+    }
+    if (due) resume(routines_[i]);
+  }
+}
+
+void World::stopRoutine(RoutineId id) {
+  for (RoutineEntry& entry : routines_) {
+    if (entry.id != id || !entry.handle) continue;
+    if (entry.running) {
+      entry.stopped = true;
+    } else {
+      entry.handle.destroy();
+      entry.handle = {};
+    }
+  }
+}
+
+void World::stopRoutinesOf(const Component& owner) {
+  for (RoutineEntry& entry : routines_) {
+    if (!entry.handle || entry.owner.get() != &owner) continue;
+    if (entry.running) {
+      entry.stopped = true;
+    } else {
+      entry.handle.destroy();
+      entry.handle = {};
+    }
+  }
+}
+
+// ---- repeating calls ----------------------------------------------------------------------
+
+void World::scheduleCall(Component& owner, std::string name, double delay, double interval) {
+  calls_.push_back({Ref<Component>(owner), std::move(name), time_.time_ + std::max(0.0, delay), interval});
+}
+
+void World::cancelCalls(const Component& owner, std::string_view name) {
+  for (CallEntry& call : calls_) {
+    if (call.owner.get() == &owner && (name.empty() || call.name == name)) call.cancelled = true;
+  }
+}
+
+bool World::hasCall(const Component& owner, std::string_view name) const {
+  return std::any_of(calls_.begin(), calls_.end(), [&](const CallEntry& call) {
+    return !call.cancelled && call.owner.get() == &owner && call.name == name;
+  });
+}
+
+void World::runCalls() {
+  const size_t existing = calls_.size();  // calls scheduled during this pass wait for the next frame
+  for (size_t i = 0; i < existing; ++i) {
+    for (int fired = 0; fired < kMaxCallsPerFrame; ++fired) {
+      CallEntry& call = calls_[i];
+      Component* owner = call.owner.get();
+      if (call.cancelled || !owner || owner->destroyPending_ || owner->entity_->destroyPending_) {
+        call.cancelled = true;
+        break;
+      }
+      if (call.due > time_.time_) break;
+      if (call.interval < 0) {
+        call.cancelled = true;
+      } else {
+        call.due += std::max(call.interval, 1e-6);
+      }
+      const std::string name = call.name;  // the call may schedule more calls and move calls_
+      if (!owner->callByName(name)) {
+        log::warn("no operation named \"" + name + "\" to call on " + owner->entity().name());
+        calls_[i].cancelled = true;
+        break;
+      }
+    }
+  }
+}
+
+// ---- scenes -------------------------------------------------------------------------------
+
+void World::registerScene(SceneInfo info) {
+  assert(info.build && "a scene needs a builder");
+  for (SceneInfo& existing : sceneInfos_) {
+    if (existing.buildIndex == info.buildIndex) {
+      existing = std::move(info);
+      return;
+    }
+  }
+  sceneInfos_.push_back(std::move(info));
+}
+
+bool World::hasScene(int buildIndex) const { return sceneInfo(buildIndex) != nullptr; }
+
+const SceneInfo* World::sceneInfo(int buildIndex) const {
+  for (const SceneInfo& info : sceneInfos_) {
+    if (info.buildIndex == buildIndex) return &info;
+  }
+  return nullptr;
+}
+
+const SceneInfo* World::sceneInfo(std::string_view name) const {
+  for (const SceneInfo& info : sceneInfos_) {
+    if (info.name == name) return &info;
+  }
+  return nullptr;
+}
+
+void World::loadScene(int buildIndex) {
+  if (!sceneInfo(buildIndex)) {
+    log::warn("no scene with build index " + std::to_string(buildIndex));
+    return;
+  }
+  requestedScene_ = buildIndex;
+}
+
+void World::loadScene(std::string_view name) {
+  const SceneInfo* info = sceneInfo(name);
+  if (!info) {
+    log::warn("no scene named \"" + std::string(name) + "\"");
+    return;
+  }
+  requestedScene_ = info->buildIndex;
+}
+
+std::shared_ptr<const SceneLoad> World::loadSceneAsync(int buildIndex) {
+  if (!sceneInfo(buildIndex)) {
+    log::warn("no scene with build index " + std::to_string(buildIndex));
+    auto failed = std::make_shared<SceneLoad>();
+    failed->buildIndex_ = buildIndex;
+    return failed;
+  }
+  if (asyncBuild_) {
+    // One background load at a time; a new request replaces the one in progress.
+    for (const auto& entity : entities_) {
+      if (entity->scene_ == asyncBuild_->scene.get() && !entity->removed_ && entity->parent() == nullptr) {
+        destroyNow(*entity);
+      }
+    }
+    asyncBuild_.reset();
+  }
+  asyncBuild_ = beginBuild(buildIndex, true);
+  return asyncBuild_->load;
+}
+
+void World::loadSceneNow(int buildIndex) {
+  if (!sceneInfo(buildIndex)) {
+    log::warn("no scene with build index " + std::to_string(buildIndex));
+    return;
+  }
+  requestedScene_.reset();
+  PendingBuild pending = beginBuild(buildIndex, false);
+  activate(pending);
+  compact();
+}
+
+uint64_t World::onSceneLoaded(Component& owner, std::function<void(const Scene&)> callback) {
+  const uint64_t token = nextListenerToken_++;
+  sceneListeners_.push_back({token, Ref<Component>(owner), std::move(callback)});
+  return token;
+}
+
+void World::removeSceneLoaded(uint64_t token) {
+  std::erase_if(sceneListeners_, [&](const SceneListener& l) { return l.token == token; });
+}
+
+World::PendingBuild World::beginBuild(int buildIndex, bool async) {
+  const SceneInfo& info = *sceneInfo(buildIndex);
+  PendingBuild pending;
+  pending.scene = std::make_shared<Scene>(info.buildIndex, info.name);
+  pending.load = std::make_shared<SceneLoad>();
+  pending.load->buildIndex_ = buildIndex;
+  pending.build = std::make_unique<SceneBuild>(*this);
+  pending.async = async;
+  Scene* previous = buildingScene_;
+  buildingScene_ = pending.scene.get();
+  info.build(*pending.build);
+  buildingScene_ = previous;
+  pending.load->total_ = pending.build->steps_.size();
+  return pending;
+}
+
+void World::processScenes() {
+  if (requestedScene_) {
+    const int index = *requestedScene_;
+    requestedScene_.reset();
+    PendingBuild pending = beginBuild(index, false);
+    activate(pending);
+    return;
+  }
+  if (!asyncBuild_) return;
+  PendingBuild& pending = *asyncBuild_;
+  if (pending.load->next_ < pending.load->total_) {
+    buildingScene_ = pending.scene.get();
+    pending.build->steps_[pending.load->next_](*this);
+    buildingScene_ = nullptr;
+    pending.load->next_ += 1;
+  }
+  if (pending.load->next_ >= pending.load->total_) {
+    PendingBuild done = std::move(pending);
+    asyncBuild_.reset();
+    activate(done);
+  }
+}
+
+void World::activate(PendingBuild& pending) {
+  // Leave the old scene: its entities go, with their callbacks, except those kept across loads.
+  Scene* old = activeScene_.get();
+  for (int pass = 0; pass < kMaxDestroyPasses; ++pass) {
+    std::vector<Entity*> roots;
+    for (const auto& entity : entities_) {
+      if (entity->scene_ == old && !entity->removed_ && entity->parent() == nullptr) roots.push_back(entity.get());
+    }
+    if (roots.empty()) break;
+    for (Entity* root : roots) {
+      if (!root->removed_) destroyNow(*root);
+    }
+  }
+  std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.entity || d.entity->removed_; });
+
+  // A synchronous load runs its steps now, after the old scene is gone.
+  if (!pending.async) {
+    buildingScene_ = pending.scene.get();
+    for (auto& stepWork : pending.build->steps_) stepWork(*this);
+    buildingScene_ = nullptr;
+    pending.load->next_ = pending.load->total_;
+  }
+
+  activeScene_ = pending.scene;
+  std::vector<Entity*> roots;
+  for (const auto& entity : entities_) {
+    if (entity->scene_ == activeScene_.get() && entity->building_ && entity->parent() == nullptr) {
+      roots.push_back(entity.get());
+    }
+  }
+  for (Entity* root : roots) {
+    if (!root->removed_) awaken(*root);
+  }
+  pending.load->done_ = true;
+
+  std::erase_if(sceneListeners_, [](const SceneListener& l) { return !l.owner; });
+  const std::vector<SceneListener> listeners = sceneListeners_;
+  for (const SceneListener& listener : listeners) {
+    if (listener.owner) listener.callback(*activeScene_);
+  }
+}
+
+void World::compact() {
+  if (std::any_of(entities_.begin(), entities_.end(), [](const auto& e) { return e->removed_; })) {
+    std::erase_if(entities_, [](const auto& e) { return e->removed_; });
+  }
+  if (std::find(components_.begin(), components_.end(), nullptr) != components_.end()) {
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+  }
+  std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+  std::erase_if(calls_, [](const CallEntry& c) { return c.cancelled; });
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "engine/input/Input.h"
+
+namespace engine {
+
+void Input::beginFrame() {
+  pressed_.fill(false);
+  pointerPressed_ = false;
+  pointerReleased_ = false;
+  typed_.clear();
+  for (Event& event : queue_) {
+    switch (event.kind) {
+      case EventKind::keyDown:
+        if (!held_[index(event.key)]) pressed_[index(event.key)] = true;
+        held_[index(event.key)] = true;
+        break;
+      case EventKind::keyUp:
+        held_[index(event.key)] = false;
+        break;
+      case EventKind::pointerDown:
+        pointerPosition_ = event.position;
+        if (!pointerHeld_) pointerPressed_ = true;
+        pointerHeld_ = true;
+        break;
+      case EventKind::pointerMove:
+        pointerPosition_ = event.position;
+        break;
+      case EventKind::pointerUp:
+        pointerPosition_ = event.position;
+        if (pointerHeld_) pointerReleased_ = true;
+        pointerHeld_ = false;
+        break;
+      case EventKind::text:
+        typed_ += event.text;
+        break;
+    }
+  }
+  queue_.clear();
+}
+
+}  // namespace engine

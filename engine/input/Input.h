@@ -1,0 +1,73 @@
+#pragma once
+// What the player did this frame: the back key, the primary pointer, keys, gamepad sticks and
+// typed text. The platform layer (or a test, or the autopilot) feeds events at any time; they take
+// effect at the start of the next frame, so a press and a release queued together are both seen.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+enum class Key : uint8_t { escape, enter, backspace, space, tab, left, right, up, down, w, a, s, d, count };
+
+class Input {
+ public:
+  // ---- queries, valid for the current frame ----
+  bool backPressed() const { return keyPressed(Key::escape); }   // the device back key
+  bool pointerPressed() const { return pointerPressed_; }         // primary pointer went down
+  bool pointerReleased() const { return pointerReleased_; }
+  bool pointerHeld() const { return pointerHeld_; }
+  glm::vec2 pointerPosition() const { return pointerPosition_; }  // canvas units, origin bottom-left
+  bool keyHeld(Key key) const { return held_[index(key)]; }
+  bool keyPressed(Key key) const { return pressed_[index(key)]; }
+  glm::vec2 stick(int index) const { return index >= 0 && index < 2 ? sticks_[index] : glm::vec2(0.0f); }
+  const std::string& typedText() const { return typed_; }
+
+  // ---- feeding ----
+  void keyDown(Key key) { queue_.push_back({EventKind::keyDown, key, {}, {}}); }
+  void keyUp(Key key) { queue_.push_back({EventKind::keyUp, key, {}, {}}); }
+  void tapKey(Key key) {
+    keyDown(key);
+    keyUp(key);
+  }
+  void pressBack() { tapKey(Key::escape); }
+  void pointerDown(glm::vec2 position) { queue_.push_back({EventKind::pointerDown, Key::count, position, {}}); }
+  void pointerMove(glm::vec2 position) { queue_.push_back({EventKind::pointerMove, Key::count, position, {}}); }
+  void pointerUp(glm::vec2 position) { queue_.push_back({EventKind::pointerUp, Key::count, position, {}}); }
+  void tap(glm::vec2 position) {
+    pointerDown(position);
+    pointerUp(position);
+  }
+  void setStick(int index, glm::vec2 value) {
+    if (index >= 0 && index < 2) sticks_[index] = value;
+  }
+  void typeText(std::string text) { queue_.push_back({EventKind::text, Key::count, {}, std::move(text)}); }
+
+  // Called by the World at the start of every frame.
+  void beginFrame();
+
+ private:
+  enum class EventKind : uint8_t { keyDown, keyUp, pointerDown, pointerMove, pointerUp, text };
+  struct Event {
+    EventKind kind;
+    Key key;
+    glm::vec2 position;
+    std::string text;
+  };
+  static size_t index(Key key) { return static_cast<size_t>(key); }
+
+  std::vector<Event> queue_;
+  std::array<bool, static_cast<size_t>(Key::count)> held_{};
+  std::array<bool, static_cast<size_t>(Key::count)> pressed_{};
+  bool pointerPressed_ = false;
+  bool pointerReleased_ = false;
+  bool pointerHeld_ = false;
+  glm::vec2 pointerPosition_{0.0f};
+  std::array<glm::vec2, 2> sticks_{glm::vec2(0.0f), glm::vec2(0.0f)};
+  std::string typed_;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// An editable single-line text. While focused it takes typed text and backspace from Input.
+#include <functional>
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
+
+namespace engine::ui {
+
+class InputField : public Component {
+ public:
+  std::string text;
+  std::string placeholder;
+  size_t characterLimit = 0;          // 0: no limit (counted in UTF-8 code points)
+  bool focused = false;
+  Ref<Text> textDisplay;              // the Text that shows the content (or the placeholder)
+  std::function<void(const std::string&)> onEndEdit;  // focus left or enter pressed
+
+  void setText(std::string value);
+  void focus() { focused = true; }
+  void blur();                        // leaves focus and reports onEndEdit
+  size_t caret() const;               // caret position in code points (at the end)
+  // Applies this frame's typed text, backspace and enter; called every frame while focused.
+  void onFrame() override;
+
+ private:
+  void show();
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,48 @@
+#include "engine/ui/Joystick.h"
+
+#include <cmath>
+
+#include "engine/ui/RectLayout.h"
+
+namespace engine::ui {
+
+glm::vec2 Joystick::clampValue(glm::vec2 raw) const {
+  const float length = glm::length(raw);
+  if (length > 1.0f) raw /= length;
+  if (length <= deadZone) return glm::vec2(0.0f);
+  return raw;
+}
+
+void Joystick::pointerDown(glm::vec2 position) {
+  pressed_ = true;
+  const RectLayout* layout = get<RectLayout>();
+  base_ = (kind == JoystickKind::dynamic || !layout) ? position : layout->worldRect().center();
+  pointerDrag(position);
+}
+
+void Joystick::pointerDrag(glm::vec2 position) {
+  if (!pressed_) return;
+  const RectLayout* layout = get<RectLayout>();
+  const float radius = layout ? 0.5f * std::min(layout->size().x, layout->size().y) * handleRange : 50.0f;
+  pointerValue_ = clampValue((position - base_) / std::max(radius, 1e-3f));
+  onFrame();
+}
+
+void Joystick::pointerUp() {
+  pressed_ = false;
+  pointerValue_ = glm::vec2(0.0f);
+  value_ = clampValue(external_);
+}
+
+void Joystick::press(glm::vec2 value) {
+  pressed_ = true;
+  pointerValue_ = clampValue(value);
+  onFrame();
+}
+
+void Joystick::onFrame() {
+  const glm::vec2 external = clampValue(external_);
+  value_ = (external.x != 0.0f || external.y != 0.0f) && !pressed_ ? external : pointerValue_;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,48 @@
+#pragma once
+// On-screen joystick: drag inside the control to deflect it. horizontal and vertical lie in
+// [-1, 1]; pressed is true from pointer down on the control to pointer up. A "dynamic" joystick
+// centres its base where the touch begins, a "fixed" one at the control's centre.
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine::ui {
+
+enum class JoystickKind { fixed, dynamic };
+
+class Joystick : public Component {
+ public:
+  JoystickKind kind = JoystickKind::fixed;
+  float handleRange = 1.0f;   // fraction of the control's half-size that gives full deflection
+  float deadZone = 0.0f;      // deflections at or below it read as 0
+
+  float horizontal() const { return value_.x; }
+  float vertical() const { return value_.y; }
+  glm::vec2 value() const { return value_; }
+  bool pressed() const { return pressed_; }
+
+  // Pointer path (canvas units), fed by the UI event system.
+  void pointerDown(glm::vec2 position);
+  void pointerDrag(glm::vec2 position);
+  void pointerUp();
+  // Keyboard, gamepad or autopilot input; overrides the pointer while non-zero.
+  void setExternal(glm::vec2 value) { external_ = value; }
+  // Scripted input: deflect as if dragged, without a pointer.
+  void press(glm::vec2 value);
+  void release() { pointerUp(); }
+
+  glm::vec2 baseCenter() const { return base_; }
+
+  void onFrame() override;
+  void onDisable() override { pointerUp(); }
+
+ private:
+  glm::vec2 clampValue(glm::vec2 raw) const;
+  glm::vec2 value_{0.0f};
+  glm::vec2 pointerValue_{0.0f};
+  glm::vec2 external_{0.0f};
+  glm::vec2 base_{0.0f};
+  bool pressed_ = false;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr float kFrame = 0.02f;  // one physics step per frame
+
+// Builds a world with entities made by `setup`, steps `frames` frames and returns the journal
+// without physics steps.
+struct LifecycleCase {
+  const char* name;
+  std::function<void(World&, Journal&)> setup;
+  int frames;
+  Journal expected;
+};
+
+void PrintTo(const LifecycleCase& c, std::ostream* os) { *os << c.name; }
+
+class LifecycleOrder : public ::testing::TestWithParam<LifecycleCase> {};
+
+TEST_P(LifecycleOrder, CallbacksArriveInOrder) {
+  const LifecycleCase& c = GetParam();
+  Journal journal;  // outlives the world, whose entities write to it while it shuts down
+  World world;
+  c.setup(world, journal);
+  world.steps(c.frames, kFrame);
+  EXPECT_EQ(journal, c.expected);
+}
+
+Recorder& addRecorder(World& world, Journal& journal, const std::string& label) {
+  return world.createEntity(label).add<Recorder>(journal, label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, LifecycleOrder,
+    ::testing::Values(
+        LifecycleCase{"CreateThenOneFrame",
+                      [](World& w, Journal& j) { addRecorder(w, j, "A"); },
+                      1,
+                      {"A.create", "A.enable", "A.first", "A.frame", "A.after"}},
+        LifecycleCase{"TwoComponentsRunInCreationOrder",
+                      [](World& w, Journal& j) {
+                        addRecorder(w, j, "A");
+                        addRecorder(w, j, "B");
+                      },
+                      1,
+                      {"A.create", "A.enable", "B.create", "B.enable", "A.first", "B.first", "A.frame", "B.frame",
+                       "A.after", "B.after"}},
+        LifecycleCase{"CreatedDisabledGetsCreateOnly",
+                      [](World& w, Journal& j) {
+                        Entity& e = w.createEntity("A");
+                        e.setActive(false);
+                        auto& r = e.add<Recorder>(j, "A");
+                        r.setEnabled(false);
+                        e.setActive(true);
+                      },
+                      1,
+                      {"A.create"}},
+        LifecycleCase{"InactiveEntityDefersCreateUntilActivated",
+                      [](World& w, Journal& j) {
+                        Entity& e = w.createEntity("A");
+                        e.setActive(false);
+                        auto& r = e.add<Recorder>(j, "A");
+                        r.on("frame", [](Recorder&) {});
+                        j.push_back("activate");
+                        e.setActive(true);
+                      },
+                      1,
+                      {"activate", "A.create", "A.enable", "A.first", "A.frame", "A.after"}},
+        LifecycleCase{"DisableInFrameStopsFurtherFrames",
+                      [](World& w, Journal& j) {
+                        addRecorder(w, j, "A").on("frame", [](Recorder& r) { r.setEnabled(false); });
+                      },
+                      2,
+                      {"A.create", "A.enable", "A.first", "A.frame", "A.disable"}},
+        LifecycleCase{"DestroyInFrameTakesEffectAtFrameEnd",
+                      [](World& w, Journal& j) {
+                        addRecorder(w, j, "A").on("frame", [](Recorder& r) { r.world().destroy(r.entity()); });
+                        addRecorder(w, j, "B");
+                      },
+                      2,
+                      {"A.create", "A.enable", "B.create", "B.enable", "A.first", "B.first", "A.frame", "B.frame",
+                       "B.after", "A.disable", "A.destroy", "B.frame", "B.after"}},
+        LifecycleCase{"DestroyInsideCreate",
+                      [](World& w, Journal& j) {
+                        Entity& e = w.createEntity("A");
+                        e.setActive(false);  // so the action is in place before onCreate
+                        e.add<Recorder>(j, "A").on("create", [](Recorder& r) { r.world().destroy(r.entity()); });
+                        e.setActive(true);
+                      },
+                      1,
+                      {"A.create", "A.destroy"}},
+        LifecycleCase{"SpawnInsideFrameStartsNextFrame",
+                      [](World& w, Journal& j) {
+                        addRecorder(w, j, "A").on("frame", [&j](Recorder& r) {
+                          r.on("frame", [](Recorder&) {});
+                          r.world().createEntity("B").add<Recorder>(j, "B");
+                        });
+                      },
+                      2,
+                      {"A.create", "A.enable", "A.first", "A.frame", "B.create", "B.enable", "A.after", "B.first",
+                       "A.frame", "B.frame", "A.after", "B.after"}},
+        LifecycleCase{"SpawnInsideFirstFrameStartsSameFrame",
+                      [](World& w, Journal& j) {
+                        addRecorder(w, j, "A").on("first", [&j](Recorder& r) {
+                          r.world().createEntity("B").add<Recorder>(j, "B");
+                        });
+                      },
+                      1,
+                      {"A.create", "A.enable", "A.first", "B.create", "B.enable", "B.first", "A.frame", "B.frame",
+                       "A.after", "B.after"}},
+        LifecycleCase{"DestroyParentTakesChildren",
+                      [](World& w, Journal& j) {
+                        Entity& parent = w.createEntity("P");
+                        parent.add<Recorder>(j, "P").on("frame", [](Recorder& r) { r.world().destroy(r.entity()); });
+                        parent.createChild("C").add<Recorder>(j, "C");
+                      },
+                      2,
+                      {"P.create", "P.enable", "C.create", "C.enable", "P.first", "C.first", "P.frame", "P.disable",
+                       "C.disable", "P.destroy", "C.destroy"}},
+        LifecycleCase{"DeactivateParentDisablesChildren",
+                      [](World& w, Journal& j) {
+                        Entity& parent = w.createEntity("P");
+                        parent.add<Recorder>(j, "P").on("frame", [](Recorder& r) { r.entity().setActive(false); });
+                        parent.createChild("C").add<Recorder>(j, "C");
+                      },
+                      2,
+                      {"P.create", "P.enable", "C.create", "C.enable", "P.first", "C.first", "P.frame", "P.disable",
+                       "C.disable"}},
+        LifecycleCase{"ReEnableDoesNotRepeatCreateOrFirst",
+                      [](World& w, Journal& j) {
+                        auto& r = addRecorder(w, j, "A");
+                        r.setEnabled(false);
+                        r.setEnabled(true);
+                      },
+                      1,
+                      {"A.create", "A.enable", "A.disable", "A.enable", "A.first", "A.frame", "A.after"}},
+        LifecycleCase{"DestroyedComponentGetsNoMoreCallbacks",
+                      [](World& w, Journal& j) {
+                        Entity& e = w.createEntity("E");
+                        e.add<Recorder>(j, "A").on("first", [](Recorder& r) { r.world().destroy(r); });
+                        e.add<Recorder>(j, "B");
+                      },
+                      2,
+                      {"A.create", "A.enable", "B.create", "B.enable", "A.first", "B.first", "B.frame", "B.after",
+                       "A.disable", "A.destroy", "B.frame", "B.after"}}),
+    [](const ::testing::TestParamInfo<LifecycleCase>& info) { return std::string(info.param.name); });
+
+TEST(Lifecycle, PhysicsStepsFollowFixedStepAccumulator) {
+  Journal journal;  // outlives the world, whose entities write to it while it shuts down
+  World world;
+  auto& r = world.createEntity("A").add<Recorder>(journal, "A");
+  r.recordPhysics = true;
+  world.step(0.05f);  // 2 steps, 0.01 s carried
+  world.step(0.01f);  // carried + 0.01 = 1 step
+  const auto physics = std::count(journal.begin(), journal.end(), std::string("A.physics"));
+  EXPECT_EQ(physics, 3);
+}
+
+TEST(Lifecycle, LongFrameIsCutToBoundedCatchUp) {
+  Journal journal;  // outlives the world, whose entities write to it while it shuts down
+  World world;
+  auto& r = world.createEntity("A").add<Recorder>(journal, "A");
+  r.recordPhysics = true;
+  world.step(10.0f);  // a ten-second stall simulates at most Time::kMaxFrame
+  const auto physics = std::count(journal.begin(), journal.end(), std::string("A.physics"));
+  EXPECT_EQ(physics, 5);
+  EXPECT_FLOAT_EQ(world.time().frameDelta(), Time::kMaxFrame);
+  EXPECT_DOUBLE_EQ(world.time().realTime(), 10.0);
+}
+
+TEST(Lifecycle, TimeScaleZeroStopsPhysicsAndGameTimeNotRealTime) {
+  Journal journal;  // outlives the world, whose entities write to it while it shuts down
+  World world;
+  auto& r = world.createEntity("A").add<Recorder>(journal, "A");
+  r.recordPhysics = true;
+  world.time().setTimeScale(0);
+  world.steps(10, 0.02f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string("A.physics")), 0);
+  EXPECT_DOUBLE_EQ(world.time().time(), 0.0);
+  EXPECT_NEAR(world.time().realTime(), 0.2, 1e-6);
+  EXPECT_EQ(world.time().frameCount(), 10);
+}
+
+TEST(Lifecycle, DeltaInsidePhysicsStepIsTheFixedStep) {
+  Journal journal;  // outlives the world, whose entities write to it while it shuts down
+  World world;
+  float seen = 0;
+  struct Probe : Component {
+    float* out;
+    explicit Probe(float* o) : out(o) {}
+    void onPhysicsStep() override { *out = world().time().delta(); }
+  };
+  world.createEntity("P").add<Probe>(&seen);
+  world.step(1.0f / 30.0f);
+  EXPECT_FLOAT_EQ(seen, Time::kFixedStep);
+}
+
+}  // namespace
+}  // namespace engine::testing
