@@ -21,4 +21,8 @@ glm::vec2 CanvasScaler::screenToCanvas(glm::vec2 pixel, glm::vec2 screen) const 
   return {pixel.x / s, (screen.y - pixel.y) / s};
 }
 
+glm::vec2 CanvasScaler::layoutOffset(glm::vec2 screen) const {
+  return (canvasSize(screen) - referenceResolution) * 0.5f;
+}
+
 }  // namespace engine

@@ -17,6 +17,14 @@ struct CanvasScaler {
   // Window pixel (origin top-left, y down, as windowing systems report) to canvas units
   // (origin bottom-left, y up).
   glm::vec2 screenToCanvas(glm::vec2 pixel, glm::vec2 screenPixels) const;
+
+  // UI layouts span exactly the reference resolution; in a window of another aspect that
+  // rectangle is centred in the canvas. Offset of its bottom-left corner, canvas units.
+  glm::vec2 layoutOffset(glm::vec2 screenPixels) const;
+  // Window pixel to layout units (what RectLayout rectangles and Input's pointer use).
+  glm::vec2 screenToLayout(glm::vec2 pixel, glm::vec2 screenPixels) const {
+    return screenToCanvas(pixel, screenPixels) - layoutOffset(screenPixels);
+  }
 };
 
 }  // namespace engine

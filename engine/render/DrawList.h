@@ -100,6 +100,7 @@ struct UiText {
   Color color;
   TextAlign horizontal = TextAlign::start;
   TextAlign vertical = TextAlign::center;
+  bool wrap = false;         // break lines at the rectangle's width
   std::optional<Rect> clip;
 };
 

@@ -175,6 +175,12 @@ glm::ivec2 GlRenderDevice::drawableSize() const { return window_->drawableSize()
 
 std::string GlRenderDevice::rendererName() const { return window_->rendererName(); }
 
+glm::vec2 GlRenderDevice::measureText(const std::string& text, float fontSize, bool bold) {
+  const float scale = canvasScale();
+  const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+  return glm::vec2(text_.measure(text, pixelSize, bold)) / scale;
+}
+
 void GlRenderDevice::resize(int width, int height) { window_->setSize(width, height); }
 
 const GlRenderDevice::GpuMesh& GlRenderDevice::upload(const MeshPtr& mesh) {
@@ -386,7 +392,9 @@ void GlRenderDevice::drawUi(const DrawList& list) {
     } else if (const auto* t = std::get_if<UiText>(&item)) {
       // Rasterise at the on-screen pixel size so text stays sharp at any window size.
       const int pixelSize = std::max(1, static_cast<int>(std::lround(t->fontSize * scale)));
-      TexturePtr texture = text_.texture(t->text, pixelSize, t->bold);
+      const int wrap = t->wrap ? static_cast<int>(std::floor(t->rect.width * scale)) : 0;
+      const int align = t->horizontal == TextAlign::center ? 1 : t->horizontal == TextAlign::end ? 2 : 0;
+      TexturePtr texture = text_.texture(t->text, pixelSize, t->bold, wrap, align);
       if (!texture) continue;
       const float w = texture->width() / scale, h = texture->height() / scale;
       auto place = [](TextAlign align, float start, float extent, float size) {

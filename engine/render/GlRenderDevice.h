@@ -26,6 +26,7 @@ class GlRenderDevice final : public RenderDevice {
   std::optional<Image> readPixels() override;
   void resize(int width, int height) override;
   std::string rendererName() const override;
+  glm::vec2 measureText(const std::string& text, float fontSize, bool bold) override;
 
   Window& window() { return *window_; }
   TextRasterizer& text() { return text_; }

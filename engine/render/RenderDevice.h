@@ -43,6 +43,8 @@ class RenderDevice {
   virtual void resize(int width, int height) = 0;
   // Name of the GL renderer, "null" when headless.
   virtual std::string rendererName() const = 0;
+  // Size a text takes, canvas units. Headless, an estimate from an average glyph width.
+  virtual glm::vec2 measureText(const std::string& text, float fontSize, bool bold);
 
   // Reads back the last rendered frame and writes it as PNG. False with error when headless or
   // when the file cannot be written.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -37,9 +38,11 @@ void* TextRasterizer::font(int pixelSize, bool bold) {
   return f;
 }
 
-TexturePtr TextRasterizer::texture(const std::string& text, int pixelSize, bool bold) {
+TexturePtr TextRasterizer::texture(const std::string& text, int pixelSize, bool bold,
+                                   int wrapPixels, int align) {
   if (!ready_ || text.empty() || pixelSize <= 0) return nullptr;
-  const auto key = std::make_tuple(text, pixelSize, bold);
+  wrapPixels = std::max(wrapPixels, 0);
+  const auto key = std::make_tuple(text, pixelSize, bold, wrapPixels, align);
   if (auto it = cache_.find(key); it != cache_.end()) {
     it->second.lastUsed = frame_;
     return it->second.texture;
@@ -47,8 +50,12 @@ TexturePtr TextRasterizer::texture(const std::string& text, int pixelSize, bool 
   auto* f = static_cast<TTF_Font*>(font(pixelSize, bold));
   if (!f) return nullptr;
   const SDL_Color white{255, 255, 255, 255};
+  TTF_SetFontWrappedAlign(f, align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                             : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                          : TTF_WRAPPED_ALIGN_LEFT);
   // Wrapped rendering with width 0 breaks lines only at '\n'.
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrapPixels));
   if (!surface) return nullptr;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(surface);

@@ -30,8 +30,11 @@ class TextRasterizer {
   bool ready() const { return ready_; }
   const std::string& error() const { return error_; }
 
-  // White text on transparent, pixelSize in pixels (font height). Null for empty text.
-  TexturePtr texture(const std::string& text, int pixelSize, bool bold);
+  // White text on transparent, pixelSize in pixels (font height). Lines break at '\n' and, when
+  // wrapPixels > 0, where they would grow wider than that; lines are aligned within the block
+  // by align (0 left, 1 centre, 2 right). Null for empty text.
+  TexturePtr texture(const std::string& text, int pixelSize, bool bold, int wrapPixels = 0,
+                     int align = 0);
   // Size in pixels the text would take.
   glm::ivec2 measure(const std::string& text, int pixelSize, bool bold);
 
@@ -52,7 +55,7 @@ class TextRasterizer {
   bool initialisedLibrary_ = false;
   std::string error_;
   std::map<std::tuple<bool, int>, void*> fonts_;
-  std::map<std::tuple<std::string, int, bool>, Entry> cache_;
+  std::map<std::tuple<std::string, int, bool, int, int>, Entry> cache_;
   std::uint64_t frame_ = 0;
   std::uint64_t rasterized_ = 0;
 };
