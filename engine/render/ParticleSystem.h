@@ -11,10 +11,12 @@ class ParticleSystem : public Renderer {
  public:
   ParticleSettings& settings() { return emitter_.settings; }
   const ParticleSettings& settings() const { return emitter_.settings; }
+  // Start playing each time the component is enabled (a pooled effect plays anew when taken).
+  // The start waits for the next simulation step, so settings made right after creation count.
   bool playOnEnable = true;
   TexturePtr texture;  // optional; a soft round dot when unset
 
-  void play();
+  void play();  // starts now (and fires the burst)
   void stop() { emitter_.stop(); }
   bool isEmitting() const { return emitter_.isEmitting(); }
   bool isAlive() const { return emitter_.isAlive(); }
@@ -25,13 +27,12 @@ class ParticleSystem : public Renderer {
   // Called by the RenderSystem once per frame with the frame's game seconds.
   void simulate(float dt);
 
-  void onEnable() override {
-    if (playOnEnable) play();
-  }
+  void onEnable() override { pendingPlay_ = playOnEnable; }
   void collect(DrawList& list, const RenderContext& context) override;
 
  private:
   ParticleEmitter emitter_;
+  bool pendingPlay_ = false;
 };
 
 }  // namespace engine

@@ -53,13 +53,17 @@ void TrailRenderer::collect(DrawList& list, const RenderContext& context) {
   list.lines.push_back(std::move(line));
 }
 
-void ParticleSystem::play() { emitter_.play(world().random(), transform().position()); }
+void ParticleSystem::play() {
+  pendingPlay_ = false;
+  emitter_.play(world().random(), transform().position());
+}
 
 void ParticleSystem::emit(int count) {
   emitter_.emit(count, world().random(), transform().position());
 }
 
 void ParticleSystem::simulate(float dt) {
+  if (pendingPlay_) play();
   emitter_.simulate(dt, world().random(), transform().position());
 }
 

@@ -9,82 +9,27 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/platform/VirtualDisplay.h"
 #include "engine/render/GlRenderDevice.h"
 #include "engine/render/RenderDevice.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define KESTRUNE_HAS_LSAN 1
-#endif
+#include "GlTestSupport.h"
 
 namespace engine {
 namespace {
 
+using namespace engine::rendertest;
+
 const Color ground{0.32f, 0.55f, 0.28f, 1.0f};
 const Color sky{0.08f, 0.09f, 0.12f, 1.0f};
 
-bool near(const Color& a, const Color& b, float tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-         std::abs(a.b - b.b) <= tolerance;
-}
-
 bool reddish(const Color& c) { return c.r > 0.35f && c.g < 0.2f && c.b < 0.2f; }
 
-struct Region {
-  int x0, y0, x1, y1;  // pixels, top-left origin, exclusive end
-};
-
-template <class Pred>
-int countPixels(const Image& image, Region r, Pred pred) {
-  int n = 0;
-  for (int y = std::max(0, r.y0); y < std::min(image.height, r.y1); ++y)
-    for (int x = std::max(0, r.x0); x < std::min(image.width, r.x1); ++x)
-      if (pred(image.pixelColor(x, y))) ++n;
-  return n;
-}
-
-// Bounding box of the pixels that satisfy pred.
-template <class Pred>
-Region boundsOf(const Image& image, Pred pred) {
-  Region r{image.width, image.height, -1, -1};
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      if (pred(image.pixelColor(x, y))) {
-        r.x0 = std::min(r.x0, x);
-        r.y0 = std::min(r.y0, y);
-        r.x1 = std::max(r.x1, x + 1);
-        r.y1 = std::max(r.y1, y + 1);
-      }
-  return r;
-}
-
-std::string artifact(const std::string& name) {
-  std::filesystem::create_directories(KESTRUNE_ARTIFACTS_DIR);
-  return std::string(KESTRUNE_ARTIFACTS_DIR) + "/" + name;
-}
-
-class RenderDeviceTest : public ::testing::Test {
+class RenderDeviceTest : public GlTest {
  protected:
-  static void SetUpTestSuite() { display_ = new VirtualDisplay(1280, 720); }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!display_->running()) GTEST_SKIP() << "Xvfb cannot start: " << display_->error();
-    WindowSettings settings;
-    settings.width = 640;
-    settings.height = 360;
+    requireDisplay();
+    if (IsSkipped()) return;
     std::string reason;
-    {
-#ifdef KESTRUNE_HAS_LSAN
-      // Mesa's driver keeps allocations for the life of the process; they are not ours.
-      __lsan::ScopedDisabler noLeakCheck;
-#endif
-      device_ = createRenderDevice(settings, false, &reason);
-    }
+    device_ = openGlDevice(640, 360, &reason);
     ASSERT_FALSE(device_->headless()) << reason;
   }
 
@@ -105,7 +50,6 @@ class RenderDeviceTest : public ::testing::Test {
     return list;
   }
 
-  static inline VirtualDisplay* display_ = nullptr;
   std::unique_ptr<RenderDevice> device_;
   glm::vec3 cubeAt_{3.0f, 1.0f, -2.0f};
 };
