@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,12 @@ bool executableOnPath(const std::string& name) {
     start = end + 1;
   }
   return false;
+}
+pid_t lockOwner(const std::string& lock) {
+  std::ifstream in(lock);
+  long owner = -1;
+  if (!(in >> owner)) return -1;
+  return static_cast<pid_t>(owner);
 }
 }  // namespace
 
@@ -66,7 +73,9 @@ VirtualDisplay::VirtualDisplay(int width, int height, int first, int last) {
         exited = true;
         break;
       }
-      if (std::filesystem::exists(socket)) {
+      // Several test processes may race for one number: the server is ours only when the lock
+      // file names our child (the X server writes its pid there).
+      if (std::filesystem::exists(socket) && lockOwner(lock) == pid) {
         pid_ = pid;
         name_ = display;
         const char* old = std::getenv("DISPLAY");
