@@ -27,7 +27,11 @@ void Component::setEnabled(bool enabled) {
 }
 
 RoutineId Component::startRoutine(Routine routine) {
-  if (!entity_->world() || !live_ || destroyPending_) return 0;
+  // Allowed from onCreate too (before onEnable has run), as long as the component is on its way to
+  // being active; the routine is stopped with the next onDisable like any other.
+  if (!entity_->world() || !enabled_ || !entity_->activeInHierarchy() || destroyPending_ || entity_->destroyPending_) {
+    return 0;
+  }
   return world().startRoutine(*this, std::move(routine));
 }
 

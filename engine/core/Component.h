@@ -68,7 +68,8 @@ class Component : public Object {
   virtual void onRootMotion() {}
 
   // Timed routines owned by this component; they stop when it is disabled or destroyed.
-  // Starting one while the component is not active does nothing and returns 0.
+  // Starting one while the component is disabled or inactive does nothing and returns 0;
+  // starting one from onCreate works.
   RoutineId startRoutine(Routine routine);
   void stopRoutine(RoutineId id);
   void stopAllRoutines();

@@ -78,16 +78,16 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
     transform_.markStale();
   }
 
-  // The scene of a subtree follows its root.
-  std::vector<Entity*> stack(children_.begin(), children_.end());
-  while (!stack.empty()) {
-    Entity* e = stack.back();
-    stack.pop_back();
-    e->scene_ = scene_;
-    stack.insert(stack.end(), e->children_.begin(), e->children_.end());
-  }
+  // The scene of a subtree follows its root. A recursive walk: reparenting is on the object
+  // pool's take/return path, which must not allocate.
+  for (Entity* child : children_) child->adoptScene(scene_);
 
   refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void Entity::adoptScene(Scene* scene) {
+  scene_ = scene;
+  for (Entity* child : children_) child->adoptScene(scene);
 }
 
 void Entity::setActive(bool active) {

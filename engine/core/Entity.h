@@ -81,6 +81,7 @@ class Entity final : public Object {
   friend class Template;
   Component& attach(std::unique_ptr<Component> component);
   void refreshActive(bool parentActive);
+  void adoptScene(Scene* scene);
 
   EntityOwner& owner_;
   World* world_;

@@ -16,7 +16,7 @@ constexpr int kMaxDestroyPasses = 16;   // onDestroy callbacks that destroy more
 constexpr int kMaxCallsPerFrame = 10;   // catch-up of one repeating call after a long frame
 }  // namespace
 
-World::World(WorldOptions options)
+World::World(const WorldOptions& options)
     : random_(std::make_unique<Random>(options.seed)),
       prefs_(options.prefsFile.empty() ? Prefs::inMemory() : Prefs::open(options.prefsFile)),
       input_(std::make_unique<Input>()),

@@ -35,7 +35,7 @@ struct WorldOptions {
 
 class World final : public EntityOwner {
  public:
-  explicit World(WorldOptions options = {});
+  explicit World(const WorldOptions& options = {});
   ~World() override;
   World(const World&) = delete;
   World& operator=(const World&) = delete;

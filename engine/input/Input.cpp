@@ -3,14 +3,14 @@
 namespace engine {
 
 void Input::beginFrame() {
-  pressed_.fill(false);
+  pressed_.fill(0);
   pointerPressed_ = false;
   pointerReleased_ = false;
   typed_.clear();
   for (Event& event : queue_) {
     switch (event.kind) {
       case EventKind::keyDown:
-        if (!held_[index(event.key)]) pressed_[index(event.key)] = true;
+        pressed_[index(event.key)] += 1;
         held_[index(event.key)] = true;
         break;
       case EventKind::keyUp:

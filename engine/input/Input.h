@@ -22,7 +22,8 @@ class Input {
   bool pointerHeld() const { return pointerHeld_; }
   glm::vec2 pointerPosition() const { return pointerPosition_; }  // canvas units, origin bottom-left
   bool keyHeld(Key key) const { return held_[index(key)]; }
-  bool keyPressed(Key key) const { return pressed_[index(key)]; }
+  bool keyPressed(Key key) const { return pressed_[index(key)] > 0; }
+  int keyPressCount(Key key) const { return pressed_[index(key)]; }  // repeats within one frame count
   glm::vec2 stick(int index) const { return index >= 0 && index < 2 ? sticks_[index] : glm::vec2(0.0f); }
   const std::string& typedText() const { return typed_; }
 
@@ -61,7 +62,7 @@ class Input {
 
   std::vector<Event> queue_;
   std::array<bool, static_cast<size_t>(Key::count)> held_{};
-  std::array<bool, static_cast<size_t>(Key::count)> pressed_{};
+  std::array<int, static_cast<size_t>(Key::count)> pressed_{};
   bool pointerPressed_ = false;
   bool pointerReleased_ = false;
   bool pointerHeld_ = false;

@@ -46,7 +46,7 @@ void InputField::onFrame() {
     if (characterLimit && (c & 0xC0) != 0x80 && codePoints(text) >= characterLimit) continue;
     text.push_back(static_cast<char>(c));
   }
-  if (input.keyPressed(Key::backspace)) popCodePoint(text);
+  for (int i = 0; i < input.keyPressCount(Key::backspace); ++i) popCodePoint(text);
   show();
   if (input.keyPressed(Key::enter)) blur();
 }

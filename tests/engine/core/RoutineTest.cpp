@@ -166,3 +166,26 @@ TEST(RepeatingCall, InvokeOnceAndUnknownName) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+class StartsInCreate : public Component {
+ public:
+  int resumed = 0;
+  void onCreate() override { startRoutine(body()); }
+  Routine body() {
+    co_await seconds(0.5);
+    ++resumed;
+  }
+};
+
+TEST(Routine, CanBeStartedFromOnCreate) {
+  World world;
+  auto& c = world.createEntity("c").add<StartsInCreate>();
+  world.steps(10, 0.1f);
+  EXPECT_EQ(c.resumed, 1);
+}
+
+}  // namespace
+}  // namespace engine::testing
