@@ -25,6 +25,11 @@ struct Color {
   static constexpr Color blue() { return {0, 0, 1, 1}; }
 };
 
+// Component-wise product: a tint applied to a colour.
+inline Color operator*(const Color& a, const Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
 // Component-wise interpolation; t is not clamped.
 inline Color lerp(const Color& from, const Color& to, float t) {
   return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
