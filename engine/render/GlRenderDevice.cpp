@@ -120,6 +120,11 @@ unsigned link(const char* vertex, const char* fragment) {
   return program;
 }
 
+// GL takes offsets into the bound buffer in the guise of pointers.
+const void* bufferOffset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
+
 GLint uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
 
 Image softDot() {
@@ -146,13 +151,13 @@ GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::mo
   const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+                        bufferOffset(offsetof(BatchVertex, position)));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+                        bufferOffset(offsetof(BatchVertex, uv)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+                        bufferOffset(offsetof(BatchVertex, color)));
   glBindVertexArray(0);
   whiteTexture_ = Texture::create(Image(1, 1, Color::white()), TextureFilter::nearest);
   dotTexture_ = Texture::create(softDot());
@@ -203,13 +208,13 @@ const GlRenderDevice::GpuMesh& GlRenderDevice::upload(const MeshPtr& mesh) {
   const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+                        bufferOffset(offsetof(MeshVertex, position)));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+                        bufferOffset(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+                        bufferOffset(offsetof(MeshVertex, uv)));
   glBindVertexArray(0);
   return meshes_[mesh->id()] = gpu;
 }

@@ -66,7 +66,7 @@ TexturePtr TextRasterizer::texture(const std::string& text, int pixelSize, bool 
   image.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
   SDL_LockSurface(rgba);
   for (int y = 0; y < rgba->h; ++y) {
-    std::memcpy(image.pixel(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+    std::memcpy(image.pixel(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
                 static_cast<size_t>(rgba->w) * 4);
   }
   SDL_UnlockSurface(rgba);
