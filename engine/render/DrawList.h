@@ -106,6 +106,14 @@ struct UiText {
 
 using UiItem = std::variant<UiQuad, UiText>;
 
+// A UI item placed in the world (name tags, damage numbers, bars over robots): its canvas units
+// are mapped to the world by model; drawn with the transparent items, facing -z like sprites.
+struct WorldUiDraw {
+  UiItem item;
+  glm::mat4 model{1.0f};  // canvas units to world units
+  SortKey sort;
+};
+
 struct DrawList {
   CameraView camera;
   Color clearColor{0.1f, 0.1f, 0.12f, 1.0f};
@@ -117,6 +125,7 @@ struct DrawList {
   std::vector<SpriteDraw> sprites;
   std::vector<LineDraw> lines;
   std::vector<ParticleDraw> particles;
+  std::vector<WorldUiDraw> worldUi;
   std::vector<UiItem> ui;
 
   void clear() {
@@ -124,6 +133,7 @@ struct DrawList {
     sprites.clear();
     lines.clear();
     particles.clear();
+    worldUi.clear();
     ui.clear();
   }
 };

@@ -20,7 +20,7 @@ glm::vec3 lineCentre(const LineDraw& line) {
 std::vector<DrawRef> drawOrder(const DrawList& list) {
   std::vector<DrawRef> refs;
   refs.reserve(list.meshes.size() + list.sprites.size() + list.lines.size() +
-               list.particles.size());
+               list.particles.size() + list.worldUi.size());
   const CameraView& cam = list.camera;
   for (std::size_t i = 0; i < list.meshes.size(); ++i) {
     const auto& m = list.meshes[i];
@@ -37,6 +37,10 @@ std::vector<DrawRef> drawOrder(const DrawList& list) {
   for (std::size_t i = 0; i < list.particles.size(); ++i) {
     const auto& p = list.particles[i];
     refs.push_back({DrawKind::particles, i, true, p.sort, cam.depthOf(p.origin)});
+  }
+  for (std::size_t i = 0; i < list.worldUi.size(); ++i) {
+    const auto& w = list.worldUi[i];
+    refs.push_back({DrawKind::worldUi, i, true, w.sort, cam.depthOf(translation(w.model))});
   }
   std::stable_sort(refs.begin(), refs.end(), [](const DrawRef& a, const DrawRef& b) {
     if (a.transparent != b.transparent) return !a.transparent;

@@ -1,7 +1,7 @@
 #pragma once
 // The order in which a device draws the world items of a DrawList. Opaque meshes come first
 // (the depth buffer sorts them); then every transparent item — sprites, lines, particles and
-// meshes whose colour has alpha below 1 — by layer index, then order within the layer, then
+// world-space UI and meshes whose colour has alpha below 1 — by layer index, then order within the layer, then
 // back to front by depth along the view direction. Ties keep submission order.
 #include <cstddef>
 #include <vector>
@@ -10,7 +10,7 @@
 
 namespace engine {
 
-enum class DrawKind { mesh, sprite, line, particles };
+enum class DrawKind { mesh, sprite, line, particles, worldUi };
 
 struct DrawRef {
   DrawKind kind = DrawKind::mesh;

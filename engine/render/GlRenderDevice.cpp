@@ -231,15 +231,17 @@ unsigned GlRenderDevice::bind(const TexturePtr& requested) {
   if (gpu.version != texture->version()) {
     gpu.version = texture->version();
     const Image& image = texture->image();
-    const GLint filter = texture->filter() == TextureFilter::nearest ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    const bool nearest = texture->filter() == TextureFilter::nearest;
+    // Mipmaps keep sprites and world text smooth when drawn smaller than their pixels.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Texture rows are stored top first and sampled with v = 0 at the top.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image.rgba.data());
+    if (!nearest) glGenerateMipmap(GL_TEXTURE_2D);
   }
   return gpu.id;
 }
@@ -308,6 +310,7 @@ void GlRenderDevice::render(const DrawList& list) {
   stats_.meshes = static_cast<int>(list.meshes.size());
   stats_.sprites = static_cast<int>(list.sprites.size());
   stats_.lines = static_cast<int>(list.lines.size());
+  stats_.worldUiItems = static_cast<int>(list.worldUi.size());
   bool blending = false;
   TexturePtr batchTexture;
   for (const DrawRef& ref : drawOrder(list)) {
@@ -332,6 +335,10 @@ void GlRenderDevice::render(const DrawList& list) {
         texture = p.texture ? p.texture : dotTexture_;
         break;
       }
+      case DrawKind::worldUi:
+        scratch_.clear();
+        appendWorldUi(list.worldUi[ref.index], list.camera, texture);
+        break;
     }
     if (ref.kind == DrawKind::mesh || texture != batchTexture) {
       glDisable(GL_CULL_FACE);
@@ -349,6 +356,7 @@ void GlRenderDevice::render(const DrawList& list) {
         stats_.particles += static_cast<int>(list.particles[ref.index].particles.size());
         appendParticles(batch_, list.particles[ref.index], list.camera);
         break;
+      case DrawKind::worldUi: batch_.insert(batch_.end(), scratch_.begin(), scratch_.end()); break;
     }
   }
   glDisable(GL_CULL_FACE);
@@ -356,6 +364,55 @@ void GlRenderDevice::render(const DrawList& list) {
   drawUi(list);
   glDepthMask(GL_TRUE);
   collectGarbage();
+}
+
+bool GlRenderDevice::layoutText(const UiText& t, float scale, TexturePtr& texture, Rect& rect) {
+  // Rasterise at the on-screen pixel size so text stays sharp at any window size.
+  const int pixelSize = std::max(1, static_cast<int>(std::lround(t.fontSize * scale)));
+  const int wrap = t.wrap ? static_cast<int>(std::floor(t.rect.width * scale)) : 0;
+  const int align = t.horizontal == TextAlign::center ? 1 : t.horizontal == TextAlign::end ? 2 : 0;
+  texture = text_.texture(t.text, pixelSize, t.bold, wrap, align);
+  if (!texture) return false;
+  const float w = texture->width() / scale, h = texture->height() / scale;
+  auto place = [](TextAlign a, float start, float extent, float size) {
+    switch (a) {
+      case TextAlign::start: return start;
+      case TextAlign::center: return start + (extent - size) * 0.5f;
+      case TextAlign::end: return start + extent - size;
+    }
+    return start;
+  };
+  rect = {place(t.horizontal, t.rect.x, t.rect.width, w), place(t.vertical, t.rect.y, t.rect.height, h),
+          w, h};
+  return true;
+}
+
+void GlRenderDevice::appendWorldUi(const WorldUiDraw& draw, const CameraView& camera,
+                                   TexturePtr& texture) {
+  if (const auto* q = std::get_if<UiQuad>(&draw.item)) {
+    texture = q->texture;
+    appendUiQuad(scratch_, *q);
+  } else if (const auto* t = std::get_if<UiText>(&draw.item)) {
+    // Rasterise near the size the text appears on screen: screen pixels per world unit at its
+    // depth times world units per canvas unit. Rounded to steps of a quarter octave so a text
+    // moving in depth is not rasterised again every frame.
+    const glm::vec3 at(draw.model[3]);
+    const float unitsPerCanvas = glm::length(glm::vec3(draw.model[0]));
+    const float screenHeight = static_cast<float>(drawableSize().y);
+    float pixelsPerWorld = 0.0f;
+    if (camera.orthographic) {
+      pixelsPerWorld = screenHeight / (2.0f * camera.orthographicSize);
+    } else {
+      const float depth = std::max(camera.depthOf(at), camera.nearClip);
+      pixelsPerWorld = screenHeight / (2.0f * depth * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+    }
+    const float wanted = std::clamp(pixelsPerWorld * unitsPerCanvas, 0.05f, 4.0f);
+    const float pixelsPerCanvas = std::exp2(std::round(std::log2(wanted) * 4.0f) / 4.0f);
+    Rect r;
+    if (!layoutText(*t, pixelsPerCanvas, texture, r)) return;
+    appendRect(scratch_, r, {0, 0}, {1, 1}, t->color);
+  }
+  for (auto& v : scratch_) v.position = glm::vec3(draw.model * glm::vec4(v.position, 1.0f));
 }
 
 void GlRenderDevice::drawUi(const DrawList& list) {
@@ -395,23 +452,9 @@ void GlRenderDevice::drawUi(const DrawList& list) {
       setTexture(q->texture);
       appendUiQuad(batch_, *q);
     } else if (const auto* t = std::get_if<UiText>(&item)) {
-      // Rasterise at the on-screen pixel size so text stays sharp at any window size.
-      const int pixelSize = std::max(1, static_cast<int>(std::lround(t->fontSize * scale)));
-      const int wrap = t->wrap ? static_cast<int>(std::floor(t->rect.width * scale)) : 0;
-      const int align = t->horizontal == TextAlign::center ? 1 : t->horizontal == TextAlign::end ? 2 : 0;
-      TexturePtr texture = text_.texture(t->text, pixelSize, t->bold, wrap, align);
-      if (!texture) continue;
-      const float w = texture->width() / scale, h = texture->height() / scale;
-      auto place = [](TextAlign align, float start, float extent, float size) {
-        switch (align) {
-          case TextAlign::start: return start;
-          case TextAlign::center: return start + (extent - size) * 0.5f;
-          case TextAlign::end: return start + extent - size;
-        }
-        return start;
-      };
-      Rect r{place(t->horizontal, t->rect.x, t->rect.width, w),
-             place(t->vertical, t->rect.y, t->rect.height, h), w, h};
+      TexturePtr texture;
+      Rect r;
+      if (!layoutText(*t, scale, texture, r)) continue;
       // Snap to whole pixels: glyphs drawn between pixels look blurred.
       r.x = std::round(r.x * scale) / scale;
       r.y = std::round(r.y * scale) / scale;

@@ -49,6 +49,11 @@ class GlRenderDevice final : public RenderDevice {
   // Draws the batch so far with one texture and empties it.
   void flushBatch(const glm::mat4& matrix, const TexturePtr& texture);
   void drawUi(const DrawList& list);
+  // Texture and canvas rectangle of a text rasterised at pixelsPerUnit pixels per canvas unit;
+  // false when there is nothing to draw.
+  bool layoutText(const UiText& text, float pixelsPerUnit, TexturePtr& texture, Rect& rect);
+  // A world-space UI item as triangles in world units.
+  void appendWorldUi(const WorldUiDraw& draw, const CameraView& camera, TexturePtr& texture);
   void collectGarbage();
 
   std::unique_ptr<Window> window_;
@@ -60,6 +65,7 @@ class GlRenderDevice final : public RenderDevice {
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   std::vector<BatchVertex> batch_;
+  std::vector<BatchVertex> scratch_;
   std::uint64_t frames_ = 0;
 };
 

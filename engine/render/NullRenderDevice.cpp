@@ -9,6 +9,7 @@ void NullRenderDevice::render(const DrawList& list) {
   stats_.lines = static_cast<int>(list.lines.size());
   for (const auto& p : list.particles) stats_.particles += static_cast<int>(p.particles.size());
   stats_.uiItems = static_cast<int>(list.ui.size());
+  stats_.worldUiItems = static_cast<int>(list.worldUi.size());
 }
 
 }  // namespace engine

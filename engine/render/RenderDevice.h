@@ -24,6 +24,7 @@ struct FrameStats {
   int lines = 0;
   int particles = 0;  // individual particles
   int uiItems = 0;
+  int worldUiItems = 0;
   int drawCalls = 0;  // GL draw calls issued (0 for the null device)
   long triangles = 0;
 };

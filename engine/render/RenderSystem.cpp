@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -59,24 +61,37 @@ void RenderSystem::buildDrawList(DrawList& list) {
 void RenderSystem::collectUi(DrawList& list) {
   std::vector<ui::Canvas*> canvases = world().findObjectsOfType<ui::Canvas>();
   canvases.erase(std::remove_if(canvases.begin(), canvases.end(),
-                                [](ui::Canvas* c) { return !c->isActiveAndEnabled() || c->worldSpace; }),
+                                [](ui::Canvas* c) { return !c->isActiveAndEnabled(); }),
                  canvases.end());
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   const glm::vec2 screen(device_->drawableSize());
   const float deviceScale = device_->canvasScale();
   for (ui::Canvas* canvas : canvases) {
+    if (canvas->worldSpace) {
+      // Canvas units to world units about the canvas's centre, in the entity's x-y plane.
+      const glm::vec2 half = canvas->referenceResolution * 0.5f;
+      const glm::mat4 model =
+          canvas->transform().worldMatrix() *
+          glm::scale(glm::mat4(1.0f), glm::vec3(canvas->worldScale, canvas->worldScale, 1.0f)) *
+          glm::translate(glm::mat4(1.0f), glm::vec3(-half, 0.0f));
+      worldItems_.clear();
+      for (Entity* child : canvas->entity().children()) collectUiTree(worldItems_, *child, 1.0f, {});
+      for (UiItem& item : worldItems_) list.worldUi.push_back({std::move(item), model, {0, canvas->sortingOrder}});
+      continue;
+    }
     // The canvas's own reference may differ from the device's; convert through pixels.
     CanvasScaler scaler = device_->canvasScaler;
     scaler.referenceResolution = canvas->referenceResolution;
     const float pixelsPerUnit = scaler.scaleFactor(screen);
     const float scale = pixelsPerUnit / deviceScale;  // layout units to device canvas units
     const glm::vec2 offset = scaler.layoutOffset(screen) * scale;
-    for (Entity* child : canvas->entity().children()) collectUiTree(list, *child, scale, offset);
+    for (Entity* child : canvas->entity().children()) collectUiTree(list.ui, *child, scale, offset);
   }
 }
 
-void RenderSystem::collectUiTree(DrawList& list, Entity& entity, float scale, glm::vec2 offset) {
+void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float scale,
+                                 glm::vec2 offset) {
   if (!entity.activeInHierarchy()) return;
   if (const ui::RectLayout* layout = entity.get<ui::RectLayout>()) {
     const ui::Rect r = layout->worldRect();
@@ -106,7 +121,7 @@ void RenderSystem::collectUiTree(DrawList& list, Entity& entity, float scale, gl
       quad.fillAmount = image->fillAmount;
       quad.rotation = rotation;
       quad.pivot = layout->pivot;
-      if (quad.color.a > 0.0f) list.ui.push_back(std::move(quad));
+      if (quad.color.a > 0.0f) out.push_back(std::move(quad));
     }
     for (ui::Text* text : entity.getAll<ui::Text>()) {
       if (!text->isActiveAndEnabled() || text->text.empty()) continue;
@@ -122,7 +137,7 @@ void RenderSystem::collectUiTree(DrawList& list, Entity& entity, float scale, gl
                                                             : TextAlign::center;
       t.vertical = TextAlign::center;
       t.wrap = text->wrap;
-      if (t.color.a > 0.0f) list.ui.push_back(std::move(t));
+      if (t.color.a > 0.0f) out.push_back(std::move(t));
     }
     if (const ui::InputField* field = entity.get<ui::InputField>();
         field && field->isActiveAndEnabled() && field->focused) {
@@ -144,11 +159,11 @@ void RenderSystem::collectUiTree(DrawList& list, Entity& entity, float scale, gl
         caret.rect = {x + 1.0f, midY - size * 0.6f, std::max(2.0f * scale, 1.0f), size * 1.2f};
         const glm::vec4 c = shown->color;
         caret.color = Color(c.r, c.g, c.b, c.a * shown->groupAlpha());
-        list.ui.push_back(caret);
+        out.push_back(caret);
       }
     }
   }
-  for (Entity* child : entity.children()) collectUiTree(list, *child, scale, offset);
+  for (Entity* child : entity.children()) collectUiTree(out, *child, scale, offset);
 }
 
 void RenderSystem::render() {

@@ -49,12 +49,15 @@ class RenderSystem : public System {
 
  private:
   void collectUi(DrawList& list);
-  void collectUiTree(DrawList& list, Entity& entity, float scale, glm::vec2 offset);
+  // Appends the UI items of entity and its subtree, in drawing order, to out; layout units are
+  // scaled by scale and moved by offset.
+  void collectUiTree(std::vector<UiItem>& out, Entity& entity, float scale, glm::vec2 offset);
 
   std::unique_ptr<RenderDevice> device_;
   SortingLayers layers_;
   std::map<std::string, SpritePtr> sprites_;
   DrawList list_;
+  std::vector<UiItem> worldItems_;  // reused between frames
   std::optional<std::string> screenshotPath_;
   bool screenshotTaken_ = false;
   std::string screenshotError_;

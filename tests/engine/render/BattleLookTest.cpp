@@ -169,6 +169,28 @@ TEST_F(BattleLookTest, theBattlePictureShowsGroundTeamsEffectsAndHud) {
   killsText.bold = true;
   killsText.align = ui::TextAlign::left;
 
+  // A bar and a name over the enemy, on a world-space canvas turned to the camera.
+  Entity& overhead = world_.createEntity("overhead");
+  overhead.transform().setPosition(enemyAt + glm::vec3(0, 3.2f, 0));
+  overhead.transform().setRotation(CameraView::isometricRotation());
+  auto& worldCanvas = overhead.add<ui::Canvas>();
+  worldCanvas.worldSpace = true;
+  worldCanvas.worldScale = 0.01f;
+  Entity& overBar = overhead.createChild("bar");
+  overBar.add<ui::RectLayout>().sizeDelta = {240, 36};
+  auto& overFill = overBar.add<ui::Image>();
+  overFill.color = {1.0f, 0.85f, 0.0f, 1};
+  overFill.fillMethod = ui::FillMethod::horizontal;
+  overFill.setFill(0.5f);
+  Entity& overName = overhead.createChild("name");
+  auto& overNameRect = overName.add<ui::RectLayout>();
+  overNameRect.sizeDelta = {400, 60};
+  overNameRect.setAnchoredPosition({0, 60});
+  auto& overText = overName.add<ui::Text>();
+  overText.text = "Bot 7";
+  overText.fontSize = 48;
+  overText.bold = true;
+
   for (int i = 0; i < 12; ++i) {
     bullet.transform().setPosition(playerAt + glm::vec3(0, 1.6f, 0) +
                                    (enemyAt - playerAt) * (i / 16.0f));
@@ -205,6 +227,15 @@ TEST_F(BattleLookTest, theBattlePictureShowsGroundTeamsEffectsAndHud) {
   // Kill count text: light pixels inside its rectangle.
   auto light = [](const Color& c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; };
   EXPECT_GT(countPixels(image, {30, 20, 350, 80}, light), 300);
+
+  // The overhead bar: yellow left of the bar's middle, none right of it.
+  auto yellow = [](const Color& c) { return c.r > 0.8f && c.g > 0.65f && c.b < 0.25f; };
+  const glm::ivec2 barMiddle = pixelOf(enemyAt + glm::vec3(0, 3.2f, 0));
+  const Region overBarRegion{barMiddle.x - 60, barMiddle.y - 20, barMiddle.x + 60, barMiddle.y + 20};
+  const Region found = boundsOf(image, yellow);
+  EXPECT_GT(countPixels(image, overBarRegion, yellow), 100) << "bar over the enemy at " << barMiddle.x;
+  EXPECT_LE(found.x1, barMiddle.x + 2) << "filled half only";
+  EXPECT_EQ(system_->device().lastFrameStats().worldUiItems, 2);
 
   EXPECT_GT(system_->device().lastFrameStats().particles, 30);
   EXPECT_EQ(system_->device().lastFrameStats().lines, 2);

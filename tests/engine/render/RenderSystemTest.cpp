@@ -207,6 +207,36 @@ TEST_F(RenderSystemTest, aWiderWindowCentresTheLayoutInsteadOfStretchingIt) {
   EXPECT_NEAR(r.y + r.height * 0.5f, canvasSize.y * 0.5f, 1e-3f);
 }
 
+TEST_F(RenderSystemTest, worldSpaceCanvasesPlaceTheirItemsAtTheEntityInWorldUnits) {
+  Entity& tag = world.createEntity("nameTag");
+  tag.transform().setPosition({50, 3, 20});
+  auto& canvas = tag.add<ui::Canvas>();
+  canvas.worldSpace = true;
+  canvas.worldScale = 0.01f;  // 100 canvas units per world unit
+  canvas.sortingOrder = 7;
+  Entity& bar = tag.createChild("bar");
+  auto& rect = bar.add<ui::RectLayout>();
+  rect.sizeDelta = {200, 40};  // centred on the canvas
+  bar.add<ui::Image>().color = {1, 1, 0, 1};
+  Entity& name = tag.createChild("name");
+  name.add<ui::RectLayout>().sizeDelta = {300, 50};
+  name.add<ui::Text>().text = "Bot 7";
+
+  const DrawList& list = frame();
+  EXPECT_TRUE(list.ui.empty()) << "world canvases are not screen overlays";
+  ASSERT_EQ(list.worldUi.size(), 2u);
+  const auto& quad = std::get<UiQuad>(list.worldUi[0].item);
+  const glm::mat4& model = list.worldUi[0].model;
+  const glm::vec3 centre(model * glm::vec4(quad.rect.center(), 0, 1));
+  EXPECT_NEAR(glm::distance(centre, glm::vec3(50, 3, 20)), 0.0f, 1e-4f);
+  const glm::vec3 corner(model * glm::vec4(quad.rect.right(), quad.rect.top(), 0, 1));
+  EXPECT_NEAR(corner.x - centre.x, 1.0f, 1e-4f) << "200 canvas units wide is 2 world units";
+  EXPECT_NEAR(corner.y - centre.y, 0.2f, 1e-4f);
+  EXPECT_EQ(list.worldUi[0].sort.order, 7);
+  EXPECT_TRUE(std::holds_alternative<UiText>(list.worldUi[1].item));
+  EXPECT_EQ(nullDevice->lastFrameStats().worldUiItems, 2);
+}
+
 TEST_F(RenderSystemTest, aFocusedInputFieldShowsACaretAfterItsText) {
   Entity& canvas = world.createEntity("canvas");
   canvas.add<ui::Canvas>();
