@@ -1,7 +1,7 @@
 // Frame cost of a battle-sized scene: 200 meshes, 30 sprites and HUD text at 1280 x 720.
 // BM_RenderFrameGl draws through OpenGL on a private Xvfb server (Mesa's software rasteriser
 // on CI); BM_RenderFrameHeadless runs the same frames into the null device, so the ratio of the
-// two is the cost of the pixels alone. Both skip with a message when no display can be made.
+// two is the cost of the pixels alone; the GL case runs without and with 4x antialiasing. Both skip with a message when no display can be made.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -78,6 +78,8 @@ void BM_RenderFrameGl(benchmark::State& state) {
     return;
   }
   WindowSettings settings;
+  settings.multisamples = static_cast<int>(state.range(0));
+  settings.multisampleInSoftware = true;  // measure what antialiasing would cost here
   std::string reason;
   auto device = createRenderDevice(settings, false, &reason);
   if (device->headless()) {
@@ -95,7 +97,8 @@ void BM_RenderFrameGl(benchmark::State& state) {
 }
 // Real time: the software rasteriser draws on worker threads, so CPU time of this thread
 // understates the frame.
-BENCHMARK(BM_RenderFrameGl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// The argument is the antialiasing sample count (0: off, 4: the window's default).
+BENCHMARK(BM_RenderFrameGl)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_RenderFrameHeadless(benchmark::State& state) {
   World world;

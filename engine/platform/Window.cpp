@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/platform/SdlVideo.h"
@@ -49,9 +50,19 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, settings.width, settings.height,
-                                        flags);
+  auto create = [&] {
+    return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            settings.width, settings.height, flags);
+  };
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, settings.multisamples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, std::max(settings.multisamples, 0));
+  SDL_Window* window = create();
+  if (!window && settings.multisamples > 0) {
+    // Some displays offer no multisampled visual; a plain one still works.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    window = create();
+  }
   if (!window) {
     set(std::string("cannot open a window: ") + SDL_GetError());
     return nullptr;
@@ -69,7 +80,21 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     set("OpenGL 3.3 is not available");
     return nullptr;
   }
+  if (settings.multisamples > 0 && !settings.multisampleInSoftware && result->softwareRenderer()) {
+    WindowSettings plain = settings;
+    plain.multisamples = 0;
+    result.reset();
+    return open(plain, error);
+  }
   return result;
+}
+
+bool Window::softwareRenderer() const {
+  const std::string name = rendererName();
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software"}) {
+    if (name.find(software) != std::string::npos) return true;
+  }
+  return false;
 }
 
 glm::ivec2 Window::size() const {

@@ -15,6 +15,10 @@ struct WindowSettings {
   bool resizable = true;
   bool vsync = false;  // the frame limiter paces frames; vsync only adds latency under Xvfb
   bool hidden = false;
+  int multisamples = 4;  // antialiasing samples per pixel; 0 turns it off
+  // A software rasteriser pays for every sample on the CPU (about half again the frame time at
+  // 1280 x 720), so it gets no antialiasing unless this is set.
+  bool multisampleInSoftware = false;
 };
 
 class Window {
@@ -33,6 +37,8 @@ class Window {
   void swapBuffers();
   // Text of the GL renderer in use, e.g. the software rasteriser's name under Xvfb.
   std::string rendererName() const;
+  // Whether the GL renderer runs on the CPU.
+  bool softwareRenderer() const;
 
  private:
   Window() = default;

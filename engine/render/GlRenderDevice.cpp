@@ -144,6 +144,11 @@ Image softDot() {
 GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::move(window)) {
   meshProgram_ = link(meshVertexSource, meshFragmentSource);
   batchProgram_ = link(batchVertexSource, batchFragmentSource);
+  meshUniforms_ = {uniform(meshProgram_, "uModel"),          uniform(meshProgram_, "uViewProj"),
+                   uniform(meshProgram_, "uNormalMatrix"),   uniform(meshProgram_, "uColor"),
+                   uniform(meshProgram_, "uLit"),            uniform(meshProgram_, "uLightDirection"),
+                   uniform(meshProgram_, "uLightColor"),     uniform(meshProgram_, "uAmbient")};
+  batchMatrix_ = uniform(batchProgram_, "uMatrix");
   glGenVertexArrays(1, &batchVao_);
   glGenBuffers(1, &batchVbo_);
   glBindVertexArray(batchVao_);
@@ -246,25 +251,17 @@ unsigned GlRenderDevice::bind(const TexturePtr& requested) {
   return gpu.id;
 }
 
-void GlRenderDevice::drawMesh(const MeshDraw& draw, const glm::mat4& viewProj,
-                              const DrawList& list) {
+void GlRenderDevice::drawMesh(const MeshDraw& draw) {
   if (!draw.mesh) return;
   const GpuMesh& gpu = upload(draw.mesh);
   const Material fallback;
   const Material& material = draw.material ? *draw.material : fallback;
   glUseProgram(meshProgram_);
-  glUniformMatrix4fv(uniform(meshProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
-  glUniformMatrix4fv(uniform(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(meshUniforms_.model, 1, GL_FALSE, glm::value_ptr(draw.model));
   const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
-  glUniformMatrix3fv(uniform(meshProgram_, "uNormalMatrix"), 1, GL_FALSE,
-                     glm::value_ptr(normalMatrix));
-  glUniform4fv(uniform(meshProgram_, "uColor"), 1, glm::value_ptr(material.color.vec4()));
-  glUniform1f(uniform(meshProgram_, "uLit"), material.lit ? 1.0f : 0.0f);
-  const glm::vec3 light = glm::normalize(list.lightDirection);
-  glUniform3fv(uniform(meshProgram_, "uLightDirection"), 1, glm::value_ptr(light));
-  glUniform3f(uniform(meshProgram_, "uLightColor"), list.lightColor.r, list.lightColor.g,
-              list.lightColor.b);
-  glUniform1f(uniform(meshProgram_, "uAmbient"), list.ambient);
+  glUniformMatrix3fv(meshUniforms_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniform4fv(meshUniforms_.color, 1, glm::value_ptr(material.color.vec4()));
+  glUniform1f(meshUniforms_.lit, material.lit ? 1.0f : 0.0f);
   bind(material.texture);
   glBindVertexArray(gpu.vao);
   glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -275,7 +272,7 @@ void GlRenderDevice::drawMesh(const MeshDraw& draw, const glm::mat4& viewProj,
 void GlRenderDevice::flushBatch(const glm::mat4& matrix, const TexturePtr& texture) {
   if (batch_.empty()) return;
   glUseProgram(batchProgram_);
-  glUniformMatrix4fv(uniform(batchProgram_, "uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+  glUniformMatrix4fv(batchMatrix_, 1, GL_FALSE, glm::value_ptr(matrix));
   bind(texture);
   glBindVertexArray(batchVao_);
   glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
@@ -302,6 +299,13 @@ void GlRenderDevice::render(const DrawList& list) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const glm::mat4 viewProj = list.camera.viewProjection(aspect());
+  // What every mesh of the frame shares.
+  glUseProgram(meshProgram_);
+  glUniformMatrix4fv(meshUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  const glm::vec3 light = glm::normalize(list.lightDirection);
+  glUniform3fv(meshUniforms_.lightDirection, 1, glm::value_ptr(light));
+  glUniform3f(meshUniforms_.lightColor, list.lightColor.r, list.lightColor.g, list.lightColor.b);
+  glUniform1f(meshUniforms_.ambient, list.ambient);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // The view matrix mirrors z (engine frame to GL frame), so outward faces wind clockwise.
@@ -348,7 +352,7 @@ void GlRenderDevice::render(const DrawList& list) {
     switch (ref.kind) {
       case DrawKind::mesh:
         glEnable(GL_CULL_FACE);
-        drawMesh(list.meshes[ref.index], viewProj, list);
+        drawMesh(list.meshes[ref.index]);
         break;
       case DrawKind::sprite: appendSprite(batch_, list.sprites[ref.index]); break;
       case DrawKind::line: appendLine(batch_, list.lines[ref.index], list.camera); break;

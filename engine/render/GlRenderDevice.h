@@ -45,7 +45,7 @@ class GlRenderDevice final : public RenderDevice {
 
   const GpuMesh& upload(const MeshPtr& mesh);
   unsigned bind(const TexturePtr& texture);  // binds to unit 0; white when null
-  void drawMesh(const MeshDraw& draw, const glm::mat4& viewProj, const DrawList& list);
+  void drawMesh(const MeshDraw& draw);  // frame uniforms are set by render()
   // Draws the batch so far with one texture and empties it.
   void flushBatch(const glm::mat4& matrix, const TexturePtr& texture);
   void drawUi(const DrawList& list);
@@ -59,6 +59,11 @@ class GlRenderDevice final : public RenderDevice {
   std::unique_ptr<Window> window_;
   TextRasterizer text_;
   unsigned meshProgram_ = 0, batchProgram_ = 0;
+  // Uniform locations, looked up once.
+  struct {
+    int model, viewProj, normalMatrix, color, lit, lightDirection, lightColor, ambient;
+  } meshUniforms_{};
+  int batchMatrix_ = -1;
   unsigned batchVao_ = 0, batchVbo_ = 0;
   std::size_t batchCapacity_ = 0;  // vertices the VBO holds
   TexturePtr whiteTexture_, dotTexture_;
