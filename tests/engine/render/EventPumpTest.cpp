@@ -2,8 +2,11 @@
 // a display, so these run everywhere.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include "engine/input/Input.h"
 #include "engine/platform/EventPump.h"
+#include "engine/platform/VirtualGamepad.h"
 
 namespace engine {
 namespace {
@@ -85,6 +88,35 @@ TEST_F(EventPumpTest, typedTextAndQuitArrive) {
   EventPump::pushQuit();
   nextFrame();
   EXPECT_TRUE(pump.quitRequested());
+}
+
+TEST_F(EventPumpTest, aConnectedGamepadsSticksBecomeInputSticksWithADeadZone) {
+  VirtualGamepad pad;
+  if (!pad.attached()) GTEST_SKIP() << "virtual gamepads are not available";
+  nextFrame();  // sees the controller connect
+  pad.setSticks({1.0f, 0.0f}, {0.0f, -1.0f});
+  nextFrame();
+  EXPECT_NEAR(input.stick(0).x, 1.0f, 1e-3f);
+  EXPECT_NEAR(input.stick(0).y, 0.0f, 1e-3f);
+  EXPECT_NEAR(input.stick(1).y, -1.0f, 1e-3f) << "stick down reads as -1";
+  pad.setSticks({1.0f, 1.0f}, {0.05f, 0.1f});
+  nextFrame();
+  EXPECT_NEAR(glm::length(input.stick(0)), 1.0f, 1e-3f) << "a full diagonal is cut to the unit circle";
+  EXPECT_EQ(input.stick(1), glm::vec2(0.0f)) << "inside the dead zone";
+}
+
+TEST_F(EventPumpTest, sticksReturnToRestWhenTheGamepadIsUnplugged) {
+  {
+    VirtualGamepad pad;
+    if (!pad.attached()) GTEST_SKIP() << "virtual gamepads are not available";
+    nextFrame();
+    pad.setSticks({0, 1}, {1, 0});
+    nextFrame();
+    ASSERT_NEAR(input.stick(0).y, 1.0f, 1e-3f);
+  }
+  nextFrame();
+  EXPECT_EQ(input.stick(0), glm::vec2(0.0f));
+  EXPECT_EQ(input.stick(1), glm::vec2(0.0f));
 }
 
 }  // namespace
