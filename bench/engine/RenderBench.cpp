@@ -23,7 +23,9 @@ namespace {
 
 using namespace engine;
 
-void buildScene(World& world) {
+// withProps false leaves the camera and the ground only: the cost of clearing, filling the
+// screen once and presenting, against which the scene's own cost shows.
+void buildScene(World& world, bool withProps = true) {
   Entity& cam = world.createEntity("camera");
   cam.setTag("MainCamera");
   cam.add<Camera>().fieldOfView = 40;
@@ -34,6 +36,7 @@ void buildScene(World& world) {
   ground.transform().setPosition({100, 0, 100});
   ground.transform().setLocalScale({20, 1, 20});
   ground.add<MeshRenderer>(PrimitiveMesh::plane, Material::create(Color(0.36f, 0.58f, 0.3f)));
+  if (!withProps) return;
   const PrimitiveMesh kinds[] = {PrimitiveMesh::cube, PrimitiveMesh::sphere, PrimitiveMesh::cylinder,
                                  PrimitiveMesh::capsule};
   for (int i = 0; i < 199; ++i) {
@@ -71,14 +74,14 @@ VirtualDisplay* display() {
   return shared;
 }
 
-void BM_RenderFrameGl(benchmark::State& state) {
+void runGlFrames(benchmark::State& state, int multisamples, bool withProps) {
   VirtualDisplay* xvfb = display();
   if (!xvfb->running()) {
     state.SkipWithError(("no display: " + xvfb->error()).c_str());
     return;
   }
   WindowSettings settings;
-  settings.multisamples = static_cast<int>(state.range(0));
+  settings.multisamples = multisamples;
   settings.multisampleInSoftware = true;  // measure what antialiasing would cost here
   std::string reason;
   auto device = createRenderDevice(settings, false, &reason);
@@ -89,7 +92,7 @@ void BM_RenderFrameGl(benchmark::State& state) {
   state.SetLabel(device->rendererName());
   World world;
   world.addSystem(std::make_unique<RenderSystem>(world, std::move(device)));
-  buildScene(world);
+  buildScene(world, withProps);
   world.step(1.0f / 60.0f);  // uploads meshes, textures and text once
   for (auto _ : state) world.step(1.0f / 60.0f);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -97,8 +100,14 @@ void BM_RenderFrameGl(benchmark::State& state) {
 }
 // Real time: the software rasteriser draws on worker threads, so CPU time of this thread
 // understates the frame.
+void BM_RenderFrameGl(benchmark::State& state) {
+  runGlFrames(state, static_cast<int>(state.range(0)), true);
+}
+void BM_RenderBareFrameGl(benchmark::State& state) { runGlFrames(state, 0, false); }
+
 // The argument is the antialiasing sample count (0: off, 4: the window's default).
 BENCHMARK(BM_RenderFrameGl)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RenderBareFrameGl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_RenderFrameHeadless(benchmark::State& state) {
   World world;
