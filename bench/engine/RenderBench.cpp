@@ -91,10 +91,13 @@ void runGlFrames(benchmark::State& state, int multisamples, bool withProps) {
   }
   state.SetLabel(device->rendererName());
   World world;
-  world.addSystem(std::make_unique<RenderSystem>(world, std::move(device)));
+  auto& system = static_cast<RenderSystem&>(
+      world.addSystem(std::make_unique<RenderSystem>(world, std::move(device))));
   buildScene(world, withProps);
   world.step(1.0f / 60.0f);  // uploads meshes, textures and text once
   for (auto _ : state) world.step(1.0f / 60.0f);
+  state.counters["drawCalls"] = system.device().lastFrameStats().drawCalls;
+  state.counters["triangles"] = static_cast<double>(system.device().lastFrameStats().triangles);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                              benchmark::Counter::kIsRate);
 }

@@ -24,15 +24,22 @@ precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+// Per instance: many copies of one mesh go out in a single draw call.
+layout(location = 3) in mat4 aModel;         // locations 3-6
+layout(location = 7) in mat3 aNormalMatrix;  // locations 7-9
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in float aLit;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
+out float vLit;
 void main() {
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = aNormalMatrix * aNormal;
   vUv = aUv;
-  gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
+  vColor = aColor;
+  vLit = aLit;
+  gl_Position = uViewProj * aModel * vec4(aPosition, 1.0);
 }
 )";
 
@@ -40,16 +47,16 @@ const char* meshFragmentSource = R"(#version 330 core
 precision highp float;
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
-uniform float uLit;
+in vec4 vColor;
+in float vLit;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform float uAmbient;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 color = uColor * texture(uTexture, vUv);
-  if (uLit > 0.5) {
+  vec4 color = vColor * texture(uTexture, vUv);
+  if (vLit > 0.5) {
     float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
     color.rgb *= uAmbient + (1.0 - uAmbient) * diffuse * uLightColor;
   }
@@ -144,10 +151,9 @@ Image softDot() {
 GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::move(window)) {
   meshProgram_ = link(meshVertexSource, meshFragmentSource);
   batchProgram_ = link(batchVertexSource, batchFragmentSource);
-  meshUniforms_ = {uniform(meshProgram_, "uModel"),          uniform(meshProgram_, "uViewProj"),
-                   uniform(meshProgram_, "uNormalMatrix"),   uniform(meshProgram_, "uColor"),
-                   uniform(meshProgram_, "uLit"),            uniform(meshProgram_, "uLightDirection"),
-                   uniform(meshProgram_, "uLightColor"),     uniform(meshProgram_, "uAmbient")};
+  meshUniforms_ = {uniform(meshProgram_, "uViewProj"), uniform(meshProgram_, "uLightDirection"),
+                   uniform(meshProgram_, "uLightColor"), uniform(meshProgram_, "uAmbient")};
+  glGenBuffers(1, &instanceVbo_);
   batchMatrix_ = uniform(batchProgram_, "uMatrix");
   glGenVertexArrays(1, &batchVao_);
   glGenBuffers(1, &batchVbo_);
@@ -177,6 +183,7 @@ GlRenderDevice::~GlRenderDevice() {
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
   glDeleteVertexArrays(1, &batchVao_);
   glDeleteBuffers(1, &batchVbo_);
+  glDeleteBuffers(1, &instanceVbo_);
   glDeleteProgram(meshProgram_);
   glDeleteProgram(batchProgram_);
 }
@@ -220,6 +227,20 @@ const GlRenderDevice::GpuMesh& GlRenderDevice::upload(const MeshPtr& mesh) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         bufferOffset(offsetof(MeshVertex, uv)));
+  // Per-instance attributes come from the shared instance buffer, one record per copy.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const auto istride = static_cast<GLsizei>(sizeof(MeshInstance));
+  auto instanced = [&](GLuint location, GLint size, std::size_t offset) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, istride, bufferOffset(offset));
+    glVertexAttribDivisor(location, 1);
+  };
+  for (GLuint c = 0; c < 4; ++c)
+    instanced(3 + c, 4, offsetof(MeshInstance, model) + c * sizeof(glm::vec4));
+  for (GLuint c = 0; c < 3; ++c)
+    instanced(7 + c, 3, offsetof(MeshInstance, normalMatrix) + c * sizeof(glm::vec3));
+  instanced(10, 4, offsetof(MeshInstance, color));
+  instanced(11, 1, offsetof(MeshInstance, lit));
   glBindVertexArray(0);
   return meshes_[mesh->id()] = gpu;
 }
@@ -251,22 +272,67 @@ unsigned GlRenderDevice::bind(const TexturePtr& requested) {
   return gpu.id;
 }
 
-void GlRenderDevice::drawMesh(const MeshDraw& draw) {
-  if (!draw.mesh) return;
-  const GpuMesh& gpu = upload(draw.mesh);
+GlRenderDevice::MeshInstance GlRenderDevice::instanceOf(const MeshDraw& draw) {
   const Material fallback;
   const Material& material = draw.material ? *draw.material : fallback;
+  return {draw.model, glm::inverseTranspose(glm::mat3(draw.model)), material.color.vec4(),
+          material.lit ? 1.0f : 0.0f};
+}
+
+void GlRenderDevice::drawInstances(const MeshPtr& mesh, const TexturePtr& texture,
+                                   const MeshInstance* instances, std::size_t count) {
+  if (!mesh || count == 0) return;
+  const GpuMesh& gpu = upload(mesh);
   glUseProgram(meshProgram_);
-  glUniformMatrix4fv(meshUniforms_.model, 1, GL_FALSE, glm::value_ptr(draw.model));
-  const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
-  glUniformMatrix3fv(meshUniforms_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniform4fv(meshUniforms_.color, 1, glm::value_ptr(material.color.vec4()));
-  glUniform1f(meshUniforms_.lit, material.lit ? 1.0f : 0.0f);
-  bind(material.texture);
+  bind(texture);
   glBindVertexArray(gpu.vao);
-  glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const auto bytes = static_cast<GLsizeiptr>(count * sizeof(MeshInstance));
+  if (count > instanceCapacity_) instanceCapacity_ = std::max(count, instanceCapacity_ * 2);
+  // Fresh storage each draw (orphaning): the previous draw may still be reading the old one.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(MeshInstance)),
+               nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances);
+  glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(count));
   ++stats_.drawCalls;
-  stats_.triangles += gpu.indexCount / 3;
+  stats_.triangles += static_cast<long>(gpu.indexCount / 3) * static_cast<long>(count);
+}
+
+void GlRenderDevice::drawOpaque(const DrawList& list, const std::vector<DrawRef>& order,
+                                std::size_t count) {
+  if (count == 0) return;
+  glEnable(GL_CULL_FACE);
+  struct Key {
+    std::uint64_t mesh, texture;
+    std::size_t index;  // into order, keeps the sort stable
+  };
+  std::vector<Key> keys;
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const MeshDraw& d = list.meshes[order[i].index];
+    if (!d.mesh) continue;
+    const TexturePtr& t = d.material ? d.material->texture : nullptr;
+    keys.push_back({d.mesh->id(), t ? t->id() : 0, i});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.texture != b.texture) return a.texture < b.texture;
+    return a.index < b.index;
+  });
+  for (std::size_t begin = 0; begin < keys.size();) {
+    std::size_t end = begin;
+    instances_.clear();
+    while (end < keys.size() && keys[end].mesh == keys[begin].mesh &&
+           keys[end].texture == keys[begin].texture) {
+      instances_.push_back(instanceOf(list.meshes[order[keys[end].index].index]));
+      ++end;
+    }
+    const MeshDraw& first = list.meshes[order[keys[begin].index].index];
+    drawInstances(first.mesh, first.material ? first.material->texture : nullptr, instances_.data(),
+                  instances_.size());
+    begin = end;
+  }
 }
 
 void GlRenderDevice::flushBatch(const glm::mat4& matrix, const TexturePtr& texture) {
@@ -317,7 +383,14 @@ void GlRenderDevice::render(const DrawList& list) {
   stats_.worldUiItems = static_cast<int>(list.worldUi.size());
   bool blending = false;
   TexturePtr batchTexture;
-  for (const DrawRef& ref : drawOrder(list)) {
+  const std::vector<DrawRef> order = drawOrder(list);
+  // Opaque meshes come first and need no order among themselves (the depth buffer sorts
+  // them): copies of one mesh with one texture go out as one instanced draw.
+  std::size_t firstTransparent = 0;
+  while (firstTransparent < order.size() && !order[firstTransparent].transparent) ++firstTransparent;
+  drawOpaque(list, order, firstTransparent);
+  for (std::size_t k = firstTransparent; k < order.size(); ++k) {
+    const DrawRef& ref = order[k];
     if (ref.transparent && !blending) {
       blending = true;
       glEnable(GL_BLEND);
@@ -350,10 +423,13 @@ void GlRenderDevice::render(const DrawList& list) {
       batchTexture = texture;
     }
     switch (ref.kind) {
-      case DrawKind::mesh:
+      case DrawKind::mesh: {
         glEnable(GL_CULL_FACE);
-        drawMesh(list.meshes[ref.index]);
+        const MeshDraw& draw = list.meshes[ref.index];
+        const MeshInstance instance = instanceOf(draw);
+        drawInstances(draw.mesh, draw.material ? draw.material->texture : nullptr, &instance, 1);
         break;
+      }
       case DrawKind::sprite: appendSprite(batch_, list.sprites[ref.index]); break;
       case DrawKind::line: appendLine(batch_, list.lines[ref.index], list.camera); break;
       case DrawKind::particles:

@@ -7,8 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+
 #include "engine/platform/Window.h"
 #include "engine/render/BatchGeometry.h"
+#include "engine/render/DrawOrder.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TextRasterizer.h"
 
@@ -45,7 +49,18 @@ class GlRenderDevice final : public RenderDevice {
 
   const GpuMesh& upload(const MeshPtr& mesh);
   unsigned bind(const TexturePtr& texture);  // binds to unit 0; white when null
-  void drawMesh(const MeshDraw& draw);  // frame uniforms are set by render()
+  // What one copy of a mesh needs in an instanced draw (the layout of the instance buffer).
+  struct MeshInstance {
+    glm::mat4 model;
+    glm::mat3 normalMatrix;
+    glm::vec4 color;
+    float lit;
+  };
+  static MeshInstance instanceOf(const MeshDraw& draw);
+  // Frame-wide uniforms are set by render().
+  void drawInstances(const MeshPtr& mesh, const TexturePtr& texture, const MeshInstance* instances,
+                     std::size_t count);
+  void drawOpaque(const DrawList& list, const std::vector<DrawRef>& order, std::size_t count);
   // Draws the batch so far with one texture and empties it.
   void flushBatch(const glm::mat4& matrix, const TexturePtr& texture);
   void drawUi(const DrawList& list);
@@ -61,8 +76,11 @@ class GlRenderDevice final : public RenderDevice {
   unsigned meshProgram_ = 0, batchProgram_ = 0;
   // Uniform locations, looked up once.
   struct {
-    int model, viewProj, normalMatrix, color, lit, lightDirection, lightColor, ambient;
+    int viewProj, lightDirection, lightColor, ambient;
   } meshUniforms_{};
+  unsigned instanceVbo_ = 0;
+  std::size_t instanceCapacity_ = 0;  // instances the buffer holds
+  std::vector<MeshInstance> instances_;
   int batchMatrix_ = -1;
   unsigned batchVao_ = 0, batchVbo_ = 0;
   std::size_t batchCapacity_ = 0;  // vertices the VBO holds

@@ -37,11 +37,13 @@ class Mesh {
   static std::shared_ptr<const Mesh> primitive(PrimitiveMesh kind);
 
   static std::shared_ptr<Mesh> makeCube(float size = 1.0f);
-  static std::shared_ptr<Mesh> makeSphere(float radius = 0.5f, int segments = 24, int rings = 16);
+  static std::shared_ptr<Mesh> makeSphere(float radius = 0.5f, int segments = 18, int rings = 12);
+  // Segment counts suit objects a few percent of the screen tall, as the battle shows them;
+  // the software rasteriser pays for every triangle, so the defaults stay modest.
   static std::shared_ptr<Mesh> makeCylinder(float radius = 0.5f, float height = 2.0f,
-                                            int segments = 24);
+                                            int segments = 18);
   static std::shared_ptr<Mesh> makeCapsule(float radius = 0.5f, float height = 2.0f,
-                                           int segments = 24, int ringsPerCap = 8);
+                                           int segments = 18, int ringsPerCap = 6);
   static std::shared_ptr<Mesh> makePlane(float size = 10.0f, int cells = 10);
   static std::shared_ptr<Mesh> makeQuad(float size = 1.0f);
 
