@@ -37,13 +37,14 @@ class Mesh {
   static std::shared_ptr<const Mesh> primitive(PrimitiveMesh kind);
 
   static std::shared_ptr<Mesh> makeCube(float size = 1.0f);
-  static std::shared_ptr<Mesh> makeSphere(float radius = 0.5f, int segments = 18, int rings = 12);
+  static std::shared_ptr<Mesh> makeSphere(float radius = 0.5f, int segments = 20, int rings = 12);
   // Segment counts suit objects a few percent of the screen tall, as the battle shows them;
-  // the software rasteriser pays for every triangle, so the defaults stay modest.
+  // the software rasteriser pays for every triangle, so the defaults stay modest. Segment
+  // counts are multiples of 4 so the outline reaches the full width on both axes.
   static std::shared_ptr<Mesh> makeCylinder(float radius = 0.5f, float height = 2.0f,
-                                            int segments = 18);
+                                            int segments = 20);
   static std::shared_ptr<Mesh> makeCapsule(float radius = 0.5f, float height = 2.0f,
-                                           int segments = 18, int ringsPerCap = 6);
+                                           int segments = 20, int ringsPerCap = 6);
   static std::shared_ptr<Mesh> makePlane(float size = 10.0f, int cells = 10);
   static std::shared_ptr<Mesh> makeQuad(float size = 1.0f);
 
