@@ -222,6 +222,15 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& file) {
     auto db = std::make_unique<Database>();
     const OpenResult result = db->open(file.string(), false);
     if (result == OpenResult::ok) {
+      // The store holds the device secret the game server handed out: owner-only, like a key file.
+      // SQLite gives its -wal and -shm files the main file's permissions.
+      for (const char* companion : {"", "-wal", "-shm"}) {
+        const auto path = withSuffix(file, companion);
+        if (std::filesystem::exists(path, ec)) {
+          std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                       std::filesystem::perm_options::replace, ec);
+        }
+      }
       std::unique_ptr<Prefs> prefs(new Prefs());
       prefs->file_ = file;
       db->load(prefs->cache_);

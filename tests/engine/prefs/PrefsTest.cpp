@@ -115,6 +115,18 @@ TEST_F(PrefsFile, ValuesSurviveReopen) {
   EXPECT_FALSE(Prefs::open(file())->hasKey("myid"));
 }
 
+TEST_F(PrefsFile, StoreFilesAreReadableByTheOwnerOnly) {
+  auto prefs = Prefs::open(file());
+  prefs->setString("deviceSecret", "0123456789abcdef");
+  namespace fs = std::filesystem;
+  for (const char* companion : {"", "-wal"}) {
+    const fs::path path = file().string() + companion;
+    ASSERT_TRUE(fs::exists(path)) << path;
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(path).permissions() & others, fs::perms::none) << path;
+  }
+}
+
 TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
   // Two kinds of damage: not a database at all, and a real store whose pages were overwritten.
   for (const bool garbage : {true, false}) {

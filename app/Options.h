@@ -1,0 +1,96 @@
+#pragma once
+// Command line of the game. Header-only so that the tests reach it without linking the app.
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrune::app {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  std::optional<uint64_t> seed;                 // none: a fresh seed each run
+  std::optional<std::filesystem::path> dataDir; // none: the default data directory
+  int frames = 3000;                            // frames of 0.02 s
+  bool start = false;                           // press the start button at frame 1
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the command line was understood
+};
+
+inline constexpr std::string_view kUsage =
+    "usage: kestrune [options]\n"
+    "  --help            show this text and exit\n"
+    "  --headless        run without a window (the only mode for now)\n"
+    "  --seed N          seed of the random source, a whole number >= 0 (default: a fresh one)\n"
+    "  --data-dir DIR    where the preferences store lives\n"
+    "                    (default: $XDG_DATA_HOME/kestrune or ~/.local/share/kestrune)\n"
+    "  --frames N        frames of 0.02 s to simulate, a whole number >= 0 (default 3000)\n"
+    "  --start           press the start button at frame 1\n";
+
+namespace detail {
+template <class T>
+std::optional<T> parseWhole(std::string_view text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+}  // namespace detail
+
+// args without the program name.
+inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--start") {
+      o.start = true;
+    } else if (arg == "--seed") {
+      const auto text = value();
+      const auto seed = text ? detail::parseWhole<uint64_t>(*text) : std::nullopt;
+      if (!seed) return {o, "--seed needs a whole number >= 0" + (text ? ", not '" + std::string(*text) + "'" : std::string())};
+      o.seed = *seed;
+    } else if (arg == "--frames") {
+      const auto text = value();
+      const auto frames = text ? detail::parseWhole<int>(*text) : std::nullopt;
+      if (!frames || *frames < 0) {
+        return {o, "--frames needs a whole number >= 0" + (text ? ", not '" + std::string(*text) + "'" : std::string())};
+      }
+      o.frames = *frames;
+    } else if (arg == "--data-dir") {
+      const auto text = value();
+      if (!text || text->empty()) return {o, "--data-dir needs a directory"};
+      o.dataDir = std::filesystem::path(std::string(*text));
+    } else {
+      return {o, "unknown option '" + std::string(arg) + "'"};
+    }
+  }
+  return parsed;
+}
+
+// $XDG_DATA_HOME/kestrune, else $HOME/.local/share/kestrune; empty when neither is set.
+inline std::filesystem::path defaultDataDir(const char* xdgDataHome, const char* home) {
+  if (xdgDataHome && *xdgDataHome) return std::filesystem::path(xdgDataHome) / "kestrune";
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "kestrune";
+  return {};
+}
+
+inline constexpr std::string_view kPrefsFileName = "prefs.sqlite";
+
+}  // namespace kestrune::app

@@ -1,2 +1,0 @@
-// The battle components arrive here.
-namespace kestrune {}

@@ -1,0 +1,90 @@
+#include "battle/gameConfigs.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "battle/playerName.h"
+#include "engine/core/World.h"
+
+namespace kestrune {
+
+namespace {
+constexpr glm::vec4 kCyan{0.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr size_t kBoardRows = 3;
+
+// Kills of a name, 0 for one that has no entry. Reading must not insert: an inserted name would
+// join the board at the end of the insertion order.
+int killsOf(const engine::OrderedMap<std::string, int>& table, const std::string& name) {
+  const int* kills = table.find(name);
+  return kills ? *kills : 0;
+}
+
+// The board shows a computer robot's nickname without its "-number" suffix.
+std::string beforeFirstHyphen(const std::string& name) { return name.substr(0, name.find('-')); }
+}  // namespace
+
+engine::Ref<gameConfigs> gameConfigs::ins;
+
+void gameConfigs::onCreate() {
+  ins = this;
+  bindCall("showingame", [this] { showingame(); });
+}
+
+void gameConfigs::onFirstFrame() { repeat("showingame", 1, 1); }
+
+void gameConfigs::setBotName(const std::string& name) {
+  inGameTable[name] = 0;
+  endkills[name] = 0;
+}
+
+void gameConfigs::addkills(const std::string& name) {
+  if (int* kills = inGameTable.find(name)) {
+    *kills += 1;
+    endkills[name] += 1;
+  } else {
+    setBotName(name);
+  }
+}
+
+void gameConfigs::KilledBot(const std::string& name) {
+  inGameTable[name] = 0;
+  const int total = killsOf(endkills, name);
+  if (int* recorded = endTable.find(name)) {
+    *recorded = total;
+  } else {
+    // A robot eliminated without kills still takes one place in the table with 1.
+    endTable[name] = total >= 1 ? total : 1;
+  }
+}
+
+void gameConfigs::showingame() {
+  std::vector<std::pair<std::string, int>> ranking(inGameTable.begin(), inGameTable.end());
+  std::stable_sort(ranking.begin(), ranking.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+
+  const std::string player = playerName(world().prefs());
+  bool playerOnBoard = false;
+  const size_t shown = std::min(kBoardRows, ranking.size());
+  for (size_t i = 0; i < shown; ++i) {
+    const auto& [name, kills] = ranking[i];
+    const bool isPlayer = name == player;
+    playerOnBoard = playerOnBoard || isPlayer;
+    if (i >= uiInGameTable.size() || !uiInGameTable[i]) continue;
+    engine::ui::Text& row = *uiInGameTable[i];
+    row.text = "#" + std::to_string(i + 1) + " " + beforeFirstHyphen(name) + " - kills: " + std::to_string(kills);
+    row.color = isPlayer ? kCyan : kWhite;
+  }
+
+  if (!playerTable) return;
+  engine::Entity* rowObject = playerTable->entity().parent();
+  if (playerOnBoard) {
+    if (rowObject) rowObject->setActive(false);
+    return;
+  }
+  if (rowObject) rowObject->setActive(true);
+  playerTable->text = player + " - kills: " + std::to_string(killsOf(inGameTable, player));
+  playerTable->color = kCyan;
+}
+
+}  // namespace kestrune

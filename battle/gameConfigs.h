@@ -1,0 +1,48 @@
+#pragma once
+// The battle scene's match constants, phase flags, the player's current robot and the three kill
+// tables keyed by robot name, with the top-three board drawn from the live table every second.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
+#include "engine/util/OrderedMap.h"
+
+namespace kestrune {
+
+class gameConfigs : public engine::Component {
+ public:
+  static engine::Ref<gameConfigs> ins;  // set on creation
+
+  float MaxAmmo = 300;           // declared cap; nothing reads it
+  float FirstAmmo = 100;         // ammunition of a robot that starts as player or ai
+  float MaxShild = 200;          // declared cap; nothing reads it
+  int ammoGiveAmount = 30;       // declared; nothing reads it
+  int shildGiveAmount = 40;      // declared; nothing reads it
+  int healthGiveAmount = 20;     // hit points restored by one supply item
+  float ammoUsePerDamage = 20;   // declared; nothing reads it
+  bool isGameStarted = false;    // the match runs: zone shrinks, turrets fire
+  bool isStartingGame = false;   // the start button was pressed: countdown, bots think, names freeze
+  engine::OrderedMap<std::string, int> inGameTable;     // live kills; zeroed on elimination
+  std::vector<engine::Ref<engine::ui::Text>> uiInGameTable;  // the board's rows (at least three)
+  engine::Ref<engine::ui::Text> playerTable;            // the player's own row under the board
+  engine::OrderedMap<std::string, int> endTable;        // eliminations in order, with their kills
+  engine::OrderedMap<std::string, int> endkills;        // total kills, never reset after registration
+  engine::Ref<engine::Entity> playerBot;                // the player's current robot
+
+  void onCreate() override;
+  void onFirstFrame() override;
+
+  // Registers a robot with 0 kills in the live and the total table (overwriting earlier counts).
+  void setBotName(const std::string& name);
+  // One kill for the robot that fired; a name never registered is only registered.
+  void addkills(const std::string& name);
+  // Records an elimination. A name without a total (never registered) counts as 0 kills.
+  void KilledBot(const std::string& name);
+  // Redraws the top-three board and the player's own row.
+  void showingame();
+};
+
+}  // namespace kestrune

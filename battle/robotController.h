@@ -1,0 +1,69 @@
+#pragma once
+// The component on every robot's root: fixed stats, weapons, level state and control state.
+// setRobotState is the one place where a robot is bound to the player or to the computer.
+#include <string>
+#include <vector>
+
+#include "battle/Weapons.h"
+#include "battle/robotEnums.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Template.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace kestrune {
+
+class weapon;
+
+class robotController : public engine::Component {
+ public:
+  robotState botstate = robotState::non;  // template's initial state; then only via setRobotState
+  std::string robotName;                  // key of this robot's kill-table entries
+  robotType robottype = robotType::common;
+  MoveType movetype = MoveType::robot;
+  float health = 0;                       // maximum hit points
+  float moveSpeed = 0;                    // movement speed factor (target of the walk animation)
+  float moveTrunSpeed = 0;                // degrees per second at full forward movement
+  float turretTurnSpeed = 0;              // kept from the template; nothing reads it
+  float FixMoveSpeedMultiplier = 1;       // factor on the root-motion displacement
+  float FixAnimSpeedMultiplier = 1;       // animation playback speed while moving
+  std::vector<Weapons> weapons;           // indexed by weapon::wpNumber; at least two
+  bool isOnGround = false;                // set whenever the robot becomes player or ai; never cleared
+  bool HaveLongRange = false;             // some weapon is longRange (widens the turret's detection)
+  float longrange = 0;                    // world units; 30 once created
+  float medrange = 0;                     // world units; 14 once created
+  std::vector<engine::Ref<engine::Entity>> robotups;  // upgrade parts, hidden; entry k shows at level k + 1
+  std::vector<engine::Ref<weapon>> wpups;             // extra guns, disabled; entry 0 joins at level 1
+  int collectedMass = 0;                  // units of scrap mass collected by this body
+  engine::Ref<engine::ui::Image> levelimg;  // level progress bar
+  const engine::Template* upgradeEffect = nullptr;  // effect made on each level-up
+  int curLevel = 0;                       // 0 to 6
+  engine::Ref<engine::ui::Text> uilevel;  // shows curLevel + 1
+
+  void onCreate() override;
+  void onFrame() override;
+
+  void setRobotState(robotState state);
+  // Damage per second of all weapons at their current record values.
+  float getDPS() const;
+  // One bullet of every weapon, added up.
+  float getDamage() const;
+  // The per-frame level step. Levels are not built yet, so it does nothing for now.
+  void upgradeRobot();
+
+ private:
+  // The audio source and the animation controller are not in the engine yet; their uses sit in
+  // these functions, which leave them out until they are bound.
+  void fetchBodyAndSound();
+  void stopWalkAnimation();
+  void makeBodyDriven();
+  // Points the camera follower and the HUD at this robot.
+  void bindPlayerView();
+
+  engine::Ref<engine::RigidBody> botrg;  // the robot's own physics body, fetched on creation
+  int lastlevel = 0;  // highest level already announced
+};
+
+}  // namespace kestrune

@@ -1,0 +1,124 @@
+#include "content/BattleScene.h"
+
+#include <nlohmann/json.hpp>
+
+#include "battle/gameConfigs.h"
+#include "battle/roboholder.h"
+#include "battle/robotController.h"
+#include "content/EmbeddedData.h"
+#include "content/RobotTemplates.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/util/Log.h"
+#include "engine/util/Random.h"
+#include "presentation/flowplayer.h"
+#include "presentation/uihelperScript.h"
+
+namespace kestrune::content {
+
+namespace {
+
+glm::vec3 readVec3(const nlohmann::json& j) {
+  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+
+// Runs the drop-in stand-in before the battle's first frame.
+class DropInStandIn : public engine::Component {
+ public:
+  explicit DropInStandIn(BattleSetup setup) : setup_(std::move(setup)) {}
+  void onFirstFrame() override { dropInRobotsStandIn(world(), setup_); }
+
+ private:
+  BattleSetup setup_;
+};
+
+engine::ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text) {
+  engine::ui::Text& label = parent.createChild(name).add<engine::ui::Text>();
+  label.text = text;
+  return label;
+}
+
+void buildMatchRules(engine::World& world, engine::Entity& canvas) {
+  gameConfigs& configs = world.createEntity("gameConfigs").add<gameConfigs>();
+  engine::Entity& board = canvas.createChild("board");
+  for (int row = 0; row < 3; ++row) configs.uiInGameTable.emplace_back(addText(board, "row" + std::to_string(row), ""));
+  // The player's row sits in an object of its own, which the board hides while the player is on it.
+  engine::Entity& playerRow = canvas.createChild("playerRow");
+  configs.playerTable = addText(playerRow, "text", "");
+}
+
+void buildHud(engine::World& world, engine::Entity& canvas) {
+  engine::Entity& hud = world.createEntity("hud");
+  hud.setTag("uihelper");
+  uihelperScript& helper = hud.add<uihelperScript>();
+  helper.timer = addText(canvas, "timer", "");
+  helper.playerCount = addText(canvas, "playerCount", "");
+  helper.kills = addText(canvas, "kills", "0");
+  helper.ammo = addText(canvas, "ammo", "");
+  helper.health = canvas.createChild("health").add<engine::ui::Image>();
+  helper.shild = canvas.createChild("shild").add<engine::ui::Image>();
+}
+
+void buildBattle(engine::World& world, const BattleSetup& setup) {
+  engine::Entity& canvasObject = world.createEntity("canvas");
+  canvasObject.add<engine::ui::Canvas>();
+  buildMatchRules(world, canvasObject);
+
+  roboholder& holder = world.createEntity("roboholder").add<roboholder>();
+  holder.allrobots = robotTemplates();
+
+  engine::Entity& camera = world.createEntity("camera");
+  camera.setTag("MainCamera");
+  camera.transform().setEulerAngles(setup.cameraEuler);
+  camera.add<flowplayer>().offset = setup.cameraOffset;
+
+  buildHud(world, canvasObject);
+  world.createEntity("dropIn").add<DropInStandIn>(setup);
+}
+
+}  // namespace
+
+BattleSetup battleSetup() {
+  BattleSetup setup;
+  try {
+    const nlohmann::json j = nlohmann::json::parse(embeddedFile("battle.json"));
+    setup.playerRobot = j.at("playerRobot").get<std::string>();
+    setup.computerRobots = j.at("computerRobots").get<int>();
+    setup.arenaMin = j.at("arenaMin").get<float>();
+    setup.arenaMax = j.at("arenaMax").get<float>();
+    setup.cameraOffset = readVec3(j.at("cameraOffset"));
+    setup.cameraEuler = readVec3(j.at("cameraEuler"));
+  } catch (const nlohmann::json::exception& e) {
+    engine::log::error(std::string("battle.json: ") + e.what());
+    return BattleSetup{};
+  }
+  return setup;
+}
+
+void registerBattleScene(engine::World& world) {
+  world.registerScene({kBattleSceneIndex, "battle", [](engine::SceneBuild& build) {
+                         build.step([](engine::World& w) { buildBattle(w, battleSetup()); });
+                       }});
+}
+
+void dropInRobotsStandIn(engine::World& world, const BattleSetup& setup) {
+  const std::vector<const engine::Template*>& catalogue = robotTemplates();
+  if (catalogue.empty()) return;
+  engine::Random& random = world.random();
+  auto randomPoint = [&] {
+    const float x = random.range(setup.arenaMin, setup.arenaMax);
+    const float z = random.range(setup.arenaMin, setup.arenaMax);
+    return glm::vec3(x, 0.0f, z);
+  };
+  const engine::Template* playerTemplate = robotTemplate(setup.playerRobot);
+  if (!playerTemplate) playerTemplate = catalogue.front();
+  world.spawn(*playerTemplate, randomPoint()).get<robotController>()->setRobotState(robotState::player);
+  for (int i = 0; i < setup.computerRobots; ++i) {
+    const engine::Template* tmpl = catalogue[size_t(random.range(0, int(catalogue.size())))];
+    world.spawn(*tmpl, randomPoint()).get<robotController>()->setRobotState(robotState::ai);
+  }
+}
+
+}  // namespace kestrune::content

@@ -1,0 +1,184 @@
+#include "content/RobotTemplates.h"
+
+#include <nlohmann/json.hpp>
+
+#include "ai/newaimovment.h"
+#include "ai/playerMovment.h"
+#include "battle/fakenames.h"
+#include "battle/healthScript.h"
+#include "battle/robotController.h"
+#include "combat/weapon.h"
+#include "content/EmbeddedData.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/util/Log.h"
+#include "presentation/groupcolor.h"
+
+namespace kestrune::content {
+
+namespace {
+
+struct RobotDescription {
+  std::string name;
+  robotType robottype = robotType::common;
+  MoveType movetype = MoveType::robot;
+  float health = 0;
+  float shild = 0;
+  float moveSpeed = 0;
+  float moveTrunSpeed = 0;
+  float turretTurnSpeed = 0;
+  std::vector<Weapons> weapons;       // the main guns
+  std::vector<Weapons> extraWeapons;  // guns that join with level-ups; their records follow the main ones
+  std::vector<std::string> upgradeParts;
+};
+
+Weapons readWeapon(const nlohmann::json& j) {
+  Weapons record{};
+  record.bulletDamage = j.at("bulletDamage").get<float>();
+  record.shootspeed = j.at("shootspeed").get<float>();
+  record.bulletcount = j.at("bulletcount").get<float>();
+  record.reloadTime = j.at("reloadTime").get<float>();
+  record.bulletSpeed = j.at("bulletSpeed").get<float>();
+  record.wprange = weaponRange(j.at("wprange").get<int32_t>());
+  record.fixWPrange = j.at("fixWPrange").get<float>();
+  return record;
+}
+
+std::vector<RobotDescription> readRobots(const nlohmann::json& root) {
+  const auto parts = root.at("upgradeParts").get<std::vector<std::string>>();
+  std::vector<RobotDescription> robots;
+  for (const nlohmann::json& j : root.at("robots")) {
+    RobotDescription robot;
+    robot.name = j.at("name").get<std::string>();
+    robot.robottype = robotType(j.at("robottype").get<int32_t>());
+    robot.movetype = MoveType(j.at("movetype").get<int32_t>());
+    robot.health = j.at("health").get<float>();
+    robot.shild = j.value("shild", 0.0f);
+    robot.moveSpeed = j.at("moveSpeed").get<float>();
+    robot.moveTrunSpeed = j.at("moveTrunSpeed").get<float>();
+    robot.turretTurnSpeed = j.at("turretTurnSpeed").get<float>();
+    for (const nlohmann::json& w : j.at("weapons")) robot.weapons.push_back(readWeapon(w));
+    for (const nlohmann::json& w : j.at("extraWeapons")) robot.extraWeapons.push_back(readWeapon(w));
+    robot.upgradeParts = j.contains("upgradeParts") ? j.at("upgradeParts").get<std::vector<std::string>>() : parts;
+    robots.push_back(std::move(robot));
+  }
+  return robots;
+}
+
+weapon& addGun(engine::Entity& turret, const std::string& name, robotController& owner, int wpNumber) {
+  engine::Entity& gun = turret.createChild(name);
+  weapon& gunComponent = gun.add<weapon>();
+  gunComponent.robotRC = owner;
+  gunComponent.wpNumber = wpNumber;
+  engine::Entity& muzzle = gun.createChild("muzzle");
+  muzzle.transform().setLocalPosition({0.0f, 0.0f, 1.0f});
+  gunComponent.spawnPoint = muzzle;
+  return gunComponent;
+}
+
+void buildRobot(engine::Entity& root, const RobotDescription& robot) {
+  root.setTag("robot");
+  robotController& rc = root.add<robotController>();
+  rc.botstate = robotState::non;  // idle until the drop-in or a capture gives it a driver
+  rc.robotName = robot.name;
+  rc.robottype = robot.robottype;
+  rc.movetype = robot.movetype;
+  rc.health = robot.health;
+  rc.moveSpeed = robot.moveSpeed;
+  rc.moveTrunSpeed = robot.moveTrunSpeed;
+  rc.turretTurnSpeed = robot.turretTurnSpeed;
+  rc.weapons = robot.weapons;
+  rc.weapons.insert(rc.weapons.end(), robot.extraWeapons.begin(), robot.extraWeapons.end());
+
+  healthScript& hs = root.add<healthScript>();
+  hs.shild = robot.shild;
+  root.add<playerMovment>();
+  root.add<newaimovment>();
+  root.add<groupcolor>();
+  fakenames& names = root.add<fakenames>();
+
+  // Name tag, health bar and level display float over the robot on a world-space canvas.
+  engine::Entity& tag = root.createChild("tag");
+  tag.transform().setLocalPosition({0.0f, 3.0f, 0.0f});
+  engine::ui::Canvas& canvas = tag.add<engine::ui::Canvas>();
+  canvas.worldSpace = true;
+  engine::ui::Text& nameText = tag.createChild("name").add<engine::ui::Text>();
+  nameText.text = robot.name;
+  names.playername = nameText;
+  engine::ui::Image& healthBar = tag.createChild("healthbar").add<engine::ui::Image>();
+  healthBar.fillMethod = engine::ui::FillMethod::horizontal;
+  hs.healtbar = healthBar;
+  engine::ui::Image& levelBar = tag.createChild("levelbar").add<engine::ui::Image>();
+  levelBar.fillMethod = engine::ui::FillMethod::horizontal;
+  levelBar.fillAmount = 0;
+  rc.levelimg = levelBar;
+  engine::ui::Text& levelText = tag.createChild("level").add<engine::ui::Text>();
+  levelText.text = "1";
+  rc.uilevel = levelText;
+
+  engine::Entity& turret = root.createChild("turret");
+  turret.transform().setLocalPosition({0.0f, 1.5f, 0.0f});
+  for (size_t i = 0; i < robot.weapons.size(); ++i) addGun(turret, "gun" + std::to_string(i), rc, int(i));
+  for (size_t i = 0; i < robot.extraWeapons.size(); ++i) {
+    weapon& extra = addGun(turret, "extragun" + std::to_string(i), rc, int(robot.weapons.size() + i));
+    extra.setEnabled(false);  // switched on by a level-up
+    rc.wpups.emplace_back(extra);
+  }
+
+  for (const std::string& part : robot.upgradeParts) {
+    engine::Entity& shown = root.createChild(part);
+    shown.setActive(false);  // shown by a level-up
+    rc.robotups.emplace_back(shown);
+  }
+}
+
+struct Catalogue {
+  std::vector<std::unique_ptr<engine::Template>> owned;
+  std::vector<const engine::Template*> view;
+};
+
+const Catalogue& catalogue() {
+  // Never destroyed: the prototypes' objects would otherwise be torn down after the engine's
+  // object slot table at exit (static destruction order), and the templates must outlive every
+  // world of the process anyway.
+  static const Catalogue* const instance = [] {
+    auto* made = new Catalogue;
+    std::string error;
+    made->owned = makeRobotTemplates(embeddedFile("robots.json"), &error);
+    if (!error.empty()) engine::log::error("robot templates: " + error);
+    for (const auto& tmpl : made->owned) made->view.push_back(tmpl.get());
+    return made;
+  }();
+  return *instance;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<engine::Template>> makeRobotTemplates(std::string_view jsonText, std::string* error) {
+  std::vector<RobotDescription> robots;
+  try {
+    robots = readRobots(nlohmann::json::parse(jsonText));
+  } catch (const nlohmann::json::exception& e) {
+    if (error) *error = e.what();
+    return {};
+  }
+  std::vector<std::unique_ptr<engine::Template>> templates;
+  for (RobotDescription& robot : robots) {
+    const std::string name = robot.name;
+    templates.push_back(std::make_unique<engine::Template>(
+        name, [robot = std::move(robot)](engine::Entity& root) { buildRobot(root, robot); }));
+  }
+  return templates;
+}
+
+const std::vector<const engine::Template*>& robotTemplates() { return catalogue().view; }
+
+const engine::Template* robotTemplate(std::string_view name) {
+  for (const engine::Template* tmpl : robotTemplates()) {
+    if (tmpl->name() == name) return tmpl;
+  }
+  return nullptr;
+}
+
+}  // namespace kestrune::content

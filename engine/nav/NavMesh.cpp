@@ -1,0 +1,230 @@
+#include "engine/nav/NavMesh.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include "engine/nav/NavMeshImpl.h"
+
+namespace engine::nav {
+
+namespace {
+
+constexpr int kMaxQueryNodes = 4096;     // search nodes of one path query
+constexpr int kMaxPathPolygons = 1024;   // polygons along one path
+constexpr unsigned short kWalkFlag = 1;  // the one polygon flag: walkable
+
+// Frees a Recast build object when the bake leaves, whichever way.
+template <class T, void (*Free)(T*)>
+struct Owned {
+  T* value;
+  explicit Owned(T* v) : value(v) {}
+  ~Owned() { Free(value); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  T* operator->() const { return value; }
+  T& operator*() const { return *value; }
+};
+
+bool fail(std::string* error, const char* message) {
+  if (error != nullptr) *error = message;
+  return false;
+}
+
+}  // namespace
+
+NavMesh::Impl::Impl() {
+  filter.setIncludeFlags(0xffff);
+  filter.setExcludeFlags(0);
+}
+
+NavMesh::Impl::~Impl() { clear(); }
+
+void NavMesh::Impl::clear() {
+  dtFreeNavMeshQuery(query);
+  dtFreeNavMesh(mesh);
+  query = nullptr;
+  mesh = nullptr;
+  polygons = 0;
+}
+
+NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
+NavMesh::~NavMesh() = default;
+
+void NavMesh::clear() { impl_->clear(); }
+bool NavMesh::valid() const { return impl_->mesh != nullptr; }
+int NavMesh::polygonCount() const { return impl_->polygons; }
+const NavBakeSettings& NavMesh::settings() const { return impl_->settings; }
+
+bool NavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& s, std::string* error) {
+  impl_->clear();
+  impl_->settings = s;
+  const int vertexCount = int(geometry.vertices.size());
+  const int triangleCount = int(geometry.triangleCount());
+  if (vertexCount == 0 || triangleCount == 0) return fail(error, "no geometry to bake");
+  if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f)) return fail(error, "cell size and height must be positive");
+  for (uint32_t index : geometry.indices) {
+    if (index >= geometry.vertices.size()) return fail(error, "a triangle index is out of range");
+  }
+
+  std::vector<float> vertices;
+  vertices.reserve(geometry.vertices.size() * 3);
+  for (const glm::vec3& v : geometry.vertices) vertices.insert(vertices.end(), {v.x, v.y, v.z});
+  std::vector<int> triangles(geometry.indices.begin(), geometry.indices.begin() + triangleCount * 3);
+
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = int(std::floor(s.agentMaxClimb / cfg.ch));
+  cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = int(s.edgeMaxLength / cfg.cs);
+  cfg.maxSimplificationError = s.edgeMaxError;
+  cfg.minRegionArea = int(s.regionMinSize * s.regionMinSize);
+  cfg.mergeRegionArea = int(s.regionMergeSize * s.regionMergeSize);
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+  cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+  rcCalcBounds(vertices.data(), vertexCount, cfg.bmin, cfg.bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (cfg.width <= 0 || cfg.height <= 0) return fail(error, "the geometry has no extent on the ground plane");
+  if (cfg.width > 4000 || cfg.height > 4000) return fail(error, "the geometry is too large for the cell size");
+
+  rcContext context(false);
+  Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
+  if (!rcCreateHeightfield(&context, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    return fail(error, "could not allocate the height field");
+  }
+  std::vector<unsigned char> areas(size_t(triangleCount), 0);
+  rcMarkWalkableTriangles(&context, cfg.walkableSlopeAngle, vertices.data(), vertexCount, triangles.data(),
+                          triangleCount, areas.data());
+  if (!rcRasterizeTriangles(&context, vertices.data(), vertexCount, triangles.data(), areas.data(), triangleCount,
+                            *solid, cfg.walkableClimb)) {
+    return fail(error, "could not rasterise the triangles");
+  }
+  rcFilterLowHangingWalkableObstacles(&context, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&context, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&context, cfg.walkableHeight, *solid);
+
+  Owned<rcCompactHeightfield, rcFreeCompactHeightfield> compact(rcAllocCompactHeightfield());
+  if (!rcBuildCompactHeightfield(&context, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact)) {
+    return fail(error, "could not build the compact height field");
+  }
+  if (!rcErodeWalkableArea(&context, cfg.walkableRadius, *compact)) return fail(error, "could not erode the area");
+  if (!rcBuildDistanceField(&context, *compact)) return fail(error, "could not build the distance field");
+  if (!rcBuildRegions(&context, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    return fail(error, "could not build the regions");
+  }
+  Owned<rcContourSet, rcFreeContourSet> contours(rcAllocContourSet());
+  if (!rcBuildContours(&context, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+    return fail(error, "could not trace the contours");
+  }
+  Owned<rcPolyMesh, rcFreePolyMesh> polygons(rcAllocPolyMesh());
+  if (!rcBuildPolyMesh(&context, *contours, cfg.maxVertsPerPoly, *polygons)) {
+    return fail(error, "could not build the polygons");
+  }
+  Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> detail(rcAllocPolyMeshDetail());
+  if (!rcBuildPolyMeshDetail(&context, *polygons, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
+    return fail(error, "could not build the detail mesh");
+  }
+  if (polygons->npolys == 0) return fail(error, "nothing walkable in the geometry");
+  if (polygons->nverts >= 0xffff) return fail(error, "too many vertices for one mesh");
+  for (int i = 0; i < polygons->npolys; ++i) {
+    polygons->flags[i] = polygons->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  }
+
+  dtNavMeshCreateParams params;
+  std::memset(&params, 0, sizeof(params));
+  params.verts = polygons->verts;
+  params.vertCount = polygons->nverts;
+  params.polys = polygons->polys;
+  params.polyAreas = polygons->areas;
+  params.polyFlags = polygons->flags;
+  params.polyCount = polygons->npolys;
+  params.nvp = polygons->nvp;
+  params.detailMeshes = detail->meshes;
+  params.detailVerts = detail->verts;
+  params.detailVertsCount = detail->nverts;
+  params.detailTris = detail->tris;
+  params.detailTriCount = detail->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  rcVcopy(params.bmin, polygons->bmin);
+  rcVcopy(params.bmax, polygons->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail(error, "could not pack the navigation data");
+
+  impl_->mesh = dtAllocNavMesh();
+  if (impl_->mesh == nullptr || dtStatusFailed(impl_->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    impl_->clear();
+    return fail(error, "could not load the navigation data");
+  }
+  impl_->query = dtAllocNavMeshQuery();
+  if (impl_->query == nullptr || dtStatusFailed(impl_->query->init(impl_->mesh, kMaxQueryNodes))) {
+    impl_->clear();
+    return fail(error, "could not set up the mesh queries");
+  }
+  impl_->polygons = polygons->npolys;
+  return true;
+}
+
+std::optional<glm::vec3> NavMesh::nearestPoint(const glm::vec3& point, float maxDistance) const {
+  if (!valid() || !(maxDistance >= 0.0f)) return std::nullopt;
+  const float center[3] = {point.x, point.y, point.z};
+  const float extents[3] = {maxDistance, maxDistance, maxDistance};
+  dtPolyRef ref = 0;
+  float nearest[3];
+  if (dtStatusFailed(impl_->query->findNearestPoly(center, extents, &impl_->filter, &ref, nearest)) || ref == 0) {
+    return std::nullopt;
+  }
+  const glm::vec3 found(nearest[0], nearest[1], nearest[2]);
+  // The search box is a cube; the answer must lie within the sphere.
+  if (glm::length(found - point) > maxDistance) return std::nullopt;
+  return found;
+}
+
+std::optional<std::vector<glm::vec3>> NavMesh::findPath(const glm::vec3& from, const glm::vec3& to,
+                                                        float snapDistance) const {
+  if (!valid()) return std::nullopt;
+  const float extents[3] = {snapDistance, snapDistance, snapDistance};
+  const float start[3] = {from.x, from.y, from.z};
+  const float end[3] = {to.x, to.y, to.z};
+  dtPolyRef startRef = 0;
+  dtPolyRef endRef = 0;
+  float startPoint[3];
+  float endPoint[3];
+  impl_->query->findNearestPoly(start, extents, &impl_->filter, &startRef, startPoint);
+  impl_->query->findNearestPoly(end, extents, &impl_->filter, &endRef, endPoint);
+  if (startRef == 0 || endRef == 0) return std::nullopt;
+
+  std::vector<dtPolyRef> corridor(kMaxPathPolygons);
+  int corridorCount = 0;
+  const dtStatus status = impl_->query->findPath(startRef, endRef, startPoint, endPoint, &impl_->filter,
+                                                 corridor.data(), &corridorCount, kMaxPathPolygons);
+  if (dtStatusFailed(status) || corridorCount == 0) return std::nullopt;
+  // A partial path ends at the polygon nearest the target: aim for the closest point on it.
+  float target[3] = {endPoint[0], endPoint[1], endPoint[2]};
+  if (corridor[size_t(corridorCount - 1)] != endRef) {
+    impl_->query->closestPointOnPoly(corridor[size_t(corridorCount - 1)], endPoint, target, nullptr);
+  }
+  std::vector<float> corners(size_t(kMaxPathPolygons) * 3);
+  int cornerCount = 0;
+  if (dtStatusFailed(impl_->query->findStraightPath(startPoint, target, corridor.data(), corridorCount, corners.data(),
+                                                    nullptr, nullptr, &cornerCount, kMaxPathPolygons))) {
+    return std::nullopt;
+  }
+  std::vector<glm::vec3> path;
+  for (int i = 0; i < cornerCount; ++i) path.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+  return path;
+}
+
+}  // namespace engine::nav

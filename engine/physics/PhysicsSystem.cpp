@@ -1,0 +1,307 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+
+namespace {
+
+// Poses closer than this (world units, quaternion components) count as unchanged, so bodies
+// that write back every step do not rebuild their children's placement for rounding noise.
+constexpr float kPoseEpsilon = 1e-5f;
+
+bool samePose(const physics::Pose& a, const physics::Pose& b) {
+  const glm::vec3 d = glm::abs(a.position - b.position);
+  const glm::vec4 q = glm::abs(glm::vec4(a.rotation.x - b.rotation.x, a.rotation.y - b.rotation.y,
+                                         a.rotation.z - b.rotation.z, a.rotation.w - b.rotation.w));
+  return std::max({d.x, d.y, d.z, q.x, q.y, q.z, q.w}) <= kPoseEpsilon;
+}
+
+template <class T>
+void eraseRef(std::vector<Ref<T>>& list, const T& item) {
+  std::erase_if(list, [&](const Ref<T>& ref) { return ref.get() == &item || !ref; });
+}
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem(World& world) : System(world) {}
+PhysicsSystem::~PhysicsSystem() = default;
+
+// ---- registration ---------------------------------------------------------------------------
+
+void PhysicsSystem::addBody(RigidBody& body) {
+  Transform& t = body.transform();
+  body.desc_.pose = {t.position(), t.rotation()};
+  body.system_ = this;
+  body.body_ = simulation_.createBody(body.desc_);
+  body.syncedVersion_ = t.version();
+  bodies_.emplace_back(body);
+  reattachSubtree(body.entity());
+}
+
+void PhysicsSystem::removeBody(RigidBody& body) {
+  if (body.body_ == 0) return;
+  simulation_.destroyBody(body.body_);  // its shapes turn static where they are
+  body.body_ = 0;
+  body.system_ = nullptr;
+  eraseRef(bodies_, body);
+  // Its colliders move on to the next body up the tree, or stay static.
+  for (const Ref<Collider>& ref : colliders_) {
+    if (Collider* c = ref.get(); c != nullptr && c->body_ == &body) {
+      c->body_ = nullptr;
+      reattach(*c);
+    }
+  }
+}
+
+void PhysicsSystem::addCollider(Collider& collider) {
+  collider.system_ = this;
+  RigidBody* body = findBody(collider);
+  const Transform& t = collider.transform();
+  const glm::vec3 scale = t.lossyScale();
+  physics::ShapeDesc desc = collider.shapeDesc(scale);
+  desc.layer = collider.entity().layer();
+  const physics::Pose pose = shapePose(collider, body);
+  collider.shape_ = simulation_.createShape(desc, body ? body->body_ : 0, pose);
+  collider.body_ = body;
+  collider.syncedRevision_ = collider.revision();
+  collider.syncedVersion_ = t.version();
+  collider.syncedBodyVersion_ = body ? body->transform().version() : 0;
+  collider.syncedScale_ = scale;
+  collider.syncedPose_ = pose;
+  collider.syncedLayer_ = desc.layer;
+  Entry& entry = shapes_[collider.shape_];
+  entry.collider = Ref<Collider>(collider);
+  entry.raw = &collider;
+  setBodyEntity(collider);
+  colliders_.emplace_back(collider);
+}
+
+void PhysicsSystem::removeCollider(Collider& collider) {
+  if (collider.shape_ == 0) return;
+  simulation_.destroyShape(collider.shape_);  // its pairs end in the next dispatch
+  shapes_[collider.shape_].removed = true;
+  removedShapes_.push_back(collider.shape_);
+  collider.shape_ = 0;
+  collider.body_ = nullptr;
+  collider.system_ = nullptr;
+  eraseRef(colliders_, collider);
+}
+
+void PhysicsSystem::colliderDestroyed(Collider& collider) {
+  // Ends still waiting for the next dispatch go out now, while the collider can still be named.
+  std::vector<physics::ShapeId> mine;
+  for (physics::ShapeId id : removedShapes_) {
+    auto it = shapes_.find(id);
+    if (it != shapes_.end() && it->second.raw == &collider) mine.push_back(id);
+  }
+  for (physics::ShapeId id : mine) {
+    dispatch(simulation_.takePendingEnds(id));
+    shapes_.erase(id);
+    std::erase(removedShapes_, id);
+  }
+}
+
+RigidBody* PhysicsSystem::findBody(Collider& collider) const {
+  if (dynamic_cast<MeshCollider*>(&collider) != nullptr) return nullptr;  // meshes are static only
+  for (Entity* e = &collider.entity(); e != nullptr; e = e->parent()) {
+    for (const auto& component : e->components()) {
+      auto* body = dynamic_cast<RigidBody*>(component.get());
+      if (body != nullptr && body->body_ != 0 && body->system_ == this) return body;
+    }
+  }
+  return nullptr;
+}
+
+physics::Pose PhysicsSystem::shapePose(Collider& collider, RigidBody* body) const {
+  const Transform& t = collider.transform();
+  physics::Pose world{t.transformPoint(collider.center()), t.rotation()};
+  if (body == nullptr) return world;
+  const Transform& b = body->transform();
+  const glm::quat inverse = glm::inverse(b.rotation());
+  return {inverse * (world.position - b.position()), glm::normalize(inverse * world.rotation)};
+}
+
+void PhysicsSystem::setBodyEntity(Collider& collider) {
+  auto it = shapes_.find(collider.shape_);
+  if (it == shapes_.end()) return;
+  it->second.bodyEntity = collider.body_ ? Ref<Entity>(collider.body_->entity()) : Ref<Entity>();
+}
+
+void PhysicsSystem::reattach(Collider& collider) {
+  RigidBody* body = findBody(collider);
+  const physics::Pose pose = shapePose(collider, body);
+  simulation_.setShapeBody(collider.shape_, body ? body->body_ : 0, pose);
+  collider.body_ = body;
+  collider.syncedPose_ = pose;
+  collider.syncedVersion_ = collider.transform().version();
+  collider.syncedBodyVersion_ = body ? body->transform().version() : 0;
+  setBodyEntity(collider);
+}
+
+void PhysicsSystem::reattachSubtree(Entity& root) {
+  std::vector<Collider*> found;
+  root.getAllInChildren<Collider>(found, true);
+  for (Collider* c : found) {
+    if (c->shape_ != 0 && c->system_ == this && findBody(*c) != c->body_) reattach(*c);
+  }
+}
+
+Collider* PhysicsSystem::colliderOf(physics::ShapeId shape) const {
+  auto it = shapes_.find(shape);
+  return it == shapes_.end() ? nullptr : it->second.collider.get();
+}
+
+// ---- the step -------------------------------------------------------------------------------
+
+void PhysicsSystem::fixedStep(float dt) {
+  syncFromEntities();
+  simulation_.step(dt);
+  writeBack();
+  // Shapes removed before this step have their ends in this dispatch; later removals wait.
+  std::vector<physics::ShapeId> ended;
+  ended.swap(removedShapes_);
+  const std::vector<physics::PairEvent> events = simulation_.events();
+  dispatch(events);
+  for (physics::ShapeId id : ended) shapes_.erase(id);
+}
+
+void PhysicsSystem::syncFromEntities() {
+  for (const Ref<RigidBody>& ref : bodies_) {
+    RigidBody* body = ref.get();
+    if (body == nullptr) continue;
+    const Transform& t = body->transform();
+    if (t.version() == body->syncedVersion_) continue;
+    simulation_.setBodyPose(body->body_, {t.position(), t.rotation()});  // moved by code: a teleport
+    body->syncedVersion_ = t.version();
+  }
+  for (const Ref<Collider>& ref : colliders_) {
+    if (Collider* c = ref.get()) syncCollider(*c, false);
+  }
+}
+
+void PhysicsSystem::syncCollider(Collider& c, bool force) {
+  const int layer = c.entity().layer();
+  if (layer != c.syncedLayer_) {
+    simulation_.setShapeLayer(c.shape_, layer);
+    c.syncedLayer_ = layer;
+  }
+  const Transform& t = c.transform();
+  const uint64_t bodyVersion = c.body_ ? c.body_->transform().version() : 0;
+  if (!force && t.version() == c.syncedVersion_ && bodyVersion == c.syncedBodyVersion_ &&
+      c.revision() == c.syncedRevision_) {
+    return;
+  }
+  const glm::vec3 scale = t.lossyScale();
+  if (c.revision() != c.syncedRevision_ || scale != c.syncedScale_) {
+    physics::ShapeDesc desc = c.shapeDesc(scale);
+    desc.layer = layer;
+    simulation_.setShapeGeometry(c.shape_, desc);
+    c.syncedRevision_ = c.revision();
+    c.syncedScale_ = scale;
+  }
+  const physics::Pose pose = shapePose(c, c.body_);
+  if (!samePose(pose, c.syncedPose_)) {
+    simulation_.setShapePose(c.shape_, pose);
+    c.syncedPose_ = pose;
+  }
+  c.syncedVersion_ = t.version();
+  c.syncedBodyVersion_ = bodyVersion;
+}
+
+void PhysicsSystem::writeBack() {
+  for (const Ref<RigidBody>& ref : bodies_) {
+    RigidBody* body = ref.get();
+    if (body == nullptr) continue;
+    Transform& t = body->transform();
+    const physics::Pose pose = simulation_.bodyPose(body->body_);
+    if (!samePose(pose, {t.position(), t.rotation()})) t.setPositionAndRotation(pose.position, pose.rotation);
+    body->syncedVersion_ = t.version();
+  }
+}
+
+void PhysicsSystem::dispatch(const std::vector<physics::PairEvent>& events) {
+  for (const physics::PairEvent& event : events) {
+    auto a = shapes_.find(event.a);
+    auto b = shapes_.find(event.b);
+    if (a == shapes_.end() || b == shapes_.end() || !a->second.collider || !b->second.collider) continue;
+    // Copies: a callback may enable a collider, which can rehash the table.
+    const Entry first = a->second;
+    const Entry second = b->second;
+    deliver(event, first, second, true);
+    if (first.collider && second.collider) deliver(event, second, first, false);
+  }
+}
+
+void PhysicsSystem::deliver(const physics::PairEvent& event, const Entry& self, const Entry& other, bool selfIsA) {
+  Collider* own = self.collider.get();
+  Collider* partner = other.collider.get();
+  if (own == nullptr || partner == nullptr) return;
+  Contact contact;
+  if (!event.trigger) {
+    contact.collider = own;
+    contact.other = partner;
+    contact.otherBody = other.bodyEntity ? other.bodyEntity.get() : &partner->entity();
+    contact.point = event.point;
+    contact.normal = selfIsA ? event.normalOnA : -event.normalOnA;
+  }
+  Entity* targets[2] = {&own->entity(), self.bodyEntity.get()};
+  if (targets[1] == targets[0]) targets[1] = nullptr;
+  for (Entity* target : targets) {
+    if (target == nullptr) continue;
+    const auto& components = target->components();
+    for (size_t i = 0; i < components.size(); ++i) {  // callbacks may add components
+      Component* component = components[i].get();
+      if (!component->receivesCallbacks()) continue;
+      if (event.trigger) {
+        switch (event.phase) {
+          case physics::Phase::begin: component->onTriggerBegin(*partner); break;
+          case physics::Phase::stay: component->onTriggerStay(*partner); break;
+          case physics::Phase::end: component->onTriggerEnd(*partner); break;
+        }
+      } else {
+        switch (event.phase) {
+          case physics::Phase::begin: component->onContactBegin(contact); break;
+          case physics::Phase::stay: component->onContactStay(contact); break;
+          case physics::Phase::end: component->onContactEnd(contact); break;
+        }
+      }
+    }
+  }
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+std::vector<Collider*> PhysicsSystem::overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                                                    bool includeTriggers) {
+  syncFromEntities();  // a query sees what game code did since the last step
+  std::vector<Collider*> result;
+  for (physics::ShapeId id : simulation_.overlapSphere(center, radius, layerMask, includeTriggers)) {
+    if (Collider* c = colliderOf(id)) result.push_back(c);
+  }
+  return result;
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                 float maxDistance, uint32_t layerMask, bool includeTriggers) {
+  syncFromEntities();
+  const auto hit = simulation_.raycast(origin, direction, maxDistance, layerMask, includeTriggers);
+  if (!hit) return std::nullopt;
+  Collider* c = colliderOf(hit->shape);
+  if (c == nullptr) return std::nullopt;
+  RaycastHit out;
+  out.collider = c;
+  out.body = c->attachedBody() ? &c->attachedBody()->entity() : &c->entity();
+  out.point = hit->point;
+  out.normal = hit->normal;
+  out.distance = hit->distance;
+  return out;
+}
+
+}  // namespace engine

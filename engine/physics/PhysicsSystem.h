@@ -1,0 +1,104 @@
+#pragma once
+// The physics of a World: keeps the simulation in step with the entities and delivers the
+// trigger and contact callbacks.
+//
+// Each fixed step (after every component's onPhysicsStep):
+//   1. entities moved by code since the last step teleport their bodies and shapes; changed
+//      sizes, scales and layers are applied;
+//   2. the simulation advances by one step (pending movePosition/moveRotation first);
+//   3. dynamic and moved kinematic bodies write their pose back to their entities;
+//   4. pair events go out, sorted by the pair's shape ids (creation order): for each pair, the
+//      first shape's side hears about the second, then the second's side about the first.
+//      Each side is every enabled component on the collider's entity and on its body's entity.
+//
+// Ending pairs on removal: a collider that is disabled, deactivated or destroyed, or whose
+// body goes away, ends each pair it was in. The ends arrive in the next step's dispatch, before
+// that step's other events, so an "inside" never goes stale. A collider that is destroyed before
+// that dispatch delivers its ends while it is destroyed (end of the frame), since afterwards there
+// is no collider left to name as the other side.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Ref.h"
+#include "engine/core/System.h"
+#include "engine/physics/LayerMatrix.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+class Collider;
+class Entity;
+class RigidBody;
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Entity* body = nullptr;     // the entity with the hit shape's body, or the shape's entity when static
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};
+  float distance = 0.0f;      // world units from the origin
+};
+
+class PhysicsSystem : public System {
+ public:
+  static constexpr uint32_t kAllLayers = ~0u;
+
+  explicit PhysicsSystem(World& world);
+  ~PhysicsSystem() override;
+
+  // The layer collision matrix (project data).
+  const physics::LayerMatrix& layers() const { return simulation_.layers(); }
+  void setLayers(const physics::LayerMatrix& layers) { simulation_.setLayers(layers); }
+  void setCollides(int layerA, int layerB, bool collides) { simulation_.setCollides(layerA, layerB, collides); }
+  void setGravity(const glm::vec3& gravity) { simulation_.setGravity(gravity); }
+
+  void fixedStep(float dt) override;
+
+  // Colliders overlapping the sphere on a layer in layerMask, in creation order of their shapes.
+  std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask = kAllLayers,
+                                       bool includeTriggers = true);
+  std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                    uint32_t layerMask = kAllLayers, bool includeTriggers = false);
+
+  physics::PhysicsWorld& simulation() { return simulation_; }
+
+  // Called by the components.
+  void addBody(RigidBody& body);
+  void removeBody(RigidBody& body);
+  void addCollider(Collider& collider);
+  void removeCollider(Collider& collider);
+  void colliderDestroyed(Collider& collider);
+
+ private:
+  struct Entry {
+    Ref<Collider> collider;
+    Collider* raw = nullptr;  // identifies the collider's entries when it is destroyed
+    Ref<Entity> bodyEntity;   // the entity of the body it was last attached to
+    bool removed = false;
+  };
+
+  void syncFromEntities();
+  void syncCollider(Collider& collider, bool force);
+  void writeBack();
+  void dispatch(const std::vector<physics::PairEvent>& events);
+  void deliver(const physics::PairEvent& event, const Entry& self, const Entry& other, bool selfIsA);
+  void reattachSubtree(Entity& root);
+  void reattach(Collider& collider);
+  RigidBody* findBody(Collider& collider) const;
+  physics::Pose shapePose(Collider& collider, RigidBody* body) const;
+  Collider* colliderOf(physics::ShapeId shape) const;
+  void setBodyEntity(Collider& collider);
+
+  physics::PhysicsWorld simulation_;
+  std::vector<Ref<RigidBody>> bodies_;    // enabled bodies, in the order they were enabled
+  std::vector<Ref<Collider>> colliders_;  // enabled colliders, in the order they were enabled
+  std::unordered_map<physics::ShapeId, Entry> shapes_;
+  std::vector<physics::ShapeId> removedShapes_;  // dropped from shapes_ after their ends went out
+  bool stepping_ = false;
+};
+
+}  // namespace engine

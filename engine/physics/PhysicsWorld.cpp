@@ -1,0 +1,943 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <map>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+
+namespace engine::physics {
+
+namespace {
+
+// Solid shapes count as touching up to this gap (world units), so a body resting on the ground
+// does not flicker between begin and end while the solver settles it. Triggers need a real overlap.
+constexpr float kContactSlop = 0.01f;
+// Boxes keep the library's usual collision margin unless they are thinner than twice that.
+constexpr float kBoxMargin = 0.04f;
+// Dynamic bodies never get a mass below this (kilograms): zero mass means static to the library.
+constexpr float kMinMass = 1e-4f;
+
+enum ObjectKind : int { kBodyObject = 1, kShapeObject = 2 };
+
+btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btTransform toBt(const Pose& p) { return btTransform(toBt(glm::normalize(p.rotation)), toBt(p.position)); }
+Pose toPose(const btTransform& t) { return {toGlm(t.getOrigin()), toGlm(t.getRotation())}; }
+Pose compose(const Pose& parent, const Pose& local) {
+  return {parent.position + parent.rotation * local.position, glm::normalize(parent.rotation * local.rotation)};
+}
+uint64_t pairKey(ShapeId a, ShapeId b) { return (uint64_t(std::min(a, b)) << 32) | std::max(a, b); }
+ShapeId keyLow(uint64_t key) { return ShapeId(key >> 32); }
+ShapeId keyHigh(uint64_t key) { return ShapeId(key & 0xffffffffu); }
+
+}  // namespace
+
+struct ShapeRec {
+  ShapeId id = 0;
+  ShapeDesc desc;
+  BodyId body = 0;
+  Pose pose;  // relative to the body, or the world pose when static
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::unique_ptr<btCollisionObject> object;  // static shapes and triggers; solids on bodies live in the compound
+  bool inWorld = false;
+  const LayerMatrix* layers = nullptr;  // the owning world's matrix, for the compound child filter
+};
+
+struct BodyRec {
+  BodyId id = 0;
+  BodyDesc desc;
+  std::vector<ShapeId> shapes;  // attached, in attach order
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btSphereShape> placeholder;  // stands in while the body has no solid shape
+  std::unique_ptr<btRigidBody> rb;
+  std::optional<glm::vec3> movePosition;
+  std::optional<glm::quat> moveRotation;
+  uint32_t solidLayers = 0;  // bit per layer of the solid children
+  uint32_t solidRows = 0;    // layers that at least one solid child meets
+  bool inWorld = false;
+};
+
+struct ActivePair {
+  uint64_t key = 0;
+  bool trigger = false;
+  float distance = 0.0f;
+  glm::vec3 point{0.0f};
+  glm::vec3 normalOnA{0.0f};
+};
+
+// What the pair filter needs to know about one collision object.
+struct ObjectInfo {
+  BodyId owner = 0;       // the body it belongs to, 0 when static
+  bool trigger = false;
+  bool dynamic = false;   // belongs to a non-kinematic body
+  uint32_t layers = 0;    // its layer bits
+  uint32_t rows = 0;      // the layers it meets
+};
+
+namespace {
+
+// Compound children are filtered one by one, so a body made of shapes on several layers only
+// touches with the children whose layers meet. The library offers this as one process-wide hook;
+// it reads our shape records through the shapes' user pointers, so it serves every world.
+bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
+  auto* ra = static_cast<const ShapeRec*>(a->getUserPointer());
+  auto* rb = static_cast<const ShapeRec*>(b->getUserPointer());
+  if (ra == nullptr || rb == nullptr || ra->layers == nullptr) return true;
+  return ra->layers->collides(ra->desc.layer, rb->desc.layer);
+}
+
+struct ChildFilterInstaller {
+  ChildFilterInstaller() { gCompoundChildShapePairCallback = childPairAllowed; }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  struct PairFilter : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+      auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+      return impl->pairAllowed(impl->describe(o0), impl->describe(o1));
+    }
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+
+  LayerMatrix layers;
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  std::map<BodyId, std::unique_ptr<BodyRec>> bodies;    // ordered: iteration follows creation
+  std::map<ShapeId, std::unique_ptr<ShapeRec>> shapes;
+  uint32_t nextBody = 1;
+  uint32_t nextShape = 1;
+
+  std::vector<ActivePair> active;       // pairs of the last step, sorted by key
+  std::vector<PairEvent> pendingEnds;   // pairs ended by removals since the last step
+  std::vector<PairEvent> events;
+  mutable bool aabbsStale = false;
+
+  Impl() {
+    static ChildFilterInstaller installer;
+    filter.impl = this;
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(toBt(gravity));
+  }
+
+  ~Impl() {
+    for (auto& [id, s] : shapes) removeShapeObject(*s);
+    for (auto& [id, b] : bodies) removeBody(*b);
+  }
+
+  BodyRec* body(BodyId id) const {
+    auto it = bodies.find(id);
+    return it == bodies.end() ? nullptr : it->second.get();
+  }
+  ShapeRec* shape(ShapeId id) const {
+    auto it = shapes.find(id);
+    return it == shapes.end() ? nullptr : it->second.get();
+  }
+
+  // ---- filtering -------------------------------------------------------------------------
+
+  ObjectInfo describe(const btCollisionObject* object) const {
+    ObjectInfo info;
+    if (object->getUserIndex2() == kBodyObject) {
+      auto* b = static_cast<const BodyRec*>(object->getUserPointer());
+      info.owner = b->id;
+      info.dynamic = !b->desc.isKinematic;
+      info.layers = b->solidLayers;
+      info.rows = b->solidRows;
+    } else if (object->getUserIndex2() == kShapeObject) {
+      auto* s = static_cast<const ShapeRec*>(object->getUserPointer());
+      info.owner = s->body;
+      info.trigger = s->desc.isTrigger;
+      if (const BodyRec* b = body(s->body)) info.dynamic = !b->desc.isKinematic;
+      info.layers = 1u << s->desc.layer;
+      info.rows = layers.row(s->desc.layer);
+    }
+    return info;
+  }
+
+  bool pairAllowed(const ObjectInfo& a, const ObjectInfo& b) const {
+    if (a.owner != 0 && a.owner == b.owner) return false;  // a body's own shapes never meet
+    if (a.owner == 0 && b.owner == 0) return false;        // static against static
+    // Two solids that are static or kinematic have nothing to say to each other.
+    if (!a.trigger && !b.trigger && !a.dynamic && !b.dynamic) return false;
+    return (a.rows & b.layers) != 0;
+  }
+
+  bool isTriggerObject(const btCollisionObject* object) const {
+    return object->getUserIndex2() == kShapeObject &&
+           static_cast<const ShapeRec*>(object->getUserPointer())->desc.isTrigger;
+  }
+
+  // The shape behind a collision object; `childIndex` picks the child of a body's compound.
+  ShapeId shapeOf(const btCollisionObject* object, int childIndex) const {
+    if (object->getUserIndex2() == kShapeObject) return static_cast<const ShapeRec*>(object->getUserPointer())->id;
+    if (object->getUserIndex2() != kBodyObject) return 0;
+    auto* b = static_cast<const BodyRec*>(object->getUserPointer());
+    if (b->compound == nullptr || b->compound->getNumChildShapes() == 0) return 0;
+    if (childIndex < 0 || childIndex >= b->compound->getNumChildShapes()) childIndex = 0;
+    return ShapeId(b->compound->getChildShape(childIndex)->getUserIndex());
+  }
+
+  bool queryAcceptsObject(const btCollisionObject* object, uint32_t mask, bool triggers) const {
+    if (object->getUserIndex2() == kBodyObject) {
+      return (static_cast<const BodyRec*>(object->getUserPointer())->solidLayers & mask) != 0;
+    }
+    if (object->getUserIndex2() != kShapeObject) return false;
+    return queryAcceptsShape(static_cast<const ShapeRec*>(object->getUserPointer()), mask, triggers);
+  }
+
+  static bool queryAcceptsShape(const ShapeRec* s, uint32_t mask, bool triggers) {
+    if (s == nullptr) return false;
+    if (s->desc.isTrigger && !triggers) return false;
+    return ((1u << s->desc.layer) & mask) != 0;
+  }
+
+  // ---- shapes ----------------------------------------------------------------------------
+
+  bool needsOwnObject(const ShapeRec& s) const { return s.desc.isTrigger || s.body == 0; }
+
+  void buildGeometry(ShapeRec& s) {
+    const ShapeDesc& d = s.desc;
+    std::unique_ptr<btCollisionShape> built;
+    switch (d.type) {
+      case ShapeType::box: {
+        glm::vec3 he = glm::max(d.halfExtents, glm::vec3(0.0f));
+        auto box = std::make_unique<btBoxShape>(toBt(he));
+        box->setMargin(std::min(kBoxMargin, 0.5f * std::min({he.x, he.y, he.z})));
+        built = std::move(box);
+        break;
+      }
+      case ShapeType::sphere:
+        built = std::make_unique<btSphereShape>(std::max(d.radius, 0.0f));
+        break;
+      case ShapeType::capsule: {
+        const float radius = std::max(d.radius, 0.0f);
+        const float cylinder = std::max(d.height - 2.0f * radius, 0.0f);
+        if (d.axis == 0) {
+          built = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+        } else if (d.axis == 2) {
+          built = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        } else {
+          built = std::make_unique<btCapsuleShape>(radius, cylinder);
+        }
+        break;
+      }
+      case ShapeType::mesh: {
+        s.meshArray.reset();
+        s.meshVertices.clear();
+        s.meshIndices.clear();
+        const size_t triangles = d.indices.size() / 3;
+        bool valid = triangles > 0 && !d.vertices.empty();
+        for (uint32_t index : d.indices) valid = valid && index < d.vertices.size();
+        if (!valid) break;  // no geometry: the shape exists but collides with nothing
+        for (const glm::vec3& v : d.vertices) {
+          s.meshVertices.insert(s.meshVertices.end(), {v.x, v.y, v.z});
+        }
+        s.meshIndices.assign(d.indices.begin(), d.indices.begin() + triangles * 3);
+        s.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+            int(triangles), s.meshIndices.data(), int(3 * sizeof(int)), int(d.vertices.size()),
+            s.meshVertices.data(), int(3 * sizeof(btScalar)));
+        built = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true);
+        break;
+      }
+    }
+    if (built) {
+      built->setUserIndex(int(s.id));
+      built->setUserPointer(&s);
+    }
+    s.shape = std::move(built);
+  }
+
+  void removeShapeObject(ShapeRec& s) {
+    if (s.inWorld) world.removeCollisionObject(s.object.get());
+    s.inWorld = false;
+  }
+
+  Pose shapeWorldPose(const ShapeRec& s) const {
+    if (const BodyRec* b = body(s.body)) return compose(toPose(b->rb->getWorldTransform()), s.pose);
+    return s.pose;
+  }
+
+  // Puts the shape's own collision object (static shapes and triggers) into the world as its
+  // current settings say; solids on a body are handled by rebuildBody.
+  void refreshShapeObject(ShapeRec& s) {
+    removeShapeObject(s);
+    if (!needsOwnObject(s) || s.shape == nullptr) {
+      s.object.reset();
+      return;
+    }
+    if (!s.object) s.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *s.object;
+    o.setCollisionShape(s.shape.get());
+    o.setUserPointer(&s);
+    o.setUserIndex(int(s.id));
+    o.setUserIndex2(kShapeObject);
+    int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    flags |= s.body != 0 ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (s.desc.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    // Triggers stay awake so a resting body inside them keeps reporting "stay".
+    o.forceActivationState(s.desc.isTrigger ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    o.setWorldTransform(toBt(shapeWorldPose(s)));
+    world.addCollisionObject(&o);
+    s.inWorld = true;
+    aabbsStale = true;
+  }
+
+  // ---- bodies ----------------------------------------------------------------------------
+
+  void removeBody(BodyRec& b) {
+    if (b.inWorld) world.removeRigidBody(b.rb.get());
+    b.inWorld = false;
+  }
+
+  void applyGravity(BodyRec& b) {
+    b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.rb->setGravity(b.desc.useGravity && !b.desc.isKinematic ? toBt(gravity) : btVector3(0, 0, 0));
+  }
+
+  void applyFactors(BodyRec& b) {
+    const glm::bvec3& p = b.desc.freezePosition;
+    const glm::bvec3& r = b.desc.freezeRotation;
+    b.rb->setLinearFactor(btVector3(p.x ? 0 : 1, p.y ? 0 : 1, p.z ? 0 : 1));
+    b.rb->setAngularFactor(btVector3(r.x ? 0 : 1, r.y ? 0 : 1, r.z ? 0 : 1));
+  }
+
+  // Rebuilds the compound from the solid shapes and puts the body back into the world. Removing
+  // and adding again drops the library's cached pairs, which is what a changed shape needs; our
+  // own pair list survives, so overlaps that still hold carry on as "stay".
+  void rebuildBody(BodyRec& b) {
+    btTransform transform = b.rb ? b.rb->getWorldTransform() : toBt(b.desc.pose);
+    btVector3 linear = b.rb ? b.rb->getLinearVelocity() : btVector3(0, 0, 0);
+    btVector3 angular = b.rb ? b.rb->getAngularVelocity() : btVector3(0, 0, 0);
+    removeBody(b);
+
+    auto compound = std::make_unique<btCompoundShape>(true, int(b.shapes.size()));
+    b.solidLayers = 0;
+    b.solidRows = 0;
+    for (ShapeId id : b.shapes) {
+      ShapeRec* s = shape(id);
+      if (s == nullptr || s->desc.isTrigger || s->shape == nullptr) continue;
+      compound->addChildShape(toBt(s->pose), s->shape.get());
+      b.solidLayers |= 1u << s->desc.layer;
+      b.solidRows |= layers.row(s->desc.layer);
+    }
+    if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
+    btCollisionShape* used = compound->getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(compound.get())
+                                                             : b.placeholder.get();
+    if (!b.rb) {
+      btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, used, btVector3(1, 1, 1));
+      b.rb = std::make_unique<btRigidBody>(info);
+      b.rb->setUserPointer(&b);
+      b.rb->setUserIndex(int(b.id));
+      b.rb->setUserIndex2(kBodyObject);
+    }
+    b.rb->setCollisionShape(used);
+    b.compound = std::move(compound);  // the old compound goes only after the body let go of it
+    b.rb->setWorldTransform(transform);
+    b.rb->setInterpolationWorldTransform(transform);
+
+    int flags = b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.desc.isKinematic) {
+      b.rb->setMassProps(0.0f, btVector3(0, 0, 0));
+      b.rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+      b.rb->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      const float mass = std::max(b.desc.mass, kMinMass);
+      btVector3 inertia(0, 0, 0);
+      if (used == b.compound.get()) {
+        b.compound->calculateLocalInertia(mass, inertia);
+      } else {
+        b.placeholder->calculateLocalInertia(mass, inertia);
+      }
+      b.rb->setCollisionFlags(flags);
+      b.rb->setMassProps(mass, inertia);
+      b.rb->forceActivationState(ACTIVE_TAG);
+      b.rb->setDeactivationTime(0);
+    }
+    b.rb->updateInertiaTensor();
+    b.rb->setDamping(b.desc.linearDamping, b.desc.angularDamping);
+    applyFactors(b);
+    applyGravity(b);
+    world.addRigidBody(b.rb.get());
+    b.inWorld = true;
+    if (!b.desc.isKinematic) {
+      b.rb->setLinearVelocity(linear);
+      b.rb->setAngularVelocity(angular);
+    }
+    aabbsStale = true;
+  }
+
+  void syncTriggers(BodyRec& b) {
+    const btTransform bodyTransform = b.rb->getWorldTransform();
+    for (ShapeId id : b.shapes) {
+      ShapeRec* s = shape(id);
+      if (s != nullptr && s->inWorld) s->object->setWorldTransform(bodyTransform * toBt(s->pose));
+    }
+  }
+
+  // ---- pairs -----------------------------------------------------------------------------
+
+  void endPairsOf(ShapeId id) {
+    std::vector<ActivePair> kept;
+    kept.reserve(active.size());
+    for (const ActivePair& p : active) {
+      if (keyLow(p.key) == id || keyHigh(p.key) == id) {
+        pendingEnds.push_back({Phase::end, p.trigger, keyLow(p.key), keyHigh(p.key), p.point, p.normalOnA});
+      } else {
+        kept.push_back(p);
+      }
+    }
+    active.swap(kept);
+  }
+
+  std::vector<ActivePair> collectPairs() const {
+    std::vector<ActivePair> found;
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0) continue;
+      const btCollisionObject* o0 = m->getBody0();
+      const btCollisionObject* o1 = m->getBody1();
+      const bool trigger = isTriggerObject(o0) || isTriggerObject(o1);
+      for (int c = 0; c < m->getNumContacts(); ++c) {
+        const btManifoldPoint& pt = m->getContactPoint(c);
+        const float distance = pt.getDistance();
+        if (distance > (trigger ? 0.0f : kContactSlop)) continue;
+        const ShapeId s0 = shapeOf(o0, pt.m_index0);
+        const ShapeId s1 = shapeOf(o1, pt.m_index1);
+        if (s0 == 0 || s1 == 0 || s0 == s1) continue;
+        const ShapeRec* r0 = shape(s0);
+        const ShapeRec* r1 = shape(s1);
+        if (!layers.collides(r0->desc.layer, r1->desc.layer)) continue;
+        ActivePair pair;
+        pair.key = pairKey(s0, s1);
+        pair.trigger = trigger;
+        pair.distance = distance;
+        pair.point = 0.5f * (toGlm(pt.getPositionWorldOnA()) + toGlm(pt.getPositionWorldOnB()));
+        const glm::vec3 normalOn0 = toGlm(pt.m_normalWorldOnB);  // points from body 1 toward body 0
+        pair.normalOnA = s0 < s1 ? normalOn0 : -normalOn0;
+        found.push_back(pair);
+      }
+    }
+    // One entry per pair: the deepest point stands for the pair.
+    std::sort(found.begin(), found.end(), [](const ActivePair& a, const ActivePair& b) {
+      return a.key != b.key ? a.key < b.key : a.distance < b.distance;
+    });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const ActivePair& a, const ActivePair& b) { return a.key == b.key; }),
+                found.end());
+    return found;
+  }
+
+  void diff(const std::vector<ActivePair>& current) {
+    size_t i = 0;
+    size_t j = 0;
+    auto emit = [&](Phase phase, const ActivePair& p) {
+      events.push_back({phase, p.trigger, keyLow(p.key), keyHigh(p.key), p.point, p.normalOnA});
+    };
+    while (i < active.size() || j < current.size()) {
+      if (j == current.size() || (i < active.size() && active[i].key < current[j].key)) {
+        emit(Phase::end, active[i++]);
+      } else if (i == active.size() || current[j].key < active[i].key) {
+        emit(Phase::begin, current[j++]);
+      } else {
+        emit(Phase::stay, current[j]);
+        ++i;
+        ++j;
+      }
+    }
+    active = current;
+  }
+
+  void refreshAabbs() const {
+    if (!aabbsStale) return;
+    const_cast<btDiscreteDynamicsWorld&>(world).updateAabbs();
+    aabbsStale = false;
+  }
+};
+
+// ---- public -------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+const LayerMatrix& PhysicsWorld::layers() const { return impl_->layers; }
+
+void PhysicsWorld::setLayers(const LayerMatrix& layers) {
+  if (layers == impl_->layers) return;
+  impl_->layers = layers;
+  // Every cached pair was admitted under the old matrix: put everything in again.
+  for (auto& [id, b] : impl_->bodies) impl_->rebuildBody(*b);
+  for (auto& [id, s] : impl_->shapes) impl_->refreshShapeObject(*s);
+}
+
+void PhysicsWorld::setCollides(int layerA, int layerB, bool collides) {
+  LayerMatrix changed = impl_->layers;
+  changed.setCollides(layerA, layerB, collides);
+  setLayers(changed);
+}
+
+void PhysicsWorld::setGravity(const glm::vec3& gravity) {
+  impl_->gravity = gravity;
+  impl_->world.setGravity(toBt(gravity));
+  for (auto& [id, b] : impl_->bodies) impl_->applyGravity(*b);
+}
+
+glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
+  auto record = std::make_unique<BodyRec>();
+  record->id = impl_->nextBody++;
+  record->desc = desc;
+  BodyRec& b = *record;
+  impl_->bodies.emplace(b.id, std::move(record));
+  impl_->rebuildBody(b);
+  return b.id;
+}
+
+void PhysicsWorld::destroyBody(BodyId id) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr) return;
+  const Pose bodyPose = toPose(b->rb->getWorldTransform());
+  impl_->removeBody(*b);
+  std::vector<ShapeId> attached = std::move(b->shapes);
+  b->shapes.clear();
+  impl_->bodies.erase(id);
+  // Its shapes stay where they were, now static.
+  for (ShapeId sid : attached) {
+    if (ShapeRec* s = impl_->shape(sid)) {
+      s->body = 0;
+      s->pose = compose(bodyPose, s->pose);
+      impl_->refreshShapeObject(*s);
+    }
+  }
+}
+
+bool PhysicsWorld::hasBody(BodyId id) const { return impl_->body(id) != nullptr; }
+
+Pose PhysicsWorld::bodyPose(BodyId id) const {
+  const BodyRec* b = impl_->body(id);
+  return b ? toPose(b->rb->getWorldTransform()) : Pose{};
+}
+
+void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr) return;
+  const btTransform t = toBt(pose);
+  b->rb->setWorldTransform(t);
+  b->rb->setInterpolationWorldTransform(t);
+  b->rb->activate(true);
+  b->movePosition.reset();
+  b->moveRotation.reset();
+  impl_->syncTriggers(*b);
+  impl_->aabbsStale = true;
+}
+
+void PhysicsWorld::movePosition(BodyId id, const glm::vec3& position) {
+  if (BodyRec* b = impl_->body(id)) b->movePosition = position;
+}
+
+void PhysicsWorld::moveRotation(BodyId id, const glm::quat& rotation) {
+  if (BodyRec* b = impl_->body(id)) b->moveRotation = glm::normalize(rotation);
+}
+
+glm::vec3 PhysicsWorld::velocity(BodyId id) const {
+  const BodyRec* b = impl_->body(id);
+  return b ? toGlm(b->rb->getLinearVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setVelocity(BodyId id, const glm::vec3& velocity) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || b->desc.isKinematic) return;  // a kinematic body's velocity follows its moves
+  b->rb->setLinearVelocity(toBt(velocity) * b->rb->getLinearFactor());
+  b->rb->activate(true);
+}
+
+glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
+  const BodyRec* b = impl_->body(id);
+  return b ? toGlm(b->rb->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setAngularVelocity(BodyId id, const glm::vec3& velocity) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || b->desc.isKinematic) return;
+  b->rb->setAngularVelocity(toBt(velocity) * b->rb->getAngularFactor());
+  b->rb->activate(true);
+}
+
+void PhysicsWorld::addForce(BodyId id, const glm::vec3& force, ForceMode mode) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || b->desc.isKinematic) return;
+  const float mass = std::max(b->desc.mass, kMinMass);
+  btRigidBody& rb = *b->rb;
+  switch (mode) {
+    case ForceMode::force: rb.applyCentralForce(toBt(force)); break;
+    case ForceMode::acceleration: rb.applyCentralForce(toBt(force * mass)); break;
+    case ForceMode::impulse: rb.applyCentralImpulse(toBt(force)); break;
+    case ForceMode::velocityChange: rb.applyCentralImpulse(toBt(force * mass)); break;
+  }
+  rb.activate(true);
+}
+
+void PhysicsWorld::addTorque(BodyId id, const glm::vec3& torque, ForceMode mode) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || b->desc.isKinematic) return;
+  btRigidBody& rb = *b->rb;
+  const btVector3 t = toBt(torque);
+  // Torques that ignore mass go through the inverse inertia the other way round.
+  const btMatrix3x3 inertia = rb.getInvInertiaTensorWorld().inverse();
+  switch (mode) {
+    case ForceMode::force: rb.applyTorque(t); break;
+    case ForceMode::acceleration: rb.applyTorque(inertia * t); break;
+    case ForceMode::impulse: rb.applyTorqueImpulse(t); break;
+    case ForceMode::velocityChange: rb.applyTorqueImpulse(inertia * t); break;
+  }
+  rb.activate(true);
+}
+
+bool PhysicsWorld::isKinematic(BodyId id) const {
+  const BodyRec* b = impl_->body(id);
+  return b && b->desc.isKinematic;
+}
+
+void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || b->desc.isKinematic == kinematic) return;
+  b->desc.isKinematic = kinematic;
+  if (kinematic) {
+    b->rb->setLinearVelocity(btVector3(0, 0, 0));
+    b->rb->setAngularVelocity(btVector3(0, 0, 0));
+  }
+  impl_->rebuildBody(*b);
+}
+
+float PhysicsWorld::mass(BodyId id) const {
+  const BodyRec* b = impl_->body(id);
+  return b ? b->desc.mass : 0.0f;
+}
+
+void PhysicsWorld::setMass(BodyId id, float mass) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || b->desc.mass == mass) return;
+  b->desc.mass = mass;
+  impl_->rebuildBody(*b);
+}
+
+bool PhysicsWorld::useGravity(BodyId id) const {
+  const BodyRec* b = impl_->body(id);
+  return b && b->desc.useGravity;
+}
+
+void PhysicsWorld::setUseGravity(BodyId id, bool useGravity) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr) return;
+  b->desc.useGravity = useGravity;
+  impl_->applyGravity(*b);
+  b->rb->activate(true);
+}
+
+void PhysicsWorld::setFreeze(BodyId id, glm::bvec3 position, glm::bvec3 rotation) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr) return;
+  b->desc.freezePosition = position;
+  b->desc.freezeRotation = rotation;
+  impl_->applyFactors(*b);
+  // Velocity already gained along a newly locked axis goes too.
+  b->rb->setLinearVelocity(b->rb->getLinearVelocity() * b->rb->getLinearFactor());
+  b->rb->setAngularVelocity(b->rb->getAngularVelocity() * b->rb->getAngularFactor());
+}
+
+void PhysicsWorld::setDamping(BodyId id, float linear, float angular) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr) return;
+  b->desc.linearDamping = linear;
+  b->desc.angularDamping = angular;
+  b->rb->setDamping(linear, angular);
+}
+
+ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Pose& pose) {
+  auto record = std::make_unique<ShapeRec>();
+  ShapeRec& s = *record;
+  s.id = impl_->nextShape++;
+  s.desc = desc;
+  s.desc.layer = std::clamp(desc.layer, 0, LayerMatrix::kLayerCount - 1);
+  s.layers = &impl_->layers;
+  s.pose = pose;
+  BodyRec* b = impl_->body(bodyId);
+  assert((desc.type != ShapeType::mesh || b == nullptr) && "triangle meshes are static only");
+  if (desc.type == ShapeType::mesh && b != nullptr) {
+    s.pose = compose(toPose(b->rb->getWorldTransform()), pose);
+    b = nullptr;
+  }
+  s.body = b ? b->id : 0;
+  impl_->buildGeometry(s);
+  impl_->shapes.emplace(s.id, std::move(record));
+  if (b != nullptr) {
+    b->shapes.push_back(s.id);
+    if (!s.desc.isTrigger) impl_->rebuildBody(*b);
+  }
+  impl_->refreshShapeObject(s);
+  return s.id;
+}
+
+void PhysicsWorld::destroyShape(ShapeId id) {
+  ShapeRec* s = impl_->shape(id);
+  if (s == nullptr) return;
+  impl_->endPairsOf(id);
+  impl_->removeShapeObject(*s);
+  BodyRec* b = impl_->body(s->body);
+  const bool solidOnBody = b != nullptr && !s->desc.isTrigger;
+  if (b != nullptr) std::erase(b->shapes, id);
+  // The compound still points at the shape: rebuild it before the shape goes.
+  if (solidOnBody) impl_->rebuildBody(*b);
+  impl_->shapes.erase(id);
+}
+
+bool PhysicsWorld::hasShape(ShapeId id) const { return impl_->shape(id) != nullptr; }
+
+void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
+  ShapeRec* s = impl_->shape(id);
+  if (s == nullptr) return;
+  impl_->removeShapeObject(*s);
+  BodyRec* b = impl_->body(s->body);
+  const bool wasSolidOnBody = b != nullptr && !s->desc.isTrigger;
+  std::unique_ptr<btCollisionShape> old = std::move(s->shape);
+  auto oldArray = std::move(s->meshArray);
+  auto oldVertices = std::move(s->meshVertices);
+  auto oldIndices = std::move(s->meshIndices);
+  const int layer = s->desc.layer;
+  s->desc = desc;
+  s->desc.layer = layer;
+  if (b != nullptr && desc.type == ShapeType::mesh) {
+    assert(false && "triangle meshes are static only");
+    s->desc.type = ShapeType::box;
+  }
+  impl_->buildGeometry(*s);
+  if (s->object) s->object->setCollisionShape(s->shape.get());
+  if (b != nullptr && (wasSolidOnBody || !s->desc.isTrigger)) impl_->rebuildBody(*b);
+  impl_->refreshShapeObject(*s);
+  // `old` and the old mesh arrays are released here, after nothing refers to them.
+}
+
+void PhysicsWorld::setShapeLayer(ShapeId id, int layer) {
+  ShapeRec* s = impl_->shape(id);
+  layer = std::clamp(layer, 0, LayerMatrix::kLayerCount - 1);
+  if (s == nullptr || s->desc.layer == layer) return;
+  s->desc.layer = layer;
+  BodyRec* b = impl_->body(s->body);
+  if (b != nullptr && !s->desc.isTrigger) impl_->rebuildBody(*b);
+  impl_->refreshShapeObject(*s);
+}
+
+void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
+  ShapeRec* s = impl_->shape(id);
+  if (s == nullptr) return;
+  s->pose = pose;
+  BodyRec* b = impl_->body(s->body);
+  if (b != nullptr && !s->desc.isTrigger) {
+    btCompoundShape& compound = *b->compound;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+      if (compound.getChildShape(i) == s->shape.get()) compound.updateChildTransform(i, toBt(pose), true);
+    }
+  } else if (s->inWorld) {
+    s->object->setWorldTransform(toBt(impl_->shapeWorldPose(*s)));
+  }
+  impl_->aabbsStale = true;
+}
+
+void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
+  ShapeRec* s = impl_->shape(id);
+  if (s == nullptr) return;
+  BodyRec* next = impl_->body(bodyId);
+  if (s->desc.type == ShapeType::mesh) next = nullptr;
+  impl_->removeShapeObject(*s);
+  BodyRec* previous = impl_->body(s->body);
+  if (previous != nullptr) std::erase(previous->shapes, id);
+  s->body = next ? next->id : 0;
+  s->pose = pose;
+  if (next != nullptr) next->shapes.push_back(id);
+  if (previous != nullptr && !s->desc.isTrigger) impl_->rebuildBody(*previous);
+  if (next != nullptr && !s->desc.isTrigger) impl_->rebuildBody(*next);
+  impl_->refreshShapeObject(*s);
+}
+
+BodyId PhysicsWorld::shapeBody(ShapeId id) const {
+  const ShapeRec* s = impl_->shape(id);
+  return s ? s->body : 0;
+}
+
+bool PhysicsWorld::isTrigger(ShapeId id) const {
+  const ShapeRec* s = impl_->shape(id);
+  return s && s->desc.isTrigger;
+}
+
+int PhysicsWorld::shapeLayer(ShapeId id) const {
+  const ShapeRec* s = impl_->shape(id);
+  return s ? s->desc.layer : 0;
+}
+
+Pose PhysicsWorld::shapeWorldPose(ShapeId id) const {
+  const ShapeRec* s = impl_->shape(id);
+  return s ? impl_->shapeWorldPose(*s) : Pose{};
+}
+
+void PhysicsWorld::step(float dt) {
+  Impl& w = *impl_;
+  w.events.clear();
+  std::sort(w.pendingEnds.begin(), w.pendingEnds.end(), [](const PairEvent& a, const PairEvent& b) {
+    return pairKey(a.a, a.b) < pairKey(b.a, b.b);
+  });
+  w.events.swap(w.pendingEnds);
+
+  for (auto& [id, b] : w.bodies) {
+    if (!b->movePosition && !b->moveRotation) continue;
+    btTransform t = b->rb->getWorldTransform();
+    if (b->movePosition) t.setOrigin(toBt(*b->movePosition));
+    if (b->moveRotation) t.setRotation(toBt(*b->moveRotation));
+    b->rb->setWorldTransform(t);
+    // A kinematic body keeps its previous transform as the start of the move, so the library
+    // derives the velocity it pushes with; a dynamic body is simply put there.
+    if (!b->desc.isKinematic) b->rb->setInterpolationWorldTransform(t);
+    b->rb->activate(true);
+    b->movePosition.reset();
+    b->moveRotation.reset();
+  }
+  for (auto& [id, b] : w.bodies) w.syncTriggers(*b);
+
+  if (dt > 0.0f) w.world.stepSimulation(dt, 0, dt);
+
+  for (auto& [id, b] : w.bodies) w.syncTriggers(*b);
+  w.aabbsStale = true;
+  w.diff(w.collectPairs());
+}
+
+const std::vector<PairEvent>& PhysicsWorld::events() const { return impl_->events; }
+
+std::vector<PairEvent> PhysicsWorld::takePendingEnds(ShapeId id) {
+  std::vector<PairEvent> taken;
+  std::vector<PairEvent> kept;
+  for (const PairEvent& e : impl_->pendingEnds) (e.a == id || e.b == id ? taken : kept).push_back(e);
+  impl_->pendingEnds.swap(kept);
+  return taken;
+}
+
+std::vector<ShapeId> PhysicsWorld::overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                                                 bool includeTriggers) const {
+  struct Callback : btCollisionWorld::ContactResultCallback {
+    const Impl* impl = nullptr;
+    const btCollisionObject* query = nullptr;
+    uint32_t mask = 0;
+    bool triggers = false;
+    std::vector<ShapeId> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return impl->queryAcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+      if (cp.getDistance() > 0.0f) return 0;
+      const bool firstIsQuery = w0->getCollisionObject() == query;
+      const btCollisionObjectWrapper* other = firstIsQuery ? w1 : w0;
+      const int index = firstIsQuery ? index1 : index0;
+      // Compound children arrive with their own shape; meshes arrive as single triangles.
+      const int shapeIndex = other->getCollisionShape()->getUserIndex();
+      const ShapeId id = shapeIndex > 0 && impl->shape(ShapeId(shapeIndex))
+                             ? ShapeId(shapeIndex)
+                             : impl->shapeOf(other->getCollisionObject(), index);
+      if (Impl::queryAcceptsShape(impl->shape(id), mask, triggers)) found.push_back(id);
+      return 0;
+    }
+  };
+
+  impl_->refreshAabbs();
+  btSphereShape sphere(std::max(radius, 0.0f));
+  btCollisionObject query;
+  query.setCollisionShape(&sphere);
+  query.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+  Callback callback;
+  callback.impl = impl_.get();
+  callback.query = &query;
+  callback.mask = layerMask;
+  callback.triggers = includeTriggers;
+  const_cast<btDiscreteDynamicsWorld&>(impl_->world).contactTest(&query, callback);
+  std::sort(callback.found.begin(), callback.found.end());
+  callback.found.erase(std::unique(callback.found.begin(), callback.found.end()), callback.found.end());
+  return callback.found;
+}
+
+std::optional<RayHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                            uint32_t layerMask, bool includeTriggers) const {
+  if (!(maxDistance > 0.0f) || glm::length(direction) < 1e-6f) return std::nullopt;
+  const glm::vec3 unit = glm::normalize(direction);
+  const float length = std::isfinite(maxDistance) ? maxDistance : 1e6f;  // world units
+
+  struct Callback : btCollisionWorld::RayResultCallback {
+    const Impl* impl = nullptr;
+    uint32_t mask = 0;
+    bool triggers = false;
+    ShapeId hit = 0;
+    btVector3 normal{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return impl->queryAcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+      if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+      const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+      const ShapeId id = impl->shapeOf(result.m_collisionObject, child);
+      if (!Impl::queryAcceptsShape(impl->shape(id), mask, triggers)) return m_closestHitFraction;
+      m_closestHitFraction = result.m_hitFraction;
+      m_collisionObject = result.m_collisionObject;
+      hit = id;
+      normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                  : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+      return result.m_hitFraction;
+    }
+  };
+
+  impl_->refreshAabbs();
+  const btVector3 from = toBt(origin);
+  const btVector3 to = toBt(origin + unit * length);
+  Callback callback;
+  callback.impl = impl_.get();
+  callback.mask = layerMask;
+  callback.triggers = includeTriggers;
+  impl_->world.rayTest(from, to, callback);
+  if (callback.hit == 0) return std::nullopt;
+  RayHit hit;
+  hit.shape = callback.hit;
+  hit.distance = callback.m_closestHitFraction * length;
+  hit.point = origin + unit * hit.distance;
+  glm::vec3 normal = toGlm(callback.normal);
+  if (glm::length(normal) > 1e-6f) normal = glm::normalize(normal);
+  if (glm::dot(normal, unit) > 0.0f) normal = -normal;  // mesh triangles may face away
+  hit.normal = normal;
+  return hit;
+}
+
+int PhysicsWorld::overlappingPairCount() const {
+  return impl_->world.getPairCache()->getNumOverlappingPairs();
+}
+
+int PhysicsWorld::bodyCount() const { return int(impl_->bodies.size()); }
+int PhysicsWorld::shapeCount() const { return int(impl_->shapes.size()); }
+
+}  // namespace engine::physics

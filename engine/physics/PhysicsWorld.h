@@ -1,0 +1,103 @@
+#pragma once
+// The rigid-body simulation with plain types in and out; its source is the only place that
+// talks to the physics library.
+//
+// Bodies own no shapes: shapes are created on their own and attached to a body (or left static).
+// The solid shapes of one body form one compound; a trigger shape attached to a body follows it
+// but is a separate overlap volume, so it never touches its own body's shapes.
+//
+// step(dt) moves the world by one fixed step and then diffs the overlapping pairs against the
+// previous step: the result is one begin, stay or end event per pair, sorted by (a, b) id.
+// Removing a shape (or detaching it from the simulation in any other way) ends every pair it was
+// in: the end events come first in the next step's list, so an overlap never stays "inside".
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/physics/LayerMatrix.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace engine::physics {
+
+class PhysicsWorld {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // Layers. Changing the matrix re-filters every pair at once.
+  const LayerMatrix& layers() const;
+  void setLayers(const LayerMatrix& layers);
+  void setCollides(int layerA, int layerB, bool collides);
+
+  void setGravity(const glm::vec3& gravity);  // units per second squared, default (0, -9.81, 0)
+  glm::vec3 gravity() const;
+
+  // Bodies.
+  BodyId createBody(const BodyDesc& desc);
+  void destroyBody(BodyId body);  // its shapes stay, as static shapes at their last world pose
+  bool hasBody(BodyId body) const;
+  Pose bodyPose(BodyId body) const;
+  void setBodyPose(BodyId body, const Pose& pose);         // a teleport, effective at once
+  void movePosition(BodyId body, const glm::vec3& position);  // applied at the start of the next step
+  void moveRotation(BodyId body, const glm::quat& rotation);  // applied at the start of the next step
+  glm::vec3 velocity(BodyId body) const;                  // units per second
+  void setVelocity(BodyId body, const glm::vec3& velocity);
+  glm::vec3 angularVelocity(BodyId body) const;           // radians per second
+  void setAngularVelocity(BodyId body, const glm::vec3& velocity);
+  void addForce(BodyId body, const glm::vec3& force, ForceMode mode = ForceMode::force);
+  void addTorque(BodyId body, const glm::vec3& torque, ForceMode mode = ForceMode::force);
+  bool isKinematic(BodyId body) const;
+  void setKinematic(BodyId body, bool kinematic);
+  float mass(BodyId body) const;
+  void setMass(BodyId body, float mass);
+  bool useGravity(BodyId body) const;
+  void setUseGravity(BodyId body, bool useGravity);
+  void setFreeze(BodyId body, glm::bvec3 position, glm::bvec3 rotation);
+  void setDamping(BodyId body, float linear, float angular);
+
+  // Shapes. `pose` is relative to the body when attached, the world pose when static.
+  // Meshes are static only (a programmer error otherwise; the shape is left static).
+  ShapeId createShape(const ShapeDesc& desc, BodyId body, const Pose& pose);
+  void destroyShape(ShapeId shape);
+  bool hasShape(ShapeId shape) const;
+  // Keeps the shape's id and its pairs: a scaled trigger keeps reporting "stay".
+  void setShapeGeometry(ShapeId shape, const ShapeDesc& desc);
+  void setShapeLayer(ShapeId shape, int layer);
+  void setShapePose(ShapeId shape, const Pose& pose);
+  // Moves the shape to another body (0: static at `pose` in world space).
+  void setShapeBody(ShapeId shape, BodyId body, const Pose& pose);
+  BodyId shapeBody(ShapeId shape) const;
+  bool isTrigger(ShapeId shape) const;
+  int shapeLayer(ShapeId shape) const;
+  Pose shapeWorldPose(ShapeId shape) const;
+
+  // One fixed step; then events() holds this step's pair events.
+  void step(float dt);
+  const std::vector<PairEvent>& events() const;
+  // Takes out the end events still waiting for the next step that involve `shape`, for a caller
+  // that must deliver them now (its object is about to go away).
+  std::vector<PairEvent> takePendingEnds(ShapeId shape);
+
+  // Queries see the world as the last step (or later teleports) left it.
+  // Shapes overlapping the sphere whose layer is in layerMask, sorted by id.
+  std::vector<ShapeId> overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                                     bool includeTriggers) const;
+  // First shape hit along the ray within maxDistance whose layer is in layerMask.
+  std::optional<RayHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                uint32_t layerMask, bool includeTriggers) const;
+
+  // Counts for benchmarks and tests.
+  int overlappingPairCount() const;  // broadphase pairs that reached the narrow phase
+  int bodyCount() const;
+  int shapeCount() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::physics

@@ -1,0 +1,61 @@
+#pragma once
+// A rigid body on an entity: the colliders on it and on its descendants (up to the next body)
+// move with it as one compound shape. Dynamic bodies write their pose back to the entity after
+// every physics step; moving the entity's transform from code teleports the body.
+//
+// Settings may be changed at any time; before the body is enabled they are only remembered.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace engine {
+
+class PhysicsSystem;
+
+class RigidBody : public Component {
+ public:
+  float mass() const { return desc_.mass; }  // kilograms
+  void setMass(float mass);
+  bool isKinematic() const { return desc_.isKinematic; }
+  void setKinematic(bool kinematic);
+  bool useGravity() const { return desc_.useGravity; }
+  void setUseGravity(bool useGravity);
+  // Per-axis locks of world position and rotation.
+  glm::bvec3 freezePosition() const { return desc_.freezePosition; }
+  glm::bvec3 freezeRotation() const { return desc_.freezeRotation; }
+  void setFreezePosition(glm::bvec3 axes);
+  void setFreezeRotation(glm::bvec3 axes);
+  void setFreezeAll(bool frozen);  // every position and rotation axis
+  float drag() const { return desc_.linearDamping; }
+  float angularDrag() const { return desc_.angularDamping; }
+  void setDrag(float linear, float angular);
+
+  glm::vec3 velocity() const;  // units per second
+  void setVelocity(const glm::vec3& velocity);
+  glm::vec3 angularVelocity() const;  // radians per second
+  void setAngularVelocity(const glm::vec3& velocity);
+  void addForce(const glm::vec3& force, physics::ForceMode mode = physics::ForceMode::force);
+  void addTorque(const glm::vec3& torque, physics::ForceMode mode = physics::ForceMode::force);
+
+  // The body's pose in the simulation (the entity's while it is not enabled).
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+  // Moves at the start of the next physics step: a kinematic body sweeps there and pushes what
+  // is in the way; a dynamic body is put there. A body that is not enabled moves its entity.
+  void movePosition(const glm::vec3& position);
+  void moveRotation(const glm::quat& rotation);
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class PhysicsSystem;
+  physics::BodyDesc desc_;
+  PhysicsSystem* system_ = nullptr;
+  physics::BodyId body_ = 0;
+  uint64_t syncedVersion_ = 0;  // transform version after our last write or read
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// Opening a link with the system's handler (a browser, or the store app for "market://" and
+// "bazaar://" links, which are handed over unchanged).
+//
+// The default launcher starts `xdg-open <url>` with an argument vector, never through a shell,
+// so no character of the link can become a command. Tests replace the launcher so that nothing
+// is started.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::system {
+
+// Starts argv[0] (looked up on PATH) with argv, without waiting for it. True when it started.
+using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+
+// The argument vector that opens `url`: {"xdg-open", url}.
+std::vector<std::string> openUrlArguments(std::string_view url);
+
+// Opens `url` with the system. False (and one log line) when the link is empty, would be read as
+// an option (starts with '-'), or the launcher could not start the opener. Never throws.
+bool openURL(std::string_view url);
+
+// Replaces the launcher used by openURL; an empty function restores the default one.
+void setLauncher(Launcher launcher);
+
+// The default launcher: posix_spawnp of argv[0]. Reaps earlier children that have exited, so
+// repeated clicks leave no zombie processes. Logs and returns false when the program is missing.
+bool spawnDetached(const std::vector<std::string>& argv);
+
+}  // namespace engine::system

@@ -1,0 +1,26 @@
+#include "frontend/exitgame.h"
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/system/Application.h"
+#include "frontend/UIDialogMessage.h"
+#include "frontend/uiSound.h"
+
+namespace kestrune {
+
+void exitgame::onFrame() {
+  if (UIDialogMessage::dontHide || UIDialogMessage::InShowing || UIDialogMessage::isModalShow) return;
+  if (!world().input().backPressed()) return;
+  if (UIDialogBase::backKeyUsedFrame == world().time().frameCount()) return;  // the press closed a dialog
+  const engine::Ref<exitgame> self(this);
+  UIDialogMessage::Show("Do you want to exit the game?", "Yes,No", "Exit", std::nullopt, [self](int result) {
+    if (exitgame* prompt = self.get()) prompt->MessageBoxResult(result);
+  });
+}
+
+void exitgame::MessageBoxResult(int result) {
+  playUiSound("button");
+  if (result == 0) engine::system::requestQuit();
+}
+
+}  // namespace kestrune

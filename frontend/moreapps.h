@@ -1,0 +1,16 @@
+#pragma once
+// Two store links: the maker's listing and the game's own page.
+#include "engine/core/Component.h"
+
+namespace kestrune {
+
+class moreapps : public engine::Component {
+ public:
+  static constexpr const char* kMakerListing = "market://search?q=pub:Lumbrisk";
+  static constexpr const char* kStorePagePrefix = "market://details?id=";
+
+  void OnClickMoreApps();  // bound to a button
+  void OnClickRate();      // bound to a button; the app id is read at the moment of the click
+};
+
+}  // namespace kestrune

@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "server/ServerOptions.h"
+
+namespace kestrune::server {
+
+// The game server: every endpoint the game posts to, on one SQLite file. Start it with options,
+// read the bound port, stop it (or let it go out of scope). No globals: several servers can run
+// in one process, e.g. one per test.
+class GameServer {
+ public:
+  // Opens (or creates) the database and the secret file, binds the address and starts serving
+  // on a thread of its own. Returns nothing and fills error when any of that fails.
+  // Sets SIGPIPE to ignored for the whole process: a client hanging up mid-reply must not end it.
+  [[nodiscard]] static std::unique_ptr<GameServer> start(const ServerOptions& options,
+                                                         std::string& error);
+  ~GameServer();
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  // The port actually bound (the chosen one when options.port was 0).
+  int port() const;
+  // Stops accepting, lets the running requests finish and closes the database. Idempotent.
+  void stop();
+
+ private:
+  struct Impl;
+  explicit GameServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// PRAGMA integrity_check of a database file: "ok" when sound, otherwise SQLite's findings.
+std::string checkDatabaseIntegrity(const std::string& path);
+
+}  // namespace kestrune::server

@@ -1,0 +1,60 @@
+#include "server/SecretFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kestrune::server {
+namespace {
+
+constexpr std::size_t keyBytes = 32;
+
+}  // namespace
+
+std::optional<Bytes> loadOrCreateSecret(const std::string& path, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    auto key = randomBytes(keyBytes);
+    std::string text = key ? toHex(*key) + "\n" : std::string();
+    bool ok = key && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+      ::unlink(path.c_str());
+      error = "cannot write secret file " + path;
+      return std::nullopt;
+    }
+    return key;
+  }
+  if (errno != EEXIST) {
+    error = "cannot create secret file " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    error = "cannot open secret file " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 077) != 0) {
+    ::close(fd);
+    error = "secret file " + path + " must be a regular file readable by its owner only (mode 0600)";
+    return std::nullopt;
+  }
+  char buffer[256];
+  ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  std::string text(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  auto key = fromHex(text);
+  if (!key || key->size() < keyBytes) {
+    error = "secret file " + path + " must hold at least 32 bytes as lower-case hex";
+    return std::nullopt;
+  }
+  return key;
+}
+
+}  // namespace kestrune::server

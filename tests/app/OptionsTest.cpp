@@ -1,0 +1,115 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+#include "content/BattleRun.h"
+#include "content/BattleScene.h"
+#include "engine/prefs/Prefs.h"
+
+namespace kestrune::app {
+namespace {
+
+ParsedOptions parse(std::vector<std::string_view> args) { return parseOptions(args); }
+
+TEST(Options, DefaultsWithoutArguments) {
+  const ParsedOptions parsed = parse({});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_FALSE(parsed.options.help);
+  EXPECT_FALSE(parsed.options.headless);
+  EXPECT_FALSE(parsed.options.seed);
+  EXPECT_FALSE(parsed.options.dataDir);
+  EXPECT_EQ(parsed.options.frames, 3000);
+  EXPECT_FALSE(parsed.options.start);
+}
+
+TEST(Options, EveryFlagIsRead) {
+  const ParsedOptions parsed =
+      parse({"--headless", "--seed", "18446744073709551615", "--data-dir", "/tmp/k d", "--frames", "0", "--start", "--help"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_TRUE(parsed.options.help);
+  EXPECT_TRUE(parsed.options.headless);
+  EXPECT_EQ(parsed.options.seed, 18446744073709551615ull);
+  EXPECT_EQ(parsed.options.dataDir, std::filesystem::path("/tmp/k d"));
+  EXPECT_EQ(parsed.options.frames, 0);
+  EXPECT_TRUE(parsed.options.start);
+}
+
+struct BadCase {
+  std::vector<std::string_view> args;
+  std::string errorPart;
+};
+
+class BadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, AreRefusedWithAClearMessage) {
+  const ParsedOptions parsed = parse(GetParam().args);
+  EXPECT_NE(parsed.error.find(GetParam().errorPart), std::string::npos) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    App, BadOptions,
+    ::testing::Values(BadCase{{"--fly"}, "unknown option '--fly'"},
+                      BadCase{{"seed"}, "unknown option 'seed'"},
+                      BadCase{{"--seed"}, "--seed needs a whole number"},
+                      BadCase{{"--seed", "-1"}, "not '-1'"},
+                      BadCase{{"--seed", "12x"}, "not '12x'"},
+                      BadCase{{"--seed", "99999999999999999999"}, "--seed needs"},
+                      BadCase{{"--frames", "-5"}, "--frames needs a whole number >= 0, not '-5'"},
+                      BadCase{{"--frames", "3e3"}, "not '3e3'"},
+                      BadCase{{"--frames", "4000000000"}, "--frames needs"},
+                      BadCase{{"--frames", ""}, "--frames needs"},
+                      BadCase{{"--frames"}, "--frames needs"},
+                      BadCase{{"--data-dir"}, "--data-dir needs a directory"},
+                      BadCase{{"--data-dir", ""}, "--data-dir needs a directory"}));
+
+TEST(Options, DefaultDataDirectory) {
+  EXPECT_EQ(defaultDataDir("/x/data", "/home/u"), std::filesystem::path("/x/data/kestrune"));
+  EXPECT_EQ(defaultDataDir("", "/home/u"), std::filesystem::path("/home/u/.local/share/kestrune"));
+  EXPECT_EQ(defaultDataDir(nullptr, "/home/u"), std::filesystem::path("/home/u/.local/share/kestrune"));
+  EXPECT_TRUE(defaultDataDir(nullptr, nullptr).empty());
+}
+
+TEST(HeadlessBattle, SeededRunRepeatsAndCountsFramesAndTime) {
+  content::BattleRunOptions run;
+  run.seed = 42;
+  run.frames = 60;
+  const content::BattleSummary first = content::runBattle(run);
+  const content::BattleSummary second = content::runBattle(run);
+  EXPECT_EQ(content::formatSummary(first), content::formatSummary(second));
+  EXPECT_EQ(first.robotsInPlay, content::battleSetup().computerRobots + 1);
+  EXPECT_EQ(first.frames, 60);
+  EXPECT_NEAR(first.simulatedSeconds, 1.2, 1e-6);
+  EXPECT_EQ(first.topOfBoard.rfind("#1 ", 0), 0u) << first.topOfBoard;
+  EXPECT_NE(content::formatSummary(first).find("frames=60 seconds=1.2 seed=42"), std::string::npos)
+      << content::formatSummary(first);
+}
+
+TEST(HeadlessBattle, PlayerNameComesFromThePreferencesInTheDataDirectory) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kestrune-options-test";
+  std::filesystem::remove_all(dir);
+  const std::filesystem::path file = dir / kPrefsFileName;
+  engine::Prefs::open(file)->setString("playerName", "Zed");
+
+  content::BattleRunOptions run;
+  run.seed = 3;
+  run.frames = 60;
+  run.prefsFile = file;
+  EXPECT_EQ(content::runBattle(run).playerRobotName, "Zed");
+  run.prefsFile.clear();
+  EXPECT_EQ(content::runBattle(run).playerRobotName, "Player") << "an in-memory store has no name";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessBattle, NoFramesStillSumsUp) {
+  content::BattleRunOptions run;
+  run.frames = 0;
+  const content::BattleSummary summary = content::runBattle(run);
+  EXPECT_EQ(summary.frames, 0);
+  EXPECT_EQ(summary.topOfBoard, "");
+  EXPECT_EQ(summary.robotsInPlay, 0) << "robots drop in before the first frame";
+  EXPECT_EQ(summary.playerRobotName, "");
+}
+
+}  // namespace
+}  // namespace kestrune::app

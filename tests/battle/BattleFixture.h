@@ -1,0 +1,110 @@
+#pragma once
+// A small battle world: the match rules with a three-row board and the player's row, the camera
+// follower tagged "MainCamera" and the HUD tagged "uihelper", plus robots built from templates
+// the test describes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ai/newaimovment.h"
+#include "ai/playerMovment.h"
+#include "battle/fakenames.h"
+#include "battle/gameConfigs.h"
+#include "battle/healthScript.h"
+#include "battle/robotController.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Text.h"
+#include "presentation/flowplayer.h"
+#include "presentation/groupcolor.h"
+#include "presentation/uihelperScript.h"
+
+namespace kestrune::testing {
+
+constexpr float kFrame = 0.02f;  // seconds
+
+inline Weapons makeWeapon(float damage, float count, float reload, float interval, weaponRange range = weaponRange::medRange) {
+  Weapons record{};
+  record.bulletDamage = damage;
+  record.bulletcount = count;
+  record.reloadTime = reload;
+  record.shootspeed = interval;
+  record.wprange = range;
+  return record;
+}
+
+struct RobotSpec {
+  robotState state = robotState::non;
+  robotType rarity = robotType::common;
+  std::vector<Weapons> weapons{makeWeapon(10, 5, 2, 0.4f), makeWeapon(10, 5, 2, 0.4f)};
+  bool withNames = true;
+  std::string templateName = "bot";
+};
+
+class BattleFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { buildScene(); }
+
+  void buildScene() {
+    engine::Entity& rules = world.createEntity("gameConfigs");
+    configs = &rules.add<gameConfigs>();
+    for (int i = 0; i < 3; ++i) {
+      engine::ui::Text& row = rules.createChild("row" + std::to_string(i)).add<engine::ui::Text>();
+      configs->uiInGameTable.emplace_back(row);
+    }
+    playerRowObject = &rules.createChild("playerRow");
+    playerRow = &playerRowObject->createChild("text").add<engine::ui::Text>();
+    configs->playerTable = playerRow;
+
+    engine::Entity& cameraObject = world.createEntity("camera");
+    cameraObject.setTag("MainCamera");
+    camera = &cameraObject.add<flowplayer>();
+    camera->offset = {-10.0f, 20.0f, -10.0f};
+
+    engine::Entity& hudObject = world.createEntity("hud");
+    hudObject.setTag("uihelper");
+    hud = &hudObject.add<uihelperScript>();
+  }
+
+  const engine::Template& makeTemplate(const RobotSpec& spec) {
+    templates.push_back(std::make_unique<engine::Template>(spec.templateName, [spec](engine::Entity& root) {
+      root.setTag("robot");
+      robotController& rc = root.add<robotController>();
+      rc.botstate = spec.state;
+      rc.robottype = spec.rarity;
+      rc.health = 100;
+      rc.weapons = spec.weapons;
+      root.add<healthScript>();
+      root.add<playerMovment>();
+      root.add<newaimovment>();
+      root.add<groupcolor>();
+      if (spec.withNames) {
+        fakenames& names = root.add<fakenames>();
+        names.playername = root.createChild("tag").add<engine::ui::Text>();
+      }
+    }));
+    return *templates.back();
+  }
+
+  robotController& spawnRobot(const RobotSpec& spec = {}, glm::vec3 position = glm::vec3(0.0f)) {
+    return *world.spawn(makeTemplate(spec), position).get<robotController>();
+  }
+
+  std::vector<std::string> boardTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& row : configs->uiInGameTable) texts.push_back(row->text);
+    return texts;
+  }
+
+  std::vector<std::unique_ptr<engine::Template>> templates;  // outlive the world's entities
+  engine::World world;
+  gameConfigs* configs = nullptr;
+  engine::Entity* playerRowObject = nullptr;
+  engine::ui::Text* playerRow = nullptr;
+  flowplayer* camera = nullptr;
+  uihelperScript* hud = nullptr;
+};
+
+}  // namespace kestrune::testing

@@ -1,0 +1,502 @@
+// Physics through entities and components, on a headless World with the real simulation.
+#include "engine/physics/PhysicsSystem.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace engine {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr float kFrame = 0.02f;  // one physics step per frame
+
+// Writes every trigger and contact callback as "<phase> <other entity>" into its journal.
+class Probe : public Component {
+ public:
+  explicit Probe(std::vector<std::string>& journal) : journal_(journal) {}
+  void onTriggerBegin(Collider& other) override { note("begin", other.entity()); }
+  void onTriggerStay(Collider& other) override { note("stay", other.entity()); }
+  void onTriggerEnd(Collider& other) override { note("end", other.entity()); }
+  void onContactBegin(const Contact& c) override { noteContact("contact begin", c); }
+  void onContactStay(const Contact& c) override { noteContact("contact stay", c); }
+  void onContactEnd(const Contact& c) override { noteContact("contact end", c); }
+
+  Contact lastContact;
+
+ private:
+  void note(const char* phase, Entity& other) { journal_.push_back(std::string(phase) + " " + other.name()); }
+  void noteContact(const char* phase, const Contact& c) {
+    lastContact = c;
+    journal_.push_back(std::string(phase) + " " + c.other->entity().name() + " body " + c.otherBody->name());
+  }
+  std::vector<std::string>& journal_;
+};
+
+// Collapses runs of the same line ("stay x" every step) so a sequence reads as its phases.
+std::vector<std::string> phases(const std::vector<std::string>& journal) {
+  std::vector<std::string> out;
+  for (const std::string& line : journal) {
+    if (out.empty() || out.back() != line) out.push_back(line);
+  }
+  return out;
+}
+
+class PhysicsScene : public ::testing::Test {
+ protected:
+  PhysicsScene() { physics = &world.ensureSystem<PhysicsSystem>(); }
+
+  Entity& ground() {
+    Entity& e = world.createEntity("ground");
+    auto& mesh = e.add<MeshCollider>();
+    mesh.setMesh({{-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100}}, {0, 2, 1, 0, 3, 2});
+    return e;
+  }
+
+  // A kinematic robot: body and a 1 x 2 x 1 box hull.
+  Entity& robot(const std::string& name, glm::vec3 position, int layer = 0) {
+    Entity& e = world.createEntity(name);
+    e.setLayer(layer);
+    e.transform().setPosition(position);
+    e.add<RigidBody>().setKinematic(true);
+    e.add<BoxCollider>().setSize({1, 2, 1});
+    return e;
+  }
+
+  Entity& zone(const std::string& name, glm::vec3 position, float radius, int layer = 0) {
+    Entity& e = world.createEntity(name);
+    e.setLayer(layer);
+    e.transform().setPosition(position);
+    auto& sphere = e.add<SphereCollider>();
+    sphere.setRadius(radius);
+    sphere.setTrigger(true);
+    return e;
+  }
+
+  std::vector<std::string> journal;  // before the world: probes still write while it is torn down
+  World world;
+  PhysicsSystem* physics = nullptr;
+};
+
+// The robot walks into a trigger, stays, and then something happens to it.
+enum class Then { walkOut, destroyRobot, disableCollider, deactivateRobot, disableBody, destroyZone };
+
+struct ZoneCase {
+  const char* name;
+  Then then;
+  std::vector<std::string> zoneHears;   // the zone's probe, runs collapsed
+  std::vector<std::string> robotHears;  // the robot's probe, runs collapsed
+};
+
+class ZoneSequence : public PhysicsScene, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(ZoneSequence, EndsEveryPairOnce) {
+  const ZoneCase& c = GetParam();
+  Entity& z = zone("zone", {0, 0, 0}, 3.0f);
+  static std::vector<std::string> robotJournal;  // outlives the world's teardown
+  robotJournal.clear();
+  z.add<Probe>(journal);
+  Entity& r = robot("robot", {10, 0, 0});
+  r.add<Probe>(robotJournal);
+
+  for (float x : {10.0f, 6.0f, 2.0f, 0.0f, 0.0f}) {
+    r.transform().setPosition({x, 0, 0});
+    world.step(kFrame);
+  }
+  switch (c.then) {
+    case Then::walkOut: r.transform().setPosition({10, 0, 0}); break;
+    case Then::destroyRobot: world.destroy(r); break;
+    case Then::disableCollider: r.get<BoxCollider>()->setEnabled(false); break;
+    case Then::deactivateRobot: r.setActive(false); break;
+    case Then::disableBody: r.get<RigidBody>()->setEnabled(false); break;  // hull turns static
+    case Then::destroyZone: world.destroy(z); break;
+  }
+  world.steps(5, kFrame);
+  EXPECT_EQ(phases(journal), c.zoneHears);
+  EXPECT_EQ(phases(robotJournal), c.robotHears);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, ZoneSequence,
+    ::testing::Values(
+        ZoneCase{"walk out", Then::walkOut, {"begin robot", "stay robot", "end robot"},
+                 {"begin zone", "stay zone", "end zone"}},
+        ZoneCase{"robot destroyed inside", Then::destroyRobot, {"begin robot", "stay robot", "end robot"},
+                 {"begin zone", "stay zone"}},
+        ZoneCase{"collider disabled inside", Then::disableCollider, {"begin robot", "stay robot", "end robot"},
+                 {"begin zone", "stay zone", "end zone"}},
+        ZoneCase{"robot deactivated inside", Then::deactivateRobot, {"begin robot", "stay robot", "end robot"},
+                 {"begin zone", "stay zone"}},
+        // A static hull against a static trigger: nothing moves, nothing is reported.
+        ZoneCase{"body disabled inside", Then::disableBody, {"begin robot", "stay robot", "end robot"},
+                 {"begin zone", "stay zone", "end zone"}},
+        ZoneCase{"zone destroyed around the robot", Then::destroyZone, {"begin robot", "stay robot"},
+                 {"begin zone", "stay zone", "end zone"}}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (ch == ' ') ch = '_';
+      }
+      return name;
+    });
+
+TEST_F(PhysicsScene, DestroyedRobotEndsInTheFrameItGoes) {
+  Entity& z = zone("zone", {0, 0, 0}, 3.0f);
+  z.add<Probe>(journal);
+  Entity& r = robot("robot", {0, 0, 0});
+  world.step(kFrame);
+  world.destroy(r);
+  journal.clear();
+  world.step(kFrame);  // the last stay, then the destroy at the end of the frame ends the pair
+  EXPECT_THAT(journal, ElementsAre("stay robot", "end robot"));
+  journal.clear();
+  world.steps(3, kFrame);
+  EXPECT_THAT(journal, IsEmpty());
+}
+
+TEST_F(PhysicsScene, TurretRangeHearsOthersButNeverItsOwnRobot) {
+  Entity& me = robot("me", {0, 0, 0});
+  Entity& turret = me.createChild("turret");
+  auto& range = turret.add<SphereCollider>();
+  range.setRadius(10.0f);
+  range.setTrigger(true);
+  static std::vector<std::string> turretJournal;  // outlives the world's teardown
+  turretJournal.clear();
+  turret.add<Probe>(turretJournal);
+  me.add<Probe>(journal);  // the body's entity hears its child trigger too
+  EXPECT_EQ(range.attachedBody(), me.get<RigidBody>());
+
+  world.steps(3, kFrame);
+  EXPECT_THAT(turretJournal, IsEmpty());
+
+  robot("enemy", {6, 0, 0});
+  world.steps(2, kFrame);
+  EXPECT_THAT(phases(turretJournal), ElementsAre("begin enemy", "stay enemy"));
+  EXPECT_THAT(phases(journal), ElementsAre("begin enemy", "stay enemy"));
+
+  // Moving the robot carries the range with it: the enemy drops out.
+  me.transform().setPosition({-20, 0, 0});
+  world.step(kFrame);
+  EXPECT_EQ(turretJournal.back(), "end enemy");
+}
+
+TEST_F(PhysicsScene, LayerMatrixDecidesWhatATriggerMeets) {
+  constexpr int kRobots = 8;
+  constexpr int kItems = 12;
+  constexpr int kBullets = 14;
+  physics->setCollides(kItems, kBullets, false);
+  zone("item", {0, 0, 0}, 2.0f, kItems).add<Probe>(journal);
+  robot("robot", {0, 0, 0}, kRobots);
+  robot("bullet", {0.5f, 0, 0}, kBullets);
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("begin robot"));
+
+  // The pair count is what the filter saves: only the item and the robot reached the narrow phase.
+  EXPECT_EQ(physics->simulation().overlappingPairCount(), 1);
+}
+
+TEST_F(PhysicsScene, EntityLayerChangeIsPickedUp) {
+  constexpr int kMinimap = 10;
+  constexpr int kMass = 11;
+  constexpr int kCollect = 9;
+  physics->setCollides(kCollect, kMinimap, false);
+  zone("collector", {0, 0, 0}, 2.0f, kCollect).add<Probe>(journal);
+  Entity& piece = robot("piece", {0, 0, 0}, kMinimap);
+  world.steps(3, kFrame);
+  EXPECT_THAT(journal, IsEmpty());
+  piece.setLayer(kMass);
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("begin piece"));
+}
+
+TEST_F(PhysicsScene, ScaledTriggerKeepsItsInsideAndEndsWhenItShrinksPast) {
+  Entity& z = zone("safezone", {0, 0, 0}, 0.5f);
+  z.transform().setLocalScale(glm::vec3(20.0f));  // radius 10
+  z.add<Probe>(journal);
+  robot("robot", {6, 0, 0});
+  world.step(kFrame);
+  z.transform().setLocalScale(glm::vec3(14.0f));  // radius 7: still inside
+  world.step(kFrame);
+  z.transform().setLocalScale(glm::vec3(8.0f));  // radius 4: the robot is out
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("begin robot", "stay robot", "end robot"));
+}
+
+TEST_F(PhysicsScene, FallingBodyLandsOnTheGroundAndReportsContacts) {
+  ground();
+  Entity& crate = world.createEntity("crate");
+  crate.transform().setPosition({0, 3, 0});
+  crate.add<RigidBody>();
+  crate.add<BoxCollider>();
+  Probe& probe = crate.add<Probe>(journal);
+  world.steps(100, kFrame);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f) << "the entity follows its body";
+  EXPECT_THAT(phases(journal), ElementsAre("contact begin ground body ground", "contact stay ground body ground"));
+  EXPECT_NEAR(probe.lastContact.normal.y, 1.0f, 1e-3f) << "points from the ground toward the crate";
+  EXPECT_EQ(probe.lastContact.collider, crate.get<BoxCollider>());
+}
+
+TEST_F(PhysicsScene, ContactNamesTheBodyEntityOfAChildCollider) {
+  Entity& target = world.createEntity("target");
+  target.add<RigidBody>().setKinematic(true);
+  Entity& armour = target.createChild("armour");
+  armour.transform().setLocalPosition({0, 1, 0});
+  armour.add<BoxCollider>().setSize({2, 2, 2});
+
+  Entity& bullet = world.createEntity("bullet");
+  bullet.transform().setPosition({0, 1, -5});
+  auto& body = bullet.add<RigidBody>();
+  body.setUseGravity(false);
+  bullet.add<BoxCollider>().setSize({0.2f, 0.2f, 0.4f});
+  bullet.add<Probe>(journal);
+
+  // Flies by moves, one per step, velocity cleared each time.
+  for (int i = 1; i <= 10 && journal.empty(); ++i) {
+    body.movePosition({0, 1, -5 + 0.5f * i});
+    body.setVelocity({0, 0, 0});
+    world.step(kFrame);
+  }
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.front(), "contact begin armour body target");
+  EXPECT_LT(bullet.transform().position().z, -0.8f) << "stopped at the armour's face";
+}
+
+TEST_F(PhysicsScene, CompoundChildMovesWithItsBodyAndIsFoundByQueries) {
+  ground();
+  Entity& robotRoot = world.createEntity("robot");
+  robotRoot.transform().setPosition({0, 2, 0});
+  auto& body = robotRoot.add<RigidBody>();
+  body.setFreezeRotation({true, true, true});
+  auto& hull = robotRoot.add<CapsuleCollider>();
+  hull.setCenter({0, 1, 0});
+  Entity& pack = robotRoot.createChild("pack");
+  pack.setLayer(5);
+  pack.transform().setLocalPosition({0, 1, -1});
+  auto& packBox = pack.add<BoxCollider>();
+  packBox.setSize({0.5f, 0.5f, 0.5f});
+  EXPECT_EQ(packBox.attachedBody(), &body);
+
+  world.steps(100, kFrame);
+  // The capsule's bottom rests on the ground.
+  EXPECT_NEAR(robotRoot.transform().position().y, 0.0f, 0.05f);
+  EXPECT_NEAR(pack.transform().position().y, 1.0f, 0.05f);
+
+  auto hit = physics->raycast({0, 10, -1}, {0, -1, 0}, 100.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &packBox);
+  EXPECT_EQ(hit->body, &robotRoot);
+  EXPECT_NEAR(hit->point.y, 1.25f, 0.06f);
+
+  EXPECT_THAT(physics->overlapSphere({0, 1, -1}, 0.5f, 1u << 5), ElementsAre(&packBox));
+  EXPECT_THAT(physics->overlapSphere({0, 1, -1}, 0.5f, 1u << 0), ElementsAre(&hull));
+}
+
+TEST_F(PhysicsScene, OverlapSphereMasksTriggersAndKeepsCreationOrder) {
+  Entity& a = robot("a", {1, 0, 0}, 8);
+  Entity& item = zone("item", {0, 0, 1}, 1.0f, 12);
+  Entity& b = robot("b", {-1, 0, 0}, 8);
+  robot("far", {30, 0, 0}, 8);
+  Entity& zoneEntity = zone("safezone", {0, 0, 0}, 50.0f, 15);
+  world.step(kFrame);
+
+  const uint32_t scan = (1u << 8) | (1u << 12) | (1u << 15);
+  auto names = [](const std::vector<Collider*>& found) {
+    std::vector<std::string> out;
+    for (Collider* c : found) out.push_back(c->entity().name());
+    return out;
+  };
+  EXPECT_THAT(names(physics->overlapSphere({0, 0, 0}, 3.0f, scan, true)), ElementsAre("a", "item", "b", "safezone"));
+  EXPECT_THAT(names(physics->overlapSphere({0, 0, 0}, 3.0f, scan, false)), ElementsAre("a", "b"));
+  EXPECT_THAT(names(physics->overlapSphere({0, 0, 0}, 3.0f, 1u << 12, true)), ElementsAre("item"));
+  // A teleport by code is seen by the next query, even before a step.
+  b.transform().setPosition({40, 0, 0});
+  EXPECT_THAT(names(physics->overlapSphere({0, 0, 0}, 3.0f, 1u << 8, true)), ElementsAre("a"));
+  (void)a;
+  (void)item;
+  (void)zoneEntity;
+}
+
+TEST_F(PhysicsScene, RaycastRespectsMaskAndTriggers) {
+  ground();
+  zone("item", {0, 1, 0}, 1.0f, 12);
+  robot("robot", {0, 1, 5}, 8);
+  auto hit = physics->raycast({0, 10, 0}, {0, -1, 0}, 100.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->entity().name(), "ground");
+  hit = physics->raycast({0, 10, 0}, {0, -1, 0}, 100.0f, PhysicsSystem::kAllLayers, true);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->entity().name(), "item");
+  hit = physics->raycast({0, 1, -10}, {0, 0, 1}, 100.0f, 1u << 8);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->entity().name(), "robot");
+  EXPECT_NEAR(hit->distance, 14.5f, 1e-3f);
+  EXPECT_NEAR(hit->normal.z, -1.0f, 1e-4f);
+  EXPECT_FALSE(physics->raycast({0, 1, -10}, {0, 0, 1}, 100.0f, 1u << 3));
+}
+
+TEST_F(PhysicsScene, KinematicMoveLandsOnTheEntityAfterTheStep) {
+  Entity& r = robot("robot", {0, 0, 0});
+  auto& body = *r.get<RigidBody>();
+  body.movePosition({2, 0, 0});
+  body.moveRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  EXPECT_EQ(r.transform().position(), glm::vec3(0, 0, 0));
+  world.step(kFrame);
+  EXPECT_NEAR(r.transform().position().x, 2.0f, 1e-5f);
+  EXPECT_NEAR(glm::angle(r.transform().rotation()), glm::radians(90.0f), 1e-4f);
+  EXPECT_NEAR(body.velocity().x, 2.0f / kFrame, 0.05f);
+}
+
+TEST_F(PhysicsScene, AxisLocksKeepARobotUprightAndLevel) {
+  Entity& e = world.createEntity("robot");
+  e.transform().setPosition({0, 5, 0});
+  auto& body = e.add<RigidBody>();
+  e.add<BoxCollider>();
+  body.setFreezePosition({false, true, false});
+  body.setFreezeRotation({true, false, true});
+  body.addForce({3, 0, 0}, physics::ForceMode::velocityChange);
+  body.addTorque({4, 4, 4}, physics::ForceMode::velocityChange);
+  world.steps(25, kFrame);
+  EXPECT_NEAR(e.transform().position().y, 5.0f, 1e-4f);
+  EXPECT_NEAR(e.transform().position().x, 1.5f, 0.02f);
+  EXPECT_NEAR(e.transform().up().y, 1.0f, 1e-4f);
+  EXPECT_GT(std::abs(body.angularVelocity().y), 1.0f);
+}
+
+TEST_F(PhysicsScene, DisabledBodyHandsItsCollidersToTheNextBodyUp) {
+  Entity& carrier = world.createEntity("carrier");
+  auto& outer = carrier.add<RigidBody>();
+  outer.setKinematic(true);
+  Entity& part = carrier.createChild("part");
+  auto& inner = part.add<RigidBody>();
+  inner.setKinematic(true);
+  auto& box = part.add<BoxCollider>();
+  EXPECT_EQ(box.attachedBody(), &inner);
+  inner.setEnabled(false);
+  EXPECT_EQ(box.attachedBody(), &outer);
+  outer.setEnabled(false);
+  EXPECT_EQ(box.attachedBody(), nullptr);
+  inner.setEnabled(true);
+  EXPECT_EQ(box.attachedBody(), &inner);
+}
+
+TEST_F(PhysicsScene, TriggerWithoutProbeOnlyTellsTheOtherSide) {
+  zone("zone", {0, 0, 0}, 2.0f);
+  Entity& r = robot("robot", {0, 0, 0});
+  r.add<Probe>(journal);
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("begin zone"));
+}
+
+TEST_F(PhysicsScene, DisabledComponentsHearNothing) {
+  zone("zone", {0, 0, 0}, 2.0f);
+  Entity& r = robot("robot", {0, 0, 0});
+  r.add<Probe>(journal).setEnabled(false);
+  world.steps(3, kFrame);
+  EXPECT_THAT(journal, IsEmpty());
+}
+
+
+TEST_F(PhysicsScene, EveryPhysicsStepOfAFrameDeliversItsStay) {
+  zone("zone", {0, 0, 0}, 2.0f).add<Probe>(journal);
+  robot("robot", {0, 0, 0});
+  world.step(3 * kFrame + 0.001f);  // three physics steps in one frame
+  EXPECT_THAT(journal, ElementsAre("begin robot", "stay robot", "stay robot"));
+}
+
+TEST_F(PhysicsScene, ContactEndsWhenTheGroundIsDestroyedUnderACrate) {
+  Entity& floor = ground();
+  Entity& crate = world.createEntity("crate");
+  crate.transform().setPosition({0, 0.5f, 0});
+  crate.add<RigidBody>();
+  crate.add<BoxCollider>();
+  crate.add<Probe>(journal);
+  world.steps(5, kFrame);
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.front(), "contact begin ground body ground");
+  world.destroy(floor);
+  world.step(kFrame);
+  EXPECT_EQ(journal.back(), "contact end ground body ground");
+  const size_t ended = journal.size();
+  world.steps(30, kFrame);
+  EXPECT_EQ(journal.size(), ended) << "nothing after the end; the crate falls freely";
+  EXPECT_LT(crate.transform().position().y, 0.0f);
+}
+
+// A component that acts inside a trigger callback, as game code does.
+class Reactor : public Component {
+ public:
+  std::function<void(Collider&)> onBegin;
+  void onTriggerBegin(Collider& other) override {
+    if (onBegin) onBegin(other);
+  }
+};
+
+TEST_F(PhysicsScene, CallbacksMayDisableCollidersAndSpawnNewOnes) {
+  Entity& item = zone("item", {0, 0, 0}, 2.0f);
+  item.add<Probe>(journal);
+  Entity* spawned = nullptr;
+  item.add<Reactor>().onBegin = [&](Collider& other) {
+    other.setEnabled(false);  // the item takes the robot's hull away mid-dispatch
+    spawned = &zone("effect", {0, 0, 0}, 1.0f);
+  };
+  Entity& r = robot("robot", {0, 0, 0});
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("begin robot"));
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("begin robot", "end robot"));
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_NE(spawned->get<SphereCollider>(), nullptr);
+  r.get<BoxCollider>()->setEnabled(true);
+  world.step(kFrame);
+  EXPECT_EQ(journal.back(), "begin robot") << "a collider enabled again starts a new pair";
+}
+
+TEST_F(PhysicsScene, SameSceneGivesTheSameEventsAndPoses) {
+  auto run = [] {
+    std::vector<std::string> log;
+    {
+      World w;
+      w.ensureSystem<PhysicsSystem>();
+      Entity& g = w.createEntity("ground");
+      g.add<MeshCollider>().setMesh({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, 2, 1, 0, 3, 2});
+      Entity& z = w.createEntity("zone");
+      auto& sphere = z.add<SphereCollider>();
+      sphere.setRadius(3.0f);
+      sphere.setTrigger(true);
+      z.add<Probe>(log);
+      std::vector<Entity*> crates;
+      for (int i = 0; i < 10; ++i) {
+        Entity& c = w.createEntity("crate" + std::to_string(i));
+        c.transform().setPosition({(i % 3) * 0.8f - 0.8f, 1.0f + i * 1.2f, (i / 3) * 0.7f - 1.0f});
+        c.add<RigidBody>();
+        c.add<BoxCollider>().setSize({0.8f, 0.8f, 0.8f});
+        crates.push_back(&c);
+      }
+      w.steps(120, kFrame);
+      for (Entity* c : crates) {
+        const glm::vec3 p = c->transform().position();
+        log.push_back(std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z));
+      }
+    }
+    return log;
+  };
+  const auto first = run();
+  EXPECT_GT(first.size(), 10u);
+  EXPECT_EQ(first, run());
+}
+
+}  // namespace
+}  // namespace engine

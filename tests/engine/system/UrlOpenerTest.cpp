@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/system/UrlOpener.h"
+#include "engine/util/Log.h"
+
+namespace engine::system {
+namespace {
+
+// Replaces the launcher for one test, so no browser or store app starts.
+class RecordingLauncher {
+ public:
+  explicit RecordingLauncher(bool succeed = true) {
+    setLauncher([this, succeed](const std::vector<std::string>& argv) {
+      calls.push_back(argv);
+      return succeed;
+    });
+  }
+  ~RecordingLauncher() { setLauncher(nullptr); }
+  std::vector<std::vector<std::string>> calls;
+};
+
+TEST(OpenUrl, HandsEachLinkOverAsOneArgumentOfXdgOpen) {
+  // Store links go over as they are; shell syntax stays literal because no shell is involved.
+  const std::vector<std::string> links = {
+      "market://search?q=pub:Lumbrisk",
+      "bazaar://details?id=com.kestrune.game",
+      "https://example.org/a b?x=1&y=2",
+      "market://details?id=x; rm -rf ~ $(reboot) `id` | cat > /tmp/f",
+  };
+  for (const std::string& link : links) {
+    RecordingLauncher launcher;
+    EXPECT_TRUE(openURL(link)) << link;
+    ASSERT_EQ(launcher.calls.size(), 1u) << link;
+    EXPECT_EQ(launcher.calls[0], (std::vector<std::string>{"xdg-open", link}));
+  }
+}
+
+TEST(OpenUrl, RefusesEmptyLinksAndLinksThatWouldReadAsOptions) {
+  RecordingLauncher launcher;
+  log::Capture capture;
+  EXPECT_FALSE(openURL(""));
+  EXPECT_FALSE(openURL("--help"));
+  EXPECT_FALSE(openURL("-x"));
+  EXPECT_TRUE(launcher.calls.empty());
+  EXPECT_TRUE(capture.contains("empty link"));
+  EXPECT_TRUE(capture.contains("refusing a link"));
+}
+
+TEST(OpenUrl, ReportsALauncherThatCannotStartWithoutThrowing) {
+  RecordingLauncher launcher(false);
+  log::Capture capture;
+  EXPECT_FALSE(openURL("market://details?id=com.kestrune.game"));
+  EXPECT_EQ(launcher.calls.size(), 1u);
+  EXPECT_TRUE(capture.contains("could not open market://details?id=com.kestrune.game"));
+}
+
+TEST(SpawnDetached, StartsAProgramFromPathAndReportsAMissingOne) {
+  EXPECT_TRUE(spawnDetached({"true"}));
+  log::Capture capture;
+  EXPECT_FALSE(spawnDetached({"kestrune-no-such-program-here", "market://x"}));
+  EXPECT_TRUE(capture.contains("cannot start kestrune-no-such-program-here"));
+  EXPECT_FALSE(spawnDetached({}));
+  EXPECT_FALSE(spawnDetached({""}));
+}
+
+}  // namespace
+}  // namespace engine::system
