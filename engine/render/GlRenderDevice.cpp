@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/DrawOrder.h"
+#include "engine/util/Log.h"
 
 namespace engine {
 
@@ -172,6 +173,7 @@ GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::mo
   glBindVertexArray(0);
   whiteTexture_ = Texture::create(Image(1, 1, Color::white()), TextureFilter::nearest);
   dotTexture_ = Texture::create(softDot());
+  if (!text_.ready()) log::warn("text will not be drawn: " + text_.error());
 }
 
 GlRenderDevice::~GlRenderDevice() {
