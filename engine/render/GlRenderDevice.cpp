@@ -577,8 +577,7 @@ std::optional<Image> GlRenderDevice::readPixels() {
 }
 
 void GlRenderDevice::collectGarbage() {
-  // Every few seconds at 60 fps is often enough: a dead mesh only costs GPU memory meanwhile.
-  if (++frames_ % 240 != 0) return;
+  if (++frames_ % static_cast<std::uint64_t>(std::max(sweepInterval, 1)) != 0) return;
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.source.expired()) {
       glDeleteVertexArrays(1, &it->second.vao);
