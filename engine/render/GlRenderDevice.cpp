@@ -362,6 +362,7 @@ void GlRenderDevice::render(const DrawList& list) {
   const glm::ivec2 size = drawableSize();
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);  // the last frame's UI left it on; opaque meshes need none
   glDepthMask(GL_TRUE);
   glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
