@@ -258,13 +258,23 @@ void AnimationController::advance(float dt) {
   if (!(dt > 0.0f)) return;
 
   const size_t playing = current_;
-  const AnimationState desc = slots_[playing].desc;
+  // Plain values only: no copy of the state (names, motions) in the per-frame path.
+  const AnimationState& desc = slots_[playing].desc;
+  const bool loop = desc.loop;
   const float rate = cycleRate(slots_[playing]) * speed;
+  const float rootSpeed = desc.isBlend() ? getFloat(desc.blendParameter) * desc.metresPerUnit : desc.rootSpeed;
+  const float turnRate = desc.rootTurnRate;
+  const bool hasNext = !desc.next.empty();
+
   float moved = dt * speed;  // clip seconds of root motion in this step, scaled by playback
   float t = normalizedTime_ + rate * dt;
+  const bool alreadyEnded = !loop && normalizedTime_ >= 1.0f && rate >= 0.0f;
   bool ended = false;
-  if (desc.loop) {
+  if (loop) {
     t = wrapOrClamp(true, t);
+  } else if (alreadyEnded) {
+    t = 1.0f;
+    moved = 0.0f;
   } else if (t >= 1.0f && rate > 0.0f) {
     // Only the part of the step before the end carries motion.
     moved *= std::clamp((1.0f - normalizedTime_) / (rate * dt), 0.0f, 1.0f);
@@ -273,29 +283,36 @@ void AnimationController::advance(float dt) {
   } else {
     t = std::clamp(t, 0.0f, 1.0f);
   }
-  const bool alreadyEnded = !desc.loop && normalizedTime_ >= 1.0f && rate >= 0.0f;
   normalizedTime_ = t;
-  if (alreadyEnded) moved = 0.0f;
 
-  const float rootSpeed = desc.isBlend() ? getFloat(desc.blendParameter) * desc.metresPerUnit : desc.rootSpeed;
   if (moved != 0.0f) {
     deltaPosition_ = transform().forward() * (rootSpeed * moved);
-    if (desc.rootTurnRate != 0.0f) {
-      deltaRotation_ = math::angleAxis(desc.rootTurnRate * moved, glm::vec3(0.0f, 1.0f, 0.0f));
-    }
+    if (turnRate != 0.0f) deltaRotation_ = math::angleAxis(turnRate * moved, glm::vec3(0.0f, 1.0f, 0.0f));
   }
-  if (ended && !alreadyEnded && !desc.next.empty() && current_ == playing) play(desc.next);
+  if (ended && hasNext) {
+    const std::string next = slots_[playing].desc.next;  // play() may run hooks that add states
+    play(next);
+  }
 }
 
 void AnimationController::deliverRootMotion() {
   Entity& owner = entity();
-  bool handled = false;
-  for (const auto& component : owner.components()) {
-    if (component.get() == this || !component->receivesCallbacks()) continue;
-    if (dynamic_cast<RootMotionHandler*>(component.get())) {
-      handled = true;
-      break;
+  const auto& components = owner.components();
+  // Which components are handlers only changes with the component list: serials are unique for
+  // the process, so an unchanged list of serials is the same set of objects.
+  bool same = componentSerials_.size() == components.size();
+  for (size_t i = 0; same && i < components.size(); ++i) same = componentSerials_[i] == components[i]->serial();
+  if (!same) {
+    componentSerials_.clear();
+    handlerFlags_.clear();
+    for (const auto& component : components) {
+      componentSerials_.push_back(component->serial());
+      handlerFlags_.push_back(component.get() != this && dynamic_cast<RootMotionHandler*>(component.get()) != nullptr);
     }
+  }
+  bool handled = false;
+  for (size_t i = 0; i < components.size() && !handled; ++i) {
+    handled = handlerFlags_[i] && components[i]->receivesCallbacks();
   }
   if (!handled) {
     Transform& t = transform();

@@ -14,6 +14,7 @@
 // frame lengths gives fixed results.
 //
 // Only the base layer exists (layer 0; -1 also means it). One controller per entity.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -164,6 +165,8 @@ class AnimationController : public Component {
   bool switching_ = false;               // inside exit/enter hooks
   std::vector<Request> pending_;         // plays asked for from inside hooks
   mutable std::vector<std::string> reported_;  // names already logged as unknown
+  std::vector<uint64_t> componentSerials_;     // the entity's components when last looked at
+  std::vector<bool> handlerFlags_;             // which of them are RootMotionHandlers
 
   static constexpr size_t kNone = static_cast<size_t>(-1);
 };
