@@ -281,6 +281,23 @@ TEST_F(AnimationTest, WithoutAHandlerTheControllerMovesAndTurnsTheTransform) {
   EXPECT_EQ(p.y, 0.0f);
 }
 
+TEST_F(AnimationTest, TransformIsLeftAloneExactlyWhileALiveHandlerIsOnTheEntity) {
+  anim.addState(clip("walk", 1.0f, true, 2.0f));
+  Journal journal;
+  auto z = [&] { return entity.transform().position().z; };
+  world.step(0.05f);
+  EXPECT_NEAR(z(), 0.1f, 1e-5f);  // no handler: the controller moved it
+  auto& handler = entity.add<VelocityHandler>(journal);
+  world.step(0.05f);
+  EXPECT_NEAR(z(), 0.1f, 1e-5f);  // a handler joined: it owns the motion now
+  handler.setEnabled(false);
+  world.step(0.05f);
+  EXPECT_NEAR(z(), 0.2f, 1e-5f);  // a disabled handler handles nothing
+  world.destroy(handler);
+  world.step(0.05f);
+  EXPECT_NEAR(z(), 0.3f, 1e-5f);
+}
+
 TEST_F(AnimationTest, OneShotCarriesMotionOnlyUntilItsEnd) {
   anim.addState(clip("lunge", 0.25f, false, 4.0f));
   world.steps(10, 0.05f);
