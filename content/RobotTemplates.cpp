@@ -9,6 +9,7 @@
 #include "battle/robotController.h"
 #include "combat/weapon.h"
 #include "content/EmbeddedData.h"
+#include "content/SupplyContent.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -97,6 +98,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
   root.add<newaimovment>();
   root.add<groupcolor>();
   fakenames& names = root.add<fakenames>();
+  addCollectionVolume(root);
 
   // Name tag, health bar and level display float over the robot on a world-space canvas.
   engine::Entity& tag = root.createChild("tag");
