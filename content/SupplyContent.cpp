@@ -136,6 +136,25 @@ void buildScrap(engine::Entity& root, const ScrapDescription& scrap) {
   }
 }
 
+// Values the templates cannot be built from, or null when all are usable.
+const char* invalidValue(const SupplyData& data) {
+  if (!(data.itemTriggerRadius > 0) || !(data.pointTriggerRadius > 0) || !(data.collectionRadius > 0)) {
+    return "trigger radii must be above 0";
+  }
+  if (data.healEffectSeconds < 0 || data.upgradeEffectSeconds < 0) return "effect times must not be negative";
+  if (data.itemNumber < 0 || data.itemBotLegendary < 0 || data.itemBotEpic < 0 || data.itemBotRare < 0 ||
+      data.itemBotCommon < 0 || data.scrapObjects < 0) {
+    return "counts must not be negative";
+  }
+  if (data.scrapObjects > 0 && data.scrap.empty()) return "scrap objects are placed but none is described";
+  for (const ScrapDescription& scrap : data.scrap) {
+    if (scrap.pieces.empty() || !(scrap.triggerRadius > 0) || !(scrap.pieceMass > 0)) {
+      return "every scrap object needs pieces, a trigger radius and a piece mass above 0";
+    }
+  }
+  return nullptr;
+}
+
 struct Templates {
   std::unique_ptr<engine::Template> item, capturePoint, healEffect, upgradeEffect;
   std::vector<std::unique_ptr<engine::Template>> scrapOwned;
@@ -195,6 +214,10 @@ bool readSupplyData(std::string_view jsonText, SupplyData& out, std::string* err
       scrap.pieceMass = s.at("pieceMass").get<float>();
       for (const nlohmann::json& p : s.at("pieces")) scrap.pieces.push_back(readVec3(p));
       data.scrap.push_back(std::move(scrap));
+    }
+    if (const char* fault = invalidValue(data)) {
+      if (error) *error = fault;
+      return false;
     }
     out = std::move(data);
     return true;
