@@ -1,5 +1,6 @@
 #include "content/SupplyContent.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -251,6 +252,17 @@ void addCollectionVolume(engine::Entity& robotRoot) {
   volume.setLayer(layers::robot);
   addTrigger(volume, supplyData().collectionRadius);
   if (robotController* controller = robotRoot.get<robotController>()) controller->upgradeEffect = &upgradeEffectTemplate();
+}
+
+SupplySummary supplySummary(const engine::World& world) {
+  SupplySummary summary;
+  summary.itemsLeft = int(world.findAllWithTag("item").size());
+  summary.idleRobots = int(world.findAllWithTag("itembot").size());
+  for (const robotController* rc : world.findObjectsOfType<robotController>()) {
+    summary.massCollected += rc->collectedMass;
+    if (rc->entity().compareTag("robot")) summary.highestLevel = std::max(summary.highestLevel, rc->curLevel);
+  }
+  return summary;
 }
 
 void addSupplies(engine::World& world) {

@@ -55,6 +55,15 @@ const std::vector<const engine::Template*>& scrapTemplates();
 // Gives a robot root (with its robotController) the collection volume and the upgrade effect.
 void addCollectionVolume(engine::Entity& robotRoot);
 
+// What is left of the supplies in a running battle, for the headless run's summary.
+struct SupplySummary {
+  int itemsLeft = 0;       // supply items not taken yet
+  int idleRobots = 0;      // robots standing on capture points
+  int highestLevel = 0;    // curLevel of the strongest driven robot
+  int massCollected = 0;   // collectedMass of all bodies still in play
+};
+SupplySummary supplySummary(const engine::World& world);
+
 // The supply spawner and the scrap objects of the battle scene; both place their objects at
 // random points of the navigation mesh before their first frame.
 void addSupplies(engine::World& world);

@@ -165,11 +165,22 @@ TEST(SupplyContent, BattleSceneIsStockedWithItemsSupplyRobotsAndScrap) {
   EXPECT_EQ(world.findObjectsOfType<robotGetter>().size(), world.findAllWithTag("itembot").size());
   EXPECT_EQ(world.findObjectsOfType<hitExplodeScript>().size(), size_t(data.scrapObjects));
   ASSERT_NE(world.findObjectOfType<itemSpawner>(), nullptr);
+  const SupplySummary summary = supplySummary(world);
+  EXPECT_EQ(summary.itemsLeft, data.itemNumber);
+  EXPECT_EQ(summary.idleRobots, int(world.findAllWithTag("itembot").size()));
+  EXPECT_EQ(summary.highestLevel, 0);
+  EXPECT_EQ(summary.massCollected, 0);
+  world.findWithTag("robot")->get<robotController>()->collectedMass = 230;
+  world.step(kFrame);
+  EXPECT_EQ(supplySummary(world).highestLevel, 2);
+  EXPECT_EQ(supplySummary(world).massCollected, 230);
 }
 
 TEST(SupplyContent, SameSeedStocksTheSameBattle) {
   auto positions = [](uint64_t seed) {
-    engine::World world({.seed = seed});
+    engine::WorldOptions options;
+    options.seed = seed;
+    engine::World world(options);
     registerBattleScene(world);
     world.loadSceneNow(kBattleSceneIndex);
     world.step(kFrame);
