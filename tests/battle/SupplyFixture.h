@@ -37,9 +37,9 @@ struct BotSpec {
 inline void setBattleLayerPairs(engine::PhysicsSystem& physics) {
   const std::vector<std::pair<int, std::vector<int>>> rows = {
       {layers::robot, {layers::defaultLayer, layers::robot, layers::turret, layers::mass, layers::item, layers::safezone}},
-      {layers::turret, {layers::robot, layers::mass}},
+      {layers::turret, {layers::robot}},
       {layers::minimap, {layers::defaultLayer, layers::minimap}},
-      {layers::mass, {layers::defaultLayer, layers::robot, layers::turret, layers::mass}},
+      {layers::mass, {layers::defaultLayer, layers::robot, layers::mass}},
       {layers::item, {layers::robot}},
       {layers::safezone, {layers::robot}},
   };
