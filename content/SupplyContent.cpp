@@ -20,6 +20,9 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -62,6 +65,35 @@ class ScrapPlacer : public engine::Component {
   }
 };
 
+// ---- looks: what the renderer draws; nothing in the rules reads them ----------------------
+
+void addItemLook(engine::Entity& look, engine::PrimitiveMesh shape, engine::Color color) {
+  look.transform().setLocalScale(glm::vec3(0.8f));
+  look.add<engine::MeshRenderer>(shape, engine::Material::create(color));
+}
+
+void addPieceLook(engine::Entity& piece, const glm::vec3& size) {
+  // On a child, so that the box follows the piece's shrinking scale without a collider of its own.
+  engine::Entity& look = piece.createChild("look");
+  look.transform().setLocalScale(size);
+  look.add<engine::MeshRenderer>(engine::PrimitiveMesh::cube, engine::Material::create({0.45f, 0.45f, 0.5f}));
+}
+
+void addEffectParticles(engine::Entity& root, engine::Color color, float seconds) {
+  engine::ParticleSystem& particles = root.add<engine::ParticleSystem>();
+  engine::ParticleSettings& p = particles.settings();
+  p.burst = 24;
+  p.emitRate = 0;
+  p.loop = false;
+  p.duration = seconds;
+  p.lifetime = seconds;
+  p.speed = 3.0f;
+  p.speedSpread = 0.5f;
+  p.startColor = color;
+  p.endColor = {color.r, color.g, color.b, 0.0f};
+  p.shapeRadius = 1.0f;
+}
+
 engine::SphereCollider& addTrigger(engine::Entity& entity, float radius) {
   engine::SphereCollider& trigger = entity.add<engine::SphereCollider>();
   trigger.setRadius(radius);
@@ -69,7 +101,10 @@ engine::SphereCollider& addTrigger(engine::Entity& entity, float radius) {
   return trigger;
 }
 
-void buildEffect(engine::Entity& root, float seconds) { root.add<EffectLifetime>(seconds); }
+void buildEffect(engine::Entity& root, float seconds, engine::Color color) {
+  root.add<EffectLifetime>(seconds);
+  addEffectParticles(root, color, seconds);
+}
 
 void buildItem(engine::Entity& root, const SupplyData& data) {
   root.setTag("item");
@@ -83,12 +118,15 @@ void buildItem(engine::Entity& root, const SupplyData& data) {
   look.add<rotateItem>();
   engine::Entity& health = look.createChild("healthchild");
   health.setActive(false);
+  addItemLook(health, engine::PrimitiveMesh::cube, {0.9f, 0.2f, 0.2f});
   script.healthchild = health;
   engine::Entity& shield = look.createChild("shildchild");
   shield.setActive(false);
+  addItemLook(shield, engine::PrimitiveMesh::sphere, {0.2f, 0.5f, 0.95f});
   script.shildchild = shield;
   engine::Entity& ammo = look.createChild("ammochild");
   ammo.setActive(false);
+  addItemLook(ammo, engine::PrimitiveMesh::cylinder, {0.95f, 0.8f, 0.2f});
   script.ammochild = ammo;
 }
 
@@ -104,16 +142,19 @@ void buildCapturePoint(engine::Entity& root, const SupplyData& data) {
   ring.fillMethod = engine::ui::FillMethod::radial;
   ring.fillAmount = 0;
   getter.circleImage = ring;
-  auto hexagon = [&marks](const char* name) {
+  // One colour per rarity, common to legendary.
+  auto hexagon = [&marks](const char* name, glm::vec4 color) {
     engine::Entity& mark = marks.createChild(name);
-    mark.add<engine::ui::Image>().sprite = "hexagon";
+    engine::ui::Image& image = mark.add<engine::ui::Image>();
+    image.sprite = "hexagon";
+    image.color = color;
     mark.setActive(false);
     return engine::Ref<engine::Entity>(mark);
   };
-  getter.hex_common = hexagon("hex_common");
-  getter.hex_rare = hexagon("hex_rare");
-  getter.hex_epic = hexagon("hex_epic");
-  getter.hex_legendary = hexagon("hex_legendary");
+  getter.hex_common = hexagon("hex_common", {0.75f, 0.75f, 0.75f, 1.0f});
+  getter.hex_rare = hexagon("hex_rare", {0.25f, 0.55f, 1.0f, 1.0f});
+  getter.hex_epic = hexagon("hex_epic", {0.7f, 0.3f, 0.95f, 1.0f});
+  getter.hex_legendary = hexagon("hex_legendary", {1.0f, 0.7f, 0.1f, 1.0f});
   engine::Entity& label = root.createChild("label");
   label.transform().setLocalPosition({0.0f, data.labelHeight, 0.0f});
   label.add<engine::ui::Canvas>().worldSpace = true;
@@ -134,6 +175,7 @@ void buildScrap(engine::Entity& root, const ScrapDescription& scrap) {
     body.setKinematic(true);  // until the burst
     piece.add<engine::BoxCollider>().setSize(scrap.pieceSize);
     piece.add<massScript>();
+    addPieceLook(piece, scrap.pieceSize);
   }
 }
 
@@ -171,9 +213,9 @@ const Templates& templates() {
     made->capturePoint = std::make_unique<engine::Template>(
         "capture point", [](engine::Entity& root) { buildCapturePoint(root, supplyData()); });
     made->healEffect = std::make_unique<engine::Template>(
-        "heal effect", [](engine::Entity& root) { buildEffect(root, supplyData().healEffectSeconds); });
+        "heal effect", [](engine::Entity& root) { buildEffect(root, supplyData().healEffectSeconds, {0.3f, 1.0f, 0.4f}); });
     made->upgradeEffect = std::make_unique<engine::Template>(
-        "upgrade effect", [](engine::Entity& root) { buildEffect(root, supplyData().upgradeEffectSeconds); });
+        "upgrade effect", [](engine::Entity& root) { buildEffect(root, supplyData().upgradeEffectSeconds, {1.0f, 0.85f, 0.2f}); });
     for (const ScrapDescription& scrap : data.scrap) {
       made->scrapOwned.push_back(
           std::make_unique<engine::Template>(scrap.name, [scrap](engine::Entity& root) { buildScrap(root, scrap); }));

@@ -22,6 +22,8 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace kestrune::content {
 namespace {
@@ -115,6 +117,27 @@ TEST(SupplyContent, CollectMassFindsItsRobot) {
   engine::World world;
   engine::Entity& bot = world.spawn(*robotTemplates().front());
   EXPECT_EQ(bot.get<collectMass>()->controller(), bot.get<robotController>());
+}
+
+TEST(SupplyContent, LooksAndEffectsHaveSomethingToDraw) {
+  const itemscript* item = itemTemplate().stats<itemscript>();
+  for (const auto* look : {&item->healthchild, &item->shildchild, &item->ammochild}) {
+    EXPECT_NE((*look)->get<engine::MeshRenderer>(), nullptr) << (*look)->name();
+  }
+  for (const engine::Template* effect : {&healEffectTemplate(), &upgradeEffectTemplate()}) {
+    const engine::ParticleSystem* particles = effect->stats<engine::ParticleSystem>();
+    ASSERT_NE(particles, nullptr) << effect->name();
+    EXPECT_FALSE(particles->settings().loop) << "a one-shot effect";
+    EXPECT_GT(particles->settings().burst, 0);
+  }
+  for (const engine::Template* tmpl : scrapTemplates()) {
+    for (const engine::Entity* piece : tmpl->prototype().children()) {
+      const engine::Entity* look = piece->findChild("look");
+      ASSERT_NE(look, nullptr);
+      EXPECT_NE(look->get<engine::MeshRenderer>(), nullptr);
+      EXPECT_EQ(look->get<engine::BoxCollider>(), nullptr);
+    }
+  }
 }
 
 struct BadSupplyCase {
