@@ -7,6 +7,7 @@
 #include "battle/robotController.h"
 #include "content/EmbeddedData.h"
 #include "content/RobotTemplates.h"
+#include "content/SupplyContent.h"
 #include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -69,6 +70,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
 
   roboholder& holder = world.createEntity("roboholder").add<roboholder>();
   holder.allrobots = robotTemplates();
+  addSupplies(world);
 
   engine::Entity& camera = world.createEntity("camera");
   camera.setTag("MainCamera");

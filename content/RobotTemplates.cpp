@@ -11,6 +11,7 @@
 #include "content/AnimationClips.h"
 #include "content/EmbeddedData.h"
 #include "engine/anim/AnimationController.h"
+#include "content/SupplyContent.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -101,6 +102,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
   // The walk clips of the robot's move type; their root motion moves the robot.
   fillAnimationController(root.add<engine::AnimationController>(), robot.movetype);
   fakenames& names = root.add<fakenames>();
+  addCollectionVolume(root);
 
   // Name tag, health bar and level display float over the robot on a world-space canvas.
   engine::Entity& tag = root.createChild("tag");
