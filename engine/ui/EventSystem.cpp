@@ -19,12 +19,14 @@ namespace {
 
 // Reverse draw order: children after their parent and later siblings after earlier ones are
 // drawn on top, so they are tried first.
+// False when a CanvasGroup on the entity takes it and its subtree out of hit-testing.
+bool raycastsReach(const Entity& entity) {
+  const CanvasGroup* group = entity.get<CanvasGroup>();
+  return !(group && group->isActiveAndEnabled() && !group->blocksRaycasts);
+}
+
 Graphic* raycastTree(const Entity& entity, glm::vec2 position) {
-  if (!entity.activeInHierarchy()) return nullptr;
-  if (const CanvasGroup* group = entity.get<CanvasGroup>();
-      group && group->isActiveAndEnabled() && !group->blocksRaycasts) {
-    return nullptr;
-  }
+  if (!entity.activeInHierarchy() || !raycastsReach(entity)) return nullptr;
   const auto& children = entity.children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (Graphic* hit = raycastTree(**it, position)) return hit;
@@ -70,6 +72,7 @@ Graphic* EventSystem::raycast(glm::vec2 position) const {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (auto canvas = canvases.rbegin(); canvas != canvases.rend(); ++canvas) {
+    if (!raycastsReach((*canvas)->entity())) continue;  // a group on the canvas itself
     const auto& children = (*canvas)->entity().children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
       if (Graphic* hit = raycastTree(**it, position)) return hit;
