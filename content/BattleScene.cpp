@@ -6,6 +6,7 @@
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
 #include "content/EmbeddedData.h"
+#include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -76,6 +77,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
 
   buildHud(world, canvasObject);
   world.createEntity("dropIn").add<DropInStandIn>(setup);
+  addBattleLooks(world);
 }
 
 }  // namespace
