@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "engine/core/World.h"
 #include "engine/render/Image.h"
@@ -18,6 +19,15 @@
 namespace kestrune::content {
 
 namespace {
+
+// Scene objects are still being built when the looks are added, so the world's lookups (which
+// skip objects under construction) cannot see them yet; search the world's list directly.
+engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag = false) {
+  for (const auto& entity : world.entities()) {
+    if (!entity->destroyPending() && (byTag ? entity->tag() == name : entity->name() == name)) return entity.get();
+  }
+  return nullptr;
+}
 
 using engine::Entity;
 using engine::ui::RectLayout;
@@ -155,7 +165,7 @@ void styleBars(Entity& canvas, Entity& backdrop) {
 
 // The start button and the countdown of the drop-in, where the scene has them.
 void styleStart(engine::World& world) {
-  Entity* start = world.findByName("start");
+  Entity* start = findBuilt(world, "start");
   if (!start || !start->get<engine::ui::Button>()) return;
   if (!start->get<RectLayout>()) place(*start, {0.5f, 0}, {0.5f, 0}, {360, 110}, {0, 130});
   if (!start->get<engine::ui::Image>()) start->add<engine::ui::Image>().color = {1.0f, 0.55f, 0.1f, 1.0f};
@@ -172,7 +182,7 @@ void buildMinimap(engine::World& world) {
   canvas.referenceResolution = engine::ui::Canvas::kDefaultReference * kMinimapCanvasFactor;
   canvas.sortingOrder = 2;
   Entity& frame = canvasObject.createChild("minimap");
-  place(frame, {1, 1}, {1, 1}, {kMinimapFrame, kMinimapFrame}, {-60, -560});
+  place(frame, {1, 1}, {1, 1}, {kMinimapFrame, kMinimapFrame}, {-60, -450});  // under the kill count
   frame.add<engine::ui::Image>().color = {0.05f, 0.07f, 0.06f, 0.55f};
 
   Entity& map = frame.createChild("map");
@@ -216,7 +226,7 @@ void buildBattleHud(engine::World& world) {
   Entity& backdropObject = world.createEntity("hud backdrop");
   engine::ui::Canvas& backdropCanvas = backdropObject.add<engine::ui::Canvas>();
   backdropCanvas.sortingOrder = -1;  // under the HUD canvas
-  if (Entity* canvas = world.findByName("canvas"); canvas && canvas->get<engine::ui::Canvas>()) {
+  if (Entity* canvas = findBuilt(world, "canvas"); canvas && canvas->get<engine::ui::Canvas>()) {
     styleBoard(*canvas, backdropObject);
     styleCounters(*canvas, backdropObject);
     styleBars(*canvas, backdropObject);

@@ -1,6 +1,7 @@
 #include "content/Looks.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/HudContent.h"
@@ -23,6 +24,15 @@
 namespace kestrune::content {
 
 namespace {
+
+// Scene objects are still being built when the looks are added, so the world's lookups (which
+// skip objects under construction) cannot see them yet; search the world's list directly.
+engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag = false) {
+  for (const auto& entity : world.entities()) {
+    if (!entity->destroyPending() && (byTag ? entity->tag() == name : entity->name() == name)) return entity.get();
+  }
+  return nullptr;
+}
 
 using engine::Color;
 using engine::Entity;
@@ -144,7 +154,7 @@ void layOutTag(Entity& tag) {
 }
 
 void addCamera(engine::World& world) {
-  Entity* holder = world.findWithTag("MainCamera");
+  Entity* holder = findBuilt(world, "MainCamera", true);
   if (!holder) return;
   engine::Camera& camera = holder->get<engine::Camera>() ? *holder->get<engine::Camera>() : holder->add<engine::Camera>();
   camera.fieldOfView = kCameraFieldOfView;
