@@ -8,6 +8,7 @@
 #include "content/EmbeddedData.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
+#include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -76,6 +77,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   camera.add<flowplayer>().offset = setup.cameraOffset;
 
   buildHud(world, canvasObject);
+  buildBattleDialogs(world);  // the message box and the match result dialog
   world.createEntity("dropIn").add<DropInStandIn>(setup);
   addBattleLooks(world);
 }
