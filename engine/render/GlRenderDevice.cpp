@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/DrawOrder.h"
+#include "engine/util/Log.h"
 
 namespace engine {
 
@@ -172,6 +173,7 @@ GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::mo
   glBindVertexArray(0);
   whiteTexture_ = Texture::create(Image(1, 1, Color::white()), TextureFilter::nearest);
   dotTexture_ = Texture::create(softDot());
+  if (!text_.ready()) log::warn("text will not be drawn: " + text_.error());
 }
 
 GlRenderDevice::~GlRenderDevice() {
@@ -360,6 +362,7 @@ void GlRenderDevice::render(const DrawList& list) {
   const glm::ivec2 size = drawableSize();
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);  // the last frame's UI left it on; opaque meshes need none
   glDepthMask(GL_TRUE);
   glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -575,8 +578,7 @@ std::optional<Image> GlRenderDevice::readPixels() {
 }
 
 void GlRenderDevice::collectGarbage() {
-  // Every few seconds at 60 fps is often enough: a dead mesh only costs GPU memory meanwhile.
-  if (++frames_ % 240 != 0) return;
+  if (++frames_ % static_cast<std::uint64_t>(std::max(sweepInterval, 1)) != 0) return;
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.source.expired()) {
       glDeleteVertexArrays(1, &it->second.vao);

@@ -33,6 +33,12 @@ class GlRenderDevice final : public RenderDevice {
   glm::vec2 measureText(const std::string& text, float fontSize, bool bold) override;
 
   Window& window() { return *window_; }
+  // Frames between sweeps that release GPU copies of meshes and textures nobody holds any more;
+  // a dead mesh only costs GPU memory meanwhile.
+  int sweepInterval = 240;
+  // GPU copies currently held (tests check that dead meshes and textures are released).
+  std::size_t gpuMeshCount() const { return meshes_.size(); }
+  std::size_t gpuTextureCount() const { return textures_.size(); }
   TextRasterizer& text() { return text_; }
 
  private:

@@ -1,6 +1,7 @@
 #include "engine/render/RenderDevice.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/render/GlRenderDevice.h"
 #include "engine/render/NullRenderDevice.h"
@@ -36,7 +37,12 @@ std::unique_ptr<RenderDevice> createRenderDevice(const WindowSettings& settings,
   if (!headless) {
     std::string error;
     if (auto window = Window::open(settings, &error)) {
-      return std::make_unique<GlRenderDevice>(std::move(window));
+      try {
+        return std::make_unique<GlRenderDevice>(std::move(window));
+      } catch (const std::runtime_error& failure) {
+        // A driver that rejects our shaders: better a headless game than none.
+        error = failure.what();
+      }
     }
     if (reason) *reason = "no window (" + error + "), running headless";
   }

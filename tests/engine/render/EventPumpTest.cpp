@@ -2,9 +2,13 @@
 // a display, so these run everywhere.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include <glm/geometric.hpp>
 
 #include "engine/input/Input.h"
+#include "engine/platform/DesktopSticks.h"
 #include "engine/platform/EventPump.h"
 #include "engine/platform/VirtualGamepad.h"
 
@@ -117,6 +121,36 @@ TEST_F(EventPumpTest, sticksReturnToRestWhenTheGamepadIsUnplugged) {
   nextFrame();
   EXPECT_EQ(input.stick(0), glm::vec2(0.0f));
   EXPECT_EQ(input.stick(1), glm::vec2(0.0f));
+}
+
+TEST(DesktopSticks, keysDriveTheMoveStickAndTheFurtherDeflectionWins) {
+  struct Case {
+    std::vector<Key> held;
+    glm::vec2 stick;
+    glm::vec2 expected;
+  };
+  const float d = std::sqrt(0.5f);
+  const std::vector<Case> cases{
+      {{}, {0, 0}, {0, 0}},
+      {{Key::w}, {0, 0}, {0, 1}},
+      {{Key::down}, {0, 0}, {0, -1}},
+      {{Key::a, Key::up}, {0, 0}, {-d, d}},  // diagonals are not faster
+      {{Key::a, Key::d}, {0, 0}, {0, 0}},    // opposite keys cancel
+      {{Key::right, Key::d}, {0, 0}, {1, 0}},
+      {{}, {0.3f, -0.2f}, {0.3f, -0.2f}},     // the stick alone
+      {{Key::w}, {0.5f, 0.0f}, {0, 1}},       // a full key beats a half stick
+  };
+  for (const auto& c : cases) {
+    Input input;
+    for (Key k : c.held) input.keyDown(k);
+    input.setStick(0, c.stick);
+    input.setStick(1, {0.0f, -0.75f});
+    input.beginFrame();
+    const glm::vec2 move = desktopMoveStick(input);
+    EXPECT_NEAR(move.x, c.expected.x, 1e-5f);
+    EXPECT_NEAR(move.y, c.expected.y, 1e-5f);
+    EXPECT_EQ(desktopAimStick(input), glm::vec2(0.0f, -0.75f));
+  }
 }
 
 }  // namespace

@@ -166,6 +166,46 @@ TEST_F(RenderDeviceTest, resizingKeepsTheAspectOfTheWorldAndTheScaleOfTheCanvas)
   EXPECT_NEAR(device_->canvasSize().x * device_->canvasScale(), 360.0f, 0.5f);
 }
 
+TEST_F(RenderDeviceTest, gpuCopiesOfDeadMeshesTexturesAndTextsAreReleased) {
+  auto& gl = static_cast<GlRenderDevice&>(*device_);
+  gl.sweepInterval = 10;
+  gl.text().maxIdleFrames = 5;
+  DrawList list = scene();
+  device_->render(list);
+  device_->present();
+  const std::size_t meshesBefore = gl.gpuMeshCount(), texturesBefore = gl.gpuTextureCount();
+  {
+    // A burst of short-lived things: own meshes, sprite textures and changing texts.
+    DrawList burst = scene();
+    for (int i = 0; i < 20; ++i) {
+      burst.meshes.push_back({Mesh::makeCube(0.5f), Material::create(Color::white()),
+                              glm::translate(glm::mat4(1), glm::vec3(i, 0, 0)), {}});
+      burst.sprites.push_back({Sprite::create(Texture::create(Image(4, 4, Color::white()))),
+                               glm::mat4(1), Color::white(), false, false, {}});
+      UiText t;
+      t.text = "-" + std::to_string(i * 7);
+      t.rect = {10, 10, 100, 30};
+      burst.ui.push_back(t);
+    }
+    device_->render(burst);
+    device_->present();
+  }
+  EXPECT_GE(gl.gpuMeshCount(), meshesBefore + 20);
+  EXPECT_GE(gl.gpuTextureCount(), texturesBefore + 40);
+  // The text cache lets go after its idle frames, the device after its next sweep.
+  for (int i = 0; i < 12; ++i) {
+    device_->render(list);
+    device_->present();
+  }
+  EXPECT_LT(gl.gpuTextureCount(), texturesBefore + 40) << "sprites are released first";
+  for (int i = 0; i < 12; ++i) {
+    device_->render(list);
+    device_->present();
+  }
+  EXPECT_EQ(gl.gpuMeshCount(), meshesBefore);
+  EXPECT_EQ(gl.gpuTextureCount(), texturesBefore);
+}
+
 TEST(RenderDeviceHeadless, fallsBackToTheNullDeviceWithOneLineOfReason) {
   const char* old = std::getenv("DISPLAY");
   const std::string saved = old ? old : "";
