@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/anim/AnimationController.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/render/SpriteRenderer.h"
@@ -65,9 +66,12 @@ struct IsoAnimFixture : ::testing::Test {
   engine::World world;
   engine::Entity& unit = world.createEntity("unit");
   engine::Entity& sprite = world.createEntity("sprite");
+  engine::AnimationController& controller = sprite.add<engine::AnimationController>();
   IsoAnim& anim = sprite.add<IsoAnim>();
   IsoAnimFixture() {
+    for (int k = 0; k < 8; ++k) controller.addState({.name = "a" + std::to_string(k), .length = 0.5f});
     anim.angleobject = unit;
+    anim.anims = controller;
     anim.animspeed = 1.5f;
   }
 };
@@ -76,19 +80,19 @@ TEST_F(IsoAnimFixture, StateFollowsTheHeadingAndSpeedFollowsMovement) {
   unit.transform().setEulerAngles({0, 90, 0});
   sprite.transform().setPosition({1, 0, 0});
   world.step(kFrame);
-  EXPECT_EQ(anim.requestedState(), "a1");
+  EXPECT_EQ(controller.currentState(), "a1");
   EXPECT_EQ(anim.isoRotation, 1);
-  EXPECT_FLOAT_EQ(anim.requestedSpeed(), 1.5f) << "moved from the origin";
+  EXPECT_FLOAT_EQ(controller.speed, 1.5f) << "moved from the origin";
   sprite.transform().setPosition({2, 0, 0});
   world.step(kFrame);
-  EXPECT_EQ(anim.requestedState(), "a1") << "moving without turning keeps the state";
-  EXPECT_FLOAT_EQ(anim.requestedSpeed(), 1.5f);
+  EXPECT_EQ(controller.currentState(), "a1") << "moving without turning keeps the state";
+  EXPECT_FLOAT_EQ(controller.speed, 1.5f);
   world.step(kFrame);
-  EXPECT_FLOAT_EQ(anim.requestedSpeed(), 0.0f) << "standing freezes the picture";
-  EXPECT_EQ(anim.requestedState(), "a1");
+  EXPECT_FLOAT_EQ(controller.speed, 0.0f) << "standing freezes the picture";
+  EXPECT_EQ(controller.currentState(), "a1");
   unit.transform().setEulerAngles({0, 0, 0});
   world.step(kFrame);
-  EXPECT_EQ(anim.requestedState(), "a7");
+  EXPECT_EQ(controller.currentState(), "a7");
 }
 
 TEST(IsoRotate, PicksThePictureOfTheSectorAndBorrowsAnAngleSource) {
