@@ -11,6 +11,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
@@ -186,6 +188,53 @@ void addDrawLayers(engine::World& world) {
   }
 }
 
+bool underGround(const Entity& e) {
+  for (const Entity* at = &e; at; at = at->parent()) {
+    if (at->compareTag("ground")) return true;
+  }
+  return false;
+}
+
+// The triangles of a ground collider as a drawable mesh, with smooth normals from its faces.
+engine::MeshPtr meshOf(const engine::MeshCollider& collider) {
+  std::vector<engine::MeshVertex> vertices(collider.vertices().size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    vertices[i].position = collider.vertices()[i];
+    vertices[i].normal = glm::vec3(0.0f);
+    vertices[i].uv = {collider.vertices()[i].x / 10.0f, collider.vertices()[i].z / 10.0f};
+  }
+  const std::vector<uint32_t>& indices = collider.indices();
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const glm::vec3& a = vertices[indices[t]].position;
+    const glm::vec3 n = glm::cross(vertices[indices[t + 1]].position - a, vertices[indices[t + 2]].position - a);
+    for (size_t k = 0; k < 3; ++k) vertices[indices[t + k]].normal += n;
+  }
+  for (engine::MeshVertex& v : vertices) {
+    const float length = glm::length(v.normal);
+    v.normal = length > 0 ? v.normal / length : glm::vec3(0, 1, 0);
+    if (v.normal.y < 0) v.normal = -v.normal;  // the ground is seen from above whichever way it winds
+  }
+  return std::make_shared<engine::Mesh>(std::move(vertices), indices);
+}
+
+// The arena's ground and its blocks and walls are physics shapes; what has no look of its own
+// gets one from its collider: grass on the ground mesh, stone on the boxes.
+void dressArena(engine::World& world) {
+  static const MaterialPtr grass = Material::create(kGroundColour);
+  static const MaterialPtr stone = Material::create(Color(0.55f, 0.52f, 0.47f));
+  std::vector<Entity*> bare;
+  for (const auto& entity : world.entities()) {
+    if (!entity->destroyPending() && !entity->get<engine::Renderer>() && underGround(*entity)) bare.push_back(entity.get());
+  }
+  for (Entity* e : bare) {
+    if (const auto* ground = e->get<engine::MeshCollider>(); ground && !ground->indices().empty()) {
+      e->add<MeshRenderer>(meshOf(*ground), grass);
+    } else if (const auto* box = e->get<engine::BoxCollider>()) {
+      part(*e, "look", PrimitiveMesh::cube, stone, {0, 0, 0}, box->size());
+    }
+  }
+}
+
 }  // namespace
 
 const MaterialPtr& playerTeamMaterial() {
@@ -219,6 +268,7 @@ void addRobotLooks(Entity& root, MoveType movetype, robotType robottype) {
 
 void addBattleLooks(engine::World& world) {
   addDrawLayers(world);
+  dressArena(world);
   addCamera(world);
   addSounds(world);
   buildBattleHud(world);

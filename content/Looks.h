@@ -17,6 +17,7 @@ namespace kestrune::content {
 inline constexpr engine::Color kPlayerTeamColour{0.15f, 0.45f, 1.0f, 1.0f};
 inline constexpr engine::Color kEnemyTeamColour{0.95f, 0.18f, 0.12f, 1.0f};
 inline constexpr engine::Color kBattleBackground{0.16f, 0.2f, 0.14f, 1.0f};
+inline constexpr engine::Color kGroundColour{0.36f, 0.55f, 0.3f, 1.0f};
 
 const engine::MaterialPtr& playerTeamMaterial();
 const engine::MaterialPtr& enemyTeamMaterial();

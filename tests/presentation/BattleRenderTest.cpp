@@ -78,8 +78,10 @@ TEST_F(BattleRenderTest, SeededBattleShowsGroundTeamColoursAndHudText) {
 
   // Most of the picture is the battle's ground colour.
   for (const engine::Image* image : {&first, &later}) {
+    // The arena's grass where it has a ground, lit from above; the battle's background elsewhere.
     const int ground = countPixels(*image, {0, 0, image->width, image->height}, [](const Color& c) {
-      return engine::rendertest::near(c, content::kBattleBackground, 0.06f);
+      const bool grass = c.g > 0.25f && c.g > c.r + 0.08f && c.g > c.b + 0.12f;
+      return grass || engine::rendertest::near(c, content::kBattleBackground, 0.06f);
     });
     EXPECT_GT(ground, image->width * image->height / 2);
   }
