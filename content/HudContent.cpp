@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <string>
-#include <string_view>
 
+#include "content/Looks.h"
 #include "engine/core/World.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
@@ -19,15 +19,6 @@
 namespace kestrune::content {
 
 namespace {
-
-// Scene objects are still being built when the looks are added, so the world's lookups (which
-// skip objects under construction) cannot see them yet; search the world's list directly.
-engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag = false) {
-  for (const auto& entity : world.entities()) {
-    if (!entity->destroyPending() && (byTag ? entity->tag() == name : entity->name() == name)) return entity.get();
-  }
-  return nullptr;
-}
 
 using engine::Entity;
 using engine::ui::RectLayout;

@@ -27,15 +27,6 @@ namespace kestrune::content {
 
 namespace {
 
-// Scene objects are still being built when the looks are added, so the world's lookups (which
-// skip objects under construction) cannot see them yet; search the world's list directly.
-engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag = false) {
-  for (const auto& entity : world.entities()) {
-    if (!entity->destroyPending() && (byTag ? entity->tag() == name : entity->name() == name)) return entity.get();
-  }
-  return nullptr;
-}
-
 using engine::Color;
 using engine::Entity;
 using engine::Material;
@@ -236,6 +227,13 @@ void dressArena(engine::World& world) {
 }
 
 }  // namespace
+
+engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag) {
+  for (const auto& entity : world.entities()) {
+    if (!entity->destroyPending() && (byTag ? entity->tag() == name : entity->name() == name)) return entity.get();
+  }
+  return nullptr;
+}
 
 const MaterialPtr& playerTeamMaterial() {
   static const MaterialPtr material = [] {

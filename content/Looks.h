@@ -2,6 +2,8 @@
 // How the battle looks: robot bodies in team colours with turrets and barrels, the bars and name
 // over each robot, the main camera, the sound singletons, and the arena pieces that exist in the
 // scene. Plain primitives and colours we choose ourselves.
+#include <string_view>
+
 #include "battle/robotEnums.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
@@ -18,6 +20,11 @@ inline constexpr engine::Color kPlayerTeamColour{0.15f, 0.45f, 1.0f, 1.0f};
 inline constexpr engine::Color kEnemyTeamColour{0.95f, 0.18f, 0.12f, 1.0f};
 inline constexpr engine::Color kBattleBackground{0.16f, 0.2f, 0.14f, 1.0f};
 inline constexpr engine::Color kGroundColour{0.36f, 0.55f, 0.3f, 1.0f};
+
+// Scene objects are still being built when the looks are added, and the world's lookups skip
+// objects under construction: this searches the world's list directly (first match, by name or
+// by tag).
+engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag = false);
 
 const engine::MaterialPtr& playerTeamMaterial();
 const engine::MaterialPtr& enemyTeamMaterial();
