@@ -4,6 +4,7 @@
 #include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
+#include "engine/anim/AnimationController.h"
 #include "engine/core/World.h"
 #include "presentation/flowplayer.h"
 #include "presentation/groupcolor.h"
@@ -102,8 +103,10 @@ float robotController::getDamage() const {
 // audiosoruce (the robot's audio source) joins when audio lands.
 void robotController::fetchBodyAndSound() { botrg = get<engine::RigidBody>(); }
 
-// Left to bind when animation lands: set the controller's "speed" parameter to 0.
-void robotController::stopWalkAnimation() {}
+// The walk animation stops at once: its "speed" parameter goes to 0 without damping.
+void robotController::stopWalkAnimation() {
+  if (engine::AnimationController* animator = get<engine::AnimationController>()) animator->setFloat("speed", 0.0f);
+}
 
 // Non-kinematic, vertical position and all rotations frozen: the movement components turn the
 // robot by rotating it directly and move it by its horizontal velocity.

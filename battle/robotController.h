@@ -54,8 +54,6 @@ class robotController : public engine::Component {
   void upgradeRobot();
 
  private:
-  // The audio source and the animation controller are not in the engine yet; their uses sit in
-  // these functions, which leave them out until they are bound.
   void fetchBodyAndSound();
   void stopWalkAnimation();
   void makeBodyDriven();

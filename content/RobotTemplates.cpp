@@ -8,8 +8,10 @@
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "combat/weapon.h"
+#include "content/AnimationClips.h"
 #include "content/EmbeddedData.h"
 #include "content/Looks.h"
+#include "engine/anim/AnimationController.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -97,6 +99,8 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
   root.add<playerMovment>();
   root.add<newaimovment>();
   root.add<groupcolor>();
+  // The walk clips of the robot's move type; their root motion moves the robot.
+  fillAnimationController(root.add<engine::AnimationController>(), robot.movetype);
   fakenames& names = root.add<fakenames>();
 
   // Name tag, health bar and level display float over the robot on a world-space canvas.

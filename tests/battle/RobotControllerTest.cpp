@@ -2,6 +2,8 @@
 
 #include "BattleFixture.h"
 #include "battle/roboholder.h"
+#include "engine/anim/AnimationController.h"
+#include "engine/physics/RigidBody.h"
 
 namespace kestrune::testing {
 namespace {
@@ -101,6 +103,22 @@ TEST(RobotWithoutScene, AiAndIdleWorkWithoutCameraHudOrMatchRules) {
   EXPECT_FALSE(rc.get<newaimovment>()->enabled());
   world.steps(3, kFrame);  // nothing to bind per frame either
   EXPECT_EQ(rc.botstate, robotState::non);
+}
+
+TEST(RobotAnimation, EverySwitchStopsTheWalkAnimationEvenToTheSameState) {
+  engine::World world;
+  engine::Template tmpl("bot", [](engine::Entity& root) {
+    root.add<robotController>();
+    auto& animator = root.add<engine::AnimationController>();
+    animator.addFloat("speed", 0.0f);
+  });
+  robotController& rc = *world.spawn(tmpl).get<robotController>();
+  auto* animator = rc.get<engine::AnimationController>();
+  for (robotState state : {robotState::ai, robotState::ai, robotState::non, robotState::non}) {
+    animator->setFloat("speed", 0.8f);
+    rc.setRobotState(state);
+    EXPECT_EQ(animator->getFloat("speed"), 0.0f);
+  }
 }
 
 TEST(RobotBody, DrivenStatesMakeTheBodyDynamicAndUprightIdleKeepsIt) {

@@ -324,6 +324,20 @@ TEST_F(AnimationTest, DisabledControllerHoldsItsPoseAndYieldsNoMotion) {
   EXPECT_EQ(handler.seen.size(), deliveries + 1);
 }
 
+TEST_F(AnimationTest, PausedGameStillDeliversRootMotionButItIsZero) {
+  Journal journal;
+  auto& handler = entity.add<VelocityHandler>(journal);
+  anim.addState(moveBlend());
+  anim.setFloat("speed", 1.0f);
+  world.step(0.05f);
+  const float t = anim.normalizedTime();
+  world.time().setTimeScale(0.0f);
+  world.steps(3, 0.05f);
+  ASSERT_EQ(handler.seen.size(), 4u);  // the handler decides what a paused frame means
+  EXPECT_EQ(handler.seen.back(), glm::vec3(0.0f));
+  EXPECT_EQ(anim.normalizedTime(), t);
+}
+
 TEST_F(AnimationTest, RootMotionArrivesOncePerFrameBetweenFrameAndAfterFrame) {
   Journal journal;
   entity.add<MotionProbe>(journal);
