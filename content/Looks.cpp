@@ -108,6 +108,31 @@ void addTurret(Entity& turret, robotType robottype, std::vector<MeshRenderer*>& 
   }
 }
 
+// The parts a level-up shows (hidden until then), in the robot's team colour or dark metal.
+void addUpgradeParts(Entity& root, std::vector<MeshRenderer*>& team) {
+  struct Look {
+    const char* name;
+    PrimitiveMesh mesh;
+    bool teamColoured;
+    glm::vec3 at;
+    glm::vec3 scale;
+  };
+  static const Look looks[] = {
+      {"shoulder plates", PrimitiveMesh::cube, true, {0, 1.25f, 0}, {1.7f, 0.15f, 0.6f}},
+      {"antenna", PrimitiveMesh::cylinder, false, {-0.4f, 2.1f, -0.3f}, {0.06f, 0.4f, 0.06f}},
+      {"side armour", PrimitiveMesh::cube, true, {0, 0.8f, 0}, {1.6f, 0.35f, 0.9f}},
+      {"exhaust stacks", PrimitiveMesh::cylinder, false, {0, 1.4f, -0.6f}, {0.5f, 0.25f, 0.2f}},
+      {"rocket pods", PrimitiveMesh::cube, false, {0, 1.75f, -0.2f}, {1.4f, 0.25f, 0.45f}},
+      {"crest", PrimitiveMesh::sphere, true, {0, 2.0f, 0}, {0.35f, 0.35f, 0.35f}},
+  };
+  for (const Look& look : looks) {
+    Entity* shown = root.findChild(look.name);
+    if (!shown) continue;
+    MeshRenderer& r = part(*shown, "look", look.mesh, look.teamColoured ? enemyTeamMaterial() : metal(), look.at, look.scale);
+    if (look.teamColoured) team.push_back(&r);
+  }
+}
+
 engine::ui::RectLayout& layout(Entity& e, glm::vec2 size, glm::vec2 at) {
   engine::ui::RectLayout& rect = e.get<engine::ui::RectLayout>() ? *e.get<engine::ui::RectLayout>()
                                                                  : e.add<engine::ui::RectLayout>();
@@ -256,6 +281,7 @@ const MaterialPtr& enemyTeamMaterial() {
 void addRobotLooks(Entity& root, MoveType movetype, robotType robottype) {
   std::vector<MeshRenderer*> team = addHull(root, movetype);
   if (Entity* turret = root.findChild("turret")) addTurret(*turret, robottype, team);
+  addUpgradeParts(root, team);
   if (Entity* tag = root.findChild("tag")) layOutTag(*tag);
   if (groupcolor* colours = root.get<groupcolor>()) {
     colours->mygroup = playerTeamMaterial();
