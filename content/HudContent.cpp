@@ -158,7 +158,8 @@ void styleBars(Entity& canvas, Entity& backdrop) {
 void styleStart(engine::World& world) {
   Entity* start = findBuilt(world, "start");
   if (!start || !start->get<engine::ui::Button>()) return;
-  if (!start->get<RectLayout>()) place(*start, {0.5f, 0}, {0.5f, 0}, {360, 110}, {0, 130});
+  // Bottom right, clear of the player's robot, which the camera keeps just below the centre.
+  if (!start->get<RectLayout>()) place(*start, {1, 0}, {1, 0}, {300, 100}, {-40, 110});
   if (!start->get<engine::ui::Image>()) start->add<engine::ui::Image>().color = {1.0f, 0.55f, 0.1f, 1.0f};
   if (!start->findChild("caption")) {
     Entity& caption = label(*start, "caption", "START").entity();

@@ -211,25 +211,16 @@ bool underGround(const Entity& e) {
   return false;
 }
 
-// The triangles of a ground collider as a drawable mesh, with smooth normals from its faces.
+// The triangles of a ground collider as a drawable mesh. Every normal points up: the ground is
+// nearly flat, and normals from its long thin triangles shade it in visible stripes.
 engine::MeshPtr meshOf(const engine::MeshCollider& collider) {
   std::vector<engine::MeshVertex> vertices(collider.vertices().size());
   for (size_t i = 0; i < vertices.size(); ++i) {
     vertices[i].position = collider.vertices()[i];
-    vertices[i].normal = glm::vec3(0.0f);
+    vertices[i].normal = glm::vec3(0, 1, 0);
     vertices[i].uv = {collider.vertices()[i].x / 10.0f, collider.vertices()[i].z / 10.0f};
   }
   const std::vector<uint32_t>& indices = collider.indices();
-  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-    const glm::vec3& a = vertices[indices[t]].position;
-    const glm::vec3 n = glm::cross(vertices[indices[t + 1]].position - a, vertices[indices[t + 2]].position - a);
-    for (size_t k = 0; k < 3; ++k) vertices[indices[t + k]].normal += n;
-  }
-  for (engine::MeshVertex& v : vertices) {
-    const float length = glm::length(v.normal);
-    v.normal = length > 0 ? v.normal / length : glm::vec3(0, 1, 0);
-    if (v.normal.y < 0) v.normal = -v.normal;  // the ground is seen from above whichever way it winds
-  }
   return std::make_shared<engine::Mesh>(std::move(vertices), indices);
 }
 

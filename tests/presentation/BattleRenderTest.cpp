@@ -89,12 +89,15 @@ TEST_F(BattleRenderTest, SeededBattleShowsGroundTeamColoursAndHudText) {
   // Every robot on screen shows its team's colour where it stands.
   int onScreen = 0;
   int enemiesSeen = 0;
+  bool playerChecked = false;
   for (engine::Entity* robot : world.findAllWithTag("robot")) {
     const auto* rc = robot->get<robotController>();
     if (!rc || rc->botstate == robotState::non) continue;
     const glm::ivec2 p = pixelOf(robot->transform().position() + glm::vec3(0, 0.8f, 0));
-    if (p.x < 40 || p.y < 40 || p.x > 1240 || p.y > 680) continue;
+    // The world between the HUD's panels: board and minimap along the top, bars along the bottom.
+    if (p.x < 40 || p.y < 200 || p.x > 1040 || p.y > 600) continue;
     ++onScreen;
+    if (rc->botstate == robotState::player) playerChecked = true;
     const Region around{p.x - 25, p.y - 25, p.x + 25, p.y + 25};
     const bool mine = rc->botstate == robotState::player;
     const int team = countPixels(later, around, mine ? blueish : redish);
@@ -104,7 +107,7 @@ TEST_F(BattleRenderTest, SeededBattleShowsGroundTeamColoursAndHudText) {
       EXPECT_LT(countPixels(later, around, blueish), team / 4) << "an enemy is not painted blue";
     }
   }
-  EXPECT_GE(onScreen, 1) << "the camera follows the player's robot";
+  EXPECT_TRUE(playerChecked) << "the camera follows the player's robot";
   RecordProperty("enemiesOnScreen", enemiesSeen);
 
   // The HUD's kill count and its caption are drawn in their rectangle (top right).
