@@ -6,6 +6,7 @@
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
 #include "content/EmbeddedData.h"
+#include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
 #include "content/UiBuilders.h"
@@ -80,6 +81,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   buildHud(world, canvasObject);
   buildBattleDialogs(world);  // the message box and the match result dialog
   world.createEntity("dropIn").add<DropInStandIn>(setup);
+  addBattleLooks(world);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "combat/weapon.h"
 #include "content/AnimationClips.h"
 #include "content/EmbeddedData.h"
+#include "content/Looks.h"
 #include "engine/anim/AnimationController.h"
 #include "content/SupplyContent.h"
 #include "engine/ui/Canvas.h"
@@ -137,6 +138,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
     shown.setActive(false);  // shown by a level-up
     rc.robotups.emplace_back(shown);
   }
+  addRobotLooks(root, robot.movetype, robot.robottype);
 }
 
 struct Catalogue {
