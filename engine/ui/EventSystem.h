@@ -34,8 +34,11 @@ class EventSystem : public System {
   explicit EventSystem(World& world) : System(world) {}
   static EventSystem& of(World& world);
 
-  // Runs the event path for the current frame unless it already ran in it.
+  // Runs the event path for the current frame unless it already ran in it. The frame loop calls it
+  // through beginFrame, so every onPhysicsStep and onFrame sees this frame's clicks and sticks;
+  // the controls also call it from their onFrame, which covers a world without the system yet.
   void update();
+  void beginFrame() override { update(); }
 
   // The topmost graphic under a point (canvas units) that takes part in hit-testing, or null.
   // Screen-space canvases only, higher sortingOrder first; within a canvas in reverse draw order.
