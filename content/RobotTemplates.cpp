@@ -9,6 +9,7 @@
 #include "battle/robotController.h"
 #include "combat/weapon.h"
 #include "content/EmbeddedData.h"
+#include "content/RobotBodies.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -131,6 +132,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
     shown.setActive(false);  // shown by a level-up
     rc.robotups.emplace_back(shown);
   }
+  addRobotBody(root);
 }
 
 struct Catalogue {
