@@ -33,6 +33,7 @@ namespace kestrune::content {
 namespace {
 
 constexpr int kGroundCells = 12;  // ground quads per side of the mesh
+constexpr double kPropSettleSeconds = 3;  // a prop dropped from 8 units has landed and stopped by then
 
 glm::vec3 readVec3(const nlohmann::json& j) {
   return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
@@ -65,6 +66,21 @@ class PooledEffect : public engine::Component {
   engine::Routine giveBackLater() {
     co_await engine::seconds(seconds_);
     ObjectPool::giveBack(world(), entity());
+  }
+  double seconds_;
+};
+
+// A prop drops from its creation height and, once it has come to rest, stays where it lies: its
+// body turns kinematic, so the resting props cost the physics nothing against the ground.
+class PropSettle : public engine::Component {
+ public:
+  explicit PropSettle(double seconds) : seconds_(seconds) {}
+  void onFirstFrame() override { startRoutine(settle()); }
+
+ private:
+  engine::Routine settle() {
+    co_await engine::seconds(seconds_);
+    if (engine::RigidBody* body = get<engine::RigidBody>()) body->setKinematic(true);
   }
   double seconds_;
 };
@@ -127,6 +143,7 @@ void buildLayout(engine::Entity& root, const LayoutDescription& layout) {
 void buildProp(engine::Entity& root, const PropDescription& prop) {
   engine::RigidBody& body = root.add<engine::RigidBody>();
   body.setMass(prop.mass);
+  root.add<PropSettle>(kPropSettleSeconds);
   root.add<engine::BoxCollider>().setSize(prop.size);
 }
 
