@@ -289,6 +289,7 @@ void buildDropIn(engine::World& world, const BattleSetup& setup) {
   engine::Entity& joystickObject = canvas.createChild("joystickMove");
   joystickObject.setTag("joystickMove");
   engine::ui::Joystick& joystick = joystickObject.add<engine::ui::Joystick>();
+  joystick.kind = engine::ui::JoystickKind::dynamic;
   engine::Entity& gameui = canvas.createChild("gameui");
   engine::ui::CanvasGroup& gameGroup = gameui.add<engine::ui::CanvasGroup>();
   gameGroup.alpha = 0;  // shown when the countdown ends
