@@ -4,6 +4,7 @@
 
 #include "battle/BattleLayers.h"
 #include "battle/gameConfigs.h"
+#include "battle/massScript.h"
 #include "battle/robotController.h"
 #include "battle/zoneScript.h"
 #include "combat/ObjectPool.h"
@@ -86,11 +87,11 @@ void healthScript::destroyRobot() {
   w.destroy(entity());
 }
 
-// Binds to the scrap-mass piece once it exists on the parts: start its domases routine and
-// hand it the new body as myrb.
 void healthScript::startMassRoutine(engine::Entity& part, engine::RigidBody& body) {
-  (void)part;
-  (void)body;
+  massScript* piece = part.get<massScript>();
+  if (!piece) return;
+  piece->startRoutine(piece->domases());
+  piece->myrb = &body;
 }
 
 }  // namespace kestrune

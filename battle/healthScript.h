@@ -51,8 +51,8 @@ class healthScript : public engine::Component {
 
  private:
   void destroyRobot();
-  // The part's scrap-mass routine: after a delay the part becomes collectable; the new body
-  // becomes its massScript's body.
+  // Starts the part's collect-delay routine (it becomes collectable scrap mass later) and hands
+  // the new body to its massScript.
   void startMassRoutine(engine::Entity& part, engine::RigidBody& body);
 
   bool started = false;  // entered the safe zone at least once

@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/BattleLayers.h"
+#include "battle/collectMass.h"
 #include "battle/healthScript.h"
 #include "battle/landingScript.h"
+#include "battle/massScript.h"
 #include "battle/robotController.h"
 #include "content/ArenaContent.h"
 #include "content/EmbeddedData.h"
@@ -97,6 +99,7 @@ void addRobotBody(engine::Entity& root) {
     part.transform().setLocalPosition(
         {std::sin(angle) * body->size.x * 0.4f, body->size.y * 0.6f, std::cos(angle) * body->size.z * 0.4f});
     part.transform().setLocalScale(body->partSize);
+    part.add<massScript>();
     hs->botparts.emplace_back(part);
   }
 
@@ -105,6 +108,7 @@ void addRobotBody(engine::Entity& root) {
   hs->burnEffect = effects.burn;
   hs->item = effects.drop;
   root.add<landingScript>().effect = effects.landing;
+  root.add<collectMass>();
 }
 
 }  // namespace kestrune::content
