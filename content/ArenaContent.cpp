@@ -200,7 +200,8 @@ void addBox(engine::Entity& parent, const std::string& name, const glm::vec3& ce
   box.add<engine::BoxCollider>().setSize(size);
 }
 
-// The arena root (tag "ground"): the ground mesh and the walls around the playable square.
+}  // namespace
+
 engine::Entity& buildArenaRoot(engine::World& world, const ArenaData& data) {
   engine::Entity& arena = world.createEntity("arena");
   arena.setTag("ground");
@@ -234,6 +235,8 @@ engine::Entity& buildArenaRoot(engine::World& world, const ArenaData& data) {
   addBox(arena, "wall north", {s * 0.5f, h * 0.5f, s + t * 0.5f}, {s, h, t});
   return ground;
 }
+
+namespace {
 
 void buildZone(engine::World& world, const ZoneTuning& tuning) {
   engine::Entity& zoneObject = world.createEntity("zone");

@@ -13,6 +13,7 @@
 #include "engine/physics/LayerMatrix.h"
 
 namespace engine {
+class Entity;
 class World;
 }
 
@@ -70,6 +71,10 @@ struct ArenaTemplates {
   std::vector<const engine::Template*> all() const;
 };
 const ArenaTemplates& arenaTemplates();
+
+// The arena root (tag "ground") with the ground mesh and the walls around the playable square;
+// returns the ground's object.
+engine::Entity& buildArenaRoot(engine::World& world, const ArenaData& data);
 
 // Builds the arena into the world (during the battle scene's build): layers on the physics
 // system, arena root with ground and walls, map loader, prop scatter, safe zone, the object
