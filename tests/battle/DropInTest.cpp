@@ -262,7 +262,9 @@ TEST_F(LandingFixture, ShowsOnceInTheFirstFrameAfterTheSwitchAtTheRobot) {
   world.step(kFrame);
   ASSERT_EQ(effects(), 1u);
   for (const auto& e : world.entities()) {
-    if (e->sourceTemplate() == &effect) EXPECT_EQ(e->transform().position(), glm::vec3(3, 7, 4));
+    if (e->sourceTemplate() == &effect) {
+      EXPECT_EQ(e->transform().position(), glm::vec3(3, 7, 4));
+    }
   }
   EXPECT_TRUE(robot.get<landingScript>()->shown());
   EXPECT_FALSE(robot.get<landingScript>()->enabled());
