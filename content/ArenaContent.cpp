@@ -13,7 +13,6 @@
 #include "content/BattleScene.h"
 #include "content/EmbeddedData.h"
 #include "content/RobotTemplates.h"
-#include "content/SupplyContent.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"
@@ -421,7 +420,6 @@ void buildArena(engine::World& world, const BattleSetup& setup, const ZoneTuning
   buildZone(world, zone);
   world.createEntity("navigation bake").add<ArenaNavBake>();
   buildDropIn(world, setup);
-  buildSupplies(world, setup.supplies);
 }
 
 }  // namespace kestrune::content

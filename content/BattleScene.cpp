@@ -82,7 +82,6 @@ BattleSetup battleSetup() {
     setup.cameraOffset = readVec3(j.at("cameraOffset"));
     setup.cameraEuler = readVec3(j.at("cameraEuler"));
     setup.zone = arenaData().zone;
-    setup.supplies = supplyData();
   } catch (const nlohmann::json::exception& e) {
     engine::log::error(std::string("battle.json: ") + e.what());
     return BattleSetup{};

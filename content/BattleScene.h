@@ -7,7 +7,6 @@
 #include <glm/glm.hpp>
 
 #include "content/ArenaContent.h"
-#include "content/SupplyContent.h"
 
 namespace engine {
 class World;
@@ -26,7 +25,6 @@ struct BattleSetup {
   glm::vec3 cameraOffset{0.0f};  // world units: camera minus followed robot
   glm::vec3 cameraEuler{0.0f};   // degrees
   ZoneTuning zone;               // from content/data/arena.json
-  SupplyData supplies;           // from content/data/supplies.json
 };
 
 // The embedded battle.json; an unreadable file gives the logged reason and an empty setup.

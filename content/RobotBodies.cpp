@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/BattleLayers.h"
-#include "battle/collectMass.h"
 #include "battle/healthScript.h"
 #include "battle/landingScript.h"
 #include "battle/massScript.h"
@@ -108,7 +107,6 @@ void addRobotBody(engine::Entity& root) {
   hs->burnEffect = effects.burn;
   hs->item = effects.drop;
   root.add<landingScript>().effect = effects.landing;
-  root.add<collectMass>();
 }
 
 }  // namespace kestrune::content
