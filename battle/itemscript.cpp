@@ -11,8 +11,6 @@
 namespace kestrune {
 
 void itemscript::onFirstFrame() {
-  (void)isgetting;
-  (void)currenthit;
   itemtype = itemType::health;
   if (gameConfigs::ins) giveAmount = gameConfigs::ins->healthGiveAmount;
   if (engine::Entity* look = healthchild.get()) look->setActive(true);

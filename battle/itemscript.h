@@ -20,13 +20,13 @@ class itemscript : public engine::Component {
   int giveAmount = 20;                   // hit points restored; replaced by gameConfigs.healthGiveAmount
 
  private:
-  bool isgetting = false;  // kept from the template; nothing uses it
+  [[maybe_unused]] bool isgetting = false;  // kept from the template; nothing uses it
 
  public:
   engine::Ref<engine::ui::Image> circleImage;  // kept from the template; nothing uses it
 
  private:
-  engine::Ref<engine::Collider> currenthit;  // kept from the template; nothing uses it
+  [[maybe_unused]] engine::Ref<engine::Collider> currenthit;  // kept from the template; nothing uses it
 
  public:
   engine::Ref<engine::Entity> shildchild;    // look of a shield item; never shown

@@ -16,15 +16,22 @@ void massScript::onCreate() { myrb = get<engine::RigidBody>(); }
 void massScript::onPhysicsStep() {
   engine::Entity* target = robot.get();
   if (!target) return;
-  const glm::vec3 from = transform().position();
-  const glm::vec3 next = engine::math::moveTowards(from, target->transform().position(), kPieceSpeed);
-  // A physics move, so the piece sweeps into the robot instead of jumping through it.
-  if (engine::RigidBody* body = myrb.get()) {
+  engine::Transform& t = transform();
+  const glm::vec3 next = engine::math::moveTowards(t.position(), target->transform().position(), kPieceSpeed);
+  const glm::vec3 scale = t.localScale();
+  const glm::vec3 smaller = engine::math::moveTowards(scale, glm::vec3(kEndSize), kShrinkRate);
+  engine::RigidBody* body = myrb.get();
+  if (smaller != scale) {
+    t.setLocalScale(smaller);
+    // The physics system takes any transform change from code as a teleport, which drops a
+    // pending physics move: while the piece still shrinks it is placed at the step's end point.
+    t.setPosition(next);
+  } else if (body) {
+    // A physics move, so the piece sweeps into the robot instead of jumping through it.
     body->movePosition(next);
   } else {
-    transform().setPosition(next);
+    t.setPosition(next);
   }
-  transform().setLocalScale(engine::math::moveTowards(transform().localScale(), glm::vec3(kEndSize), kShrinkRate));
 }
 
 void massScript::onTriggerBegin(engine::Collider& other) {

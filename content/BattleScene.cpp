@@ -8,6 +8,7 @@
 #include "content/ArenaContent.h"
 #include "content/EmbeddedData.h"
 #include "content/RobotTemplates.h"
+#include "content/SupplyContent.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -67,6 +68,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
 
   buildHud(world, canvasObject);
   buildArena(world, setup, setup.zone);
+  addSupplies(world);  // after the arena: it places on the mesh the arena bakes
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "combat/weapon.h"
 #include "content/EmbeddedData.h"
 #include "content/RobotBodies.h"
+#include "content/SupplyContent.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -98,6 +99,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
   root.add<newaimovment>();
   root.add<groupcolor>();
   fakenames& names = root.add<fakenames>();
+  addCollectionVolume(root);
 
   // Name tag, health bar and level display float over the robot on a world-space canvas.
   engine::Entity& tag = root.createChild("tag");

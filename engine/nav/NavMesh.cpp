@@ -72,7 +72,7 @@ bool NavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& s, std::s
   std::vector<float> vertices;
   vertices.reserve(geometry.vertices.size() * 3);
   for (const glm::vec3& v : geometry.vertices) vertices.insert(vertices.end(), {v.x, v.y, v.z});
-  std::vector<int> triangles(geometry.indices.begin(), geometry.indices.begin() + triangleCount * 3);
+  std::vector<int> triangles(geometry.indices.begin(), geometry.indices.begin() + ptrdiff_t(triangleCount) * 3);
 
   rcConfig cfg{};
   cfg.cs = s.cellSize;
@@ -223,7 +223,8 @@ std::optional<std::vector<glm::vec3>> NavMesh::findPath(const glm::vec3& from, c
     return std::nullopt;
   }
   std::vector<glm::vec3> path;
-  for (int i = 0; i < cornerCount; ++i) path.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+  path.reserve(size_t(cornerCount));
+  for (size_t i = 0; i < size_t(cornerCount); ++i) path.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
   return path;
 }
 

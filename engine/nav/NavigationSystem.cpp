@@ -209,7 +209,7 @@ float NavigationSystem::remainingDistance(const NavAgent& agent) const {
   glm::vec3 from = toGlm(a->npos);
   float total = 0.0f;
   for (int i = 0; i < count; ++i) {
-    const glm::vec3 corner = toGlm(&corners[i * 3]);
+    const glm::vec3 corner = toGlm(&corners[ptrdiff_t(i) * 3]);
     total += glm::length(corner - from);
     from = corner;
   }

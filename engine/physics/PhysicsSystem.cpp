@@ -216,9 +216,24 @@ void PhysicsSystem::syncCollider(Collider& c, bool force) {
 }
 
 void PhysicsSystem::writeBack() {
+  // Parents first: writing a parent moves its children's entities, and a child body's own pose
+  // must land after that, not be dragged along by it.
+  std::vector<std::pair<int, RigidBody*>> order;
+  order.reserve(bodies_.size());
   for (const Ref<RigidBody>& ref : bodies_) {
     RigidBody* body = ref.get();
     if (body == nullptr) continue;
+    int depth = 0;
+    for (const Entity* e = body->entity().parent(); e != nullptr; e = e->parent()) ++depth;
+    order.emplace_back(depth, body);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [depth, body] : order) {
+    // The simulation owns where dynamic bodies and moved kinematic ones are; a kinematic body
+    // that was not moved stays where its entity is (it may ride on a moving parent).
+    const bool simulated = !body->isKinematic() || body->moved_;
+    body->moved_ = false;
+    if (!simulated) continue;
     Transform& t = body->transform();
     const physics::Pose pose = simulation_.bodyPose(body->body_);
     if (!samePose(pose, {t.position(), t.rotation()})) t.setPositionAndRotation(pose.position, pose.rotation);

@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 namespace engine::physics {
 
@@ -49,6 +50,7 @@ struct ShapeRec {
   std::unique_ptr<btCollisionObject> object;  // static shapes and triggers; solids on bodies live in the compound
   bool inWorld = false;
   const LayerMatrix* layers = nullptr;  // the owning world's matrix, for the compound child filter
+  PhysicsWorld::Impl* owner = nullptr;  // the world, for the trigger overlap test
 };
 
 struct BodyRec {
@@ -100,6 +102,12 @@ struct ChildFilterInstaller {
 
 }  // namespace
 
+// Triggers only need to know whether they overlap, not how deep or where: a distance test of the
+// two convex cores (no penetration depth, no contact manifold) answers that at a fraction of the
+// cost, which matters for the large turret ranges that sit over robots all match long. Concave
+// shapes (the ground mesh) take the library's usual path and are read from its manifolds.
+void triggerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
 struct PhysicsWorld::Impl {
   struct PairFilter : btOverlapFilterCallback {
     Impl* impl = nullptr;
@@ -124,6 +132,7 @@ struct PhysicsWorld::Impl {
   uint32_t nextBody = 1;
   uint32_t nextShape = 1;
 
+  std::vector<ActivePair> triggerHits;  // trigger overlaps found by the near callback this step
   std::vector<ActivePair> active;       // pairs of the last step, sorted by key
   std::vector<PairEvent> pendingEnds;   // pairs ended by removals since the last step
   std::vector<PairEvent> events;
@@ -133,6 +142,7 @@ struct PhysicsWorld::Impl {
     static ChildFilterInstaller installer;
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(triggerNearCallback);
     world.setGravity(toBt(gravity));
   }
 
@@ -409,7 +419,7 @@ struct PhysicsWorld::Impl {
   }
 
   std::vector<ActivePair> collectPairs() const {
-    std::vector<ActivePair> found;
+    std::vector<ActivePair> found = triggerHits;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -473,6 +483,79 @@ struct PhysicsWorld::Impl {
     aabbsStale = false;
   }
 };
+
+namespace {
+
+bool convexOverlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
+  btGjkEpaSolver2::sResults result;
+  if (!btGjkEpaSolver2::Distance(a, ta, b, tb, tb.getOrigin() - ta.getOrigin(), result)) {
+    return result.status == btGjkEpaSolver2::sResults::Penetrating;
+  }
+  // The cores are apart; the margins (a sphere's whole radius, a box's rounding) may still meet.
+  return result.distance <= a->getMargin() + b->getMargin();
+}
+
+}  // namespace
+
+void triggerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  auto triggerOf = [](const btCollisionObject* o) -> ShapeRec* {
+    if (o->getUserIndex2() != kShapeObject) return nullptr;
+    auto* s = static_cast<ShapeRec*>(o->getUserPointer());
+    return s->desc.isTrigger && s->shape && s->shape->isConvex() ? s : nullptr;
+  };
+  ShapeRec* trigger = triggerOf(o0);
+  const btCollisionObject* otherObject = o1;
+  const btCollisionObject* triggerObject = o0;
+  if (trigger == nullptr) {
+    trigger = triggerOf(o1);
+    otherObject = o0;
+    triggerObject = o1;
+  }
+  if (trigger == nullptr) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
+  if (!dispatcher.needsCollision(o0, o1)) return;
+  PhysicsWorld::Impl& impl = *trigger->owner;
+  const auto* triggerShape = static_cast<const btConvexShape*>(trigger->shape.get());
+  const btTransform& triggerTransform = triggerObject->getWorldTransform();
+  auto record = [&](const ShapeRec* other) {
+    if (!impl.layers.collides(trigger->desc.layer, other->desc.layer)) return;
+    ActivePair hit;
+    hit.key = pairKey(trigger->id, other->id);
+    hit.trigger = true;
+    hit.point = 0.5f * (toGlm(triggerTransform.getOrigin()) + toGlm(otherObject->getWorldTransform().getOrigin()));
+    impl.triggerHits.push_back(hit);
+  };
+
+  if (otherObject->getUserIndex2() == kBodyObject) {
+    auto* body = static_cast<const BodyRec*>(otherObject->getUserPointer());
+    if (body->compound == nullptr) return;
+    const btCompoundShape& compound = *body->compound;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+      const btCollisionShape* child = compound.getChildShape(i);
+      auto* rec = static_cast<const ShapeRec*>(child->getUserPointer());
+      if (rec == nullptr || !child->isConvex()) continue;
+      const btTransform childTransform = otherObject->getWorldTransform() * compound.getChildTransform(i);
+      if (convexOverlap(triggerShape, triggerTransform, static_cast<const btConvexShape*>(child), childTransform)) {
+        record(rec);
+      }
+    }
+    return;
+  }
+  auto* other = static_cast<const ShapeRec*>(otherObject->getUserPointer());
+  if (other == nullptr || other->shape == nullptr) return;
+  if (!other->shape->isConvex()) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);  // meshes: read from the manifold
+    return;
+  }
+  if (convexOverlap(triggerShape, triggerTransform, static_cast<const btConvexShape*>(other->shape.get()),
+                    otherObject->getWorldTransform())) {
+    record(other);
+  }
+}
 
 // ---- public -------------------------------------------------------------------------------
 
@@ -680,6 +763,7 @@ ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Po
   s.desc = desc;
   s.desc.layer = std::clamp(desc.layer, 0, LayerMatrix::kLayerCount - 1);
   s.layers = &impl_->layers;
+  s.owner = impl_.get();
   s.pose = pose;
   BodyRec* b = impl_->body(bodyId);
   assert((desc.type != ShapeType::mesh || b == nullptr) && "triangle meshes are static only");
@@ -822,6 +906,7 @@ void PhysicsWorld::step(float dt) {
   }
   for (auto& [id, b] : w.bodies) w.syncTriggers(*b);
 
+  w.triggerHits.clear();
   if (dt > 0.0f) w.world.stepSimulation(dt, 0, dt);
 
   for (auto& [id, b] : w.bodies) w.syncTriggers(*b);

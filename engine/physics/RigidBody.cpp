@@ -75,6 +75,7 @@ glm::quat RigidBody::rotation() const {
 void RigidBody::movePosition(const glm::vec3& position) {
   if (body_ != 0) {
     system_->simulation().movePosition(body_, position);
+    moved_ = true;
   } else {
     transform().setPosition(position);
   }
@@ -83,6 +84,7 @@ void RigidBody::movePosition(const glm::vec3& position) {
 void RigidBody::moveRotation(const glm::quat& rotation) {
   if (body_ != 0) {
     system_->simulation().moveRotation(body_, rotation);
+    moved_ = true;
   } else {
     transform().setRotation(rotation);
   }

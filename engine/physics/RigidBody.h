@@ -56,6 +56,7 @@ class RigidBody : public Component {
   PhysicsSystem* system_ = nullptr;
   physics::BodyId body_ = 0;
   uint64_t syncedVersion_ = 0;  // transform version after our last write or read
+  bool moved_ = false;          // a move is waiting for the next step
 };
 
 }  // namespace engine

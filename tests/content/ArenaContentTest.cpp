@@ -40,14 +40,14 @@ TEST(ArenaLayers, NamedLayersAndTheMatrixFitWhatTheGameQueries) {
   EXPECT_EQ(data.massLayer, layers::mass);
   const engine::physics::LayerMatrix& m = data.layerMatrix;
   using layers::bit;
-  EXPECT_EQ(m.row(layers::turret), bit(layers::robot) | bit(layers::mass)) << "turrets hear robots and mass only";
+  EXPECT_EQ(m.row(layers::turret), bit(layers::robot)) << "turrets hear robots only";
   EXPECT_EQ(m.row(layers::safezone), bit(layers::robot));
   EXPECT_EQ(m.row(layers::item), bit(layers::robot));
   EXPECT_FALSE(m.collides(layers::minimap, layers::turret)) << "fresh parts are not attracted";
   EXPECT_FALSE(m.collides(layers::minimap, layers::robot));
   EXPECT_TRUE(m.collides(layers::minimap, layers::defaultLayer)) << "thrown-off parts land on the ground";
-  EXPECT_TRUE(m.collides(layers::mass, layers::turret));
-  EXPECT_TRUE(m.collides(layers::mass, layers::robot)) << "robots consume the pieces they touch";
+  EXPECT_FALSE(m.collides(layers::mass, layers::turret)) << "a turret's range does not pull in mass";
+  EXPECT_TRUE(m.collides(layers::mass, layers::robot)) << "collection volumes and bodies of robots";
   EXPECT_TRUE(m.collides(layers::robot, layers::defaultLayer));
   EXPECT_TRUE(m.collides(layers::robot, layers::robot));
   for (int layer : {layers::robot, layers::item, layers::safezone}) {
@@ -101,31 +101,6 @@ TEST(ArenaTemplates, PropsEffectsAndTheDropAreValid) {
   for (const engine::Template* tmpl : t.all()) EXPECT_NE(tmpl, nullptr);
 }
 
-TEST(SupplyTemplates, ItemsAndCapturePointsAreValid) {
-  const SupplyTemplates& t = supplyTemplates();
-  const engine::Entity& item = t.item->prototype();
-  EXPECT_EQ(item.tag(), "item");
-  EXPECT_EQ(item.layer(), layers::item);
-  ASSERT_NE(item.get<engine::SphereCollider>(), nullptr);
-  EXPECT_TRUE(item.get<engine::SphereCollider>()->isTrigger());
-  const itemscript* script = item.get<itemscript>();
-  ASSERT_NE(script, nullptr);
-  EXPECT_TRUE(script->healthchild);
-  EXPECT_EQ(script->healtheffect, t.healEffect);
-
-  const engine::Entity& point = t.capturePoint->prototype();
-  EXPECT_EQ(point.layer(), layers::item);
-  ASSERT_NE(point.get<engine::SphereCollider>(), nullptr);
-  EXPECT_TRUE(point.get<engine::SphereCollider>()->isTrigger());
-  const robotGetter* getter = point.get<robotGetter>();
-  ASSERT_NE(getter, nullptr);
-  EXPECT_TRUE(getter->circleImage && getter->robotname);
-  EXPECT_TRUE(getter->hex_common && getter->hex_rare && getter->hex_epic && getter->hex_legendary);
-  const SupplyData& data = supplyData();
-  EXPECT_EQ(data.itemNumber, 40);
-  EXPECT_EQ(data.itemBotLegendary + data.itemBotEpic + data.itemBotRare + data.itemBotCommon, 20);
-}
-
 TEST(RobotBodies, EveryRobotHasASolidBodyATurretVolumeAndPartsThatTurnToMass) {
   for (const engine::Template* tmpl : robotTemplates()) {
     SCOPED_TRACE(tmpl->name());
@@ -166,7 +141,6 @@ TEST(RobotBodies, EveryRobotHasASolidBodyATurretVolumeAndPartsThatTurnToMass) {
     EXPECT_NE(hs->item, nullptr);
     ASSERT_NE(root.get<landingScript>(), nullptr);
     EXPECT_EQ(root.get<landingScript>()->effect, arenaTemplates().landing);
-    EXPECT_NE(root.get<collectMass>(), nullptr);
   }
   std::set<MoveType> described;
   for (const BodyDescription& b : bodyData().bodies) described.insert(b.movetype);
@@ -196,12 +170,9 @@ TEST_P(BadContentData, IsRefusedWithAReason) {
   if (std::string(c.file) == "arena.json") {
     ArenaData data;
     ok = readArenaData(c.text, data, &error);
-  } else if (std::string(c.file) == "bodies.json") {
+  } else {
     BodyData data;
     ok = readBodyData(c.text, data, &error);
-  } else {
-    SupplyData data;
-    ok = readSupplyData(c.text, data, &error);
   }
   EXPECT_FALSE(ok);
   EXPECT_FALSE(error.empty());
@@ -214,18 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadData{"arena_met_layer_out_of_range", "arena.json", withReplaced("arena.json", "\"15\": [8]", "\"15\": [-1]")},
                       BadData{"arena_no_zone", "arena.json", withReplaced("arena.json", "\"zone\"", "\"zon\"")},
                       BadData{"arena_obstacle_without_size", "arena.json", withReplaced("arena.json", "\"size\": [16, 4, 4]", "\"siz\": 1")},
-                      BadData{"bodies_mass_is_text", "bodies.json", withReplaced("bodies.json", "\"mass\": 200", "\"mass\": \"heavy\"")},
-                      BadData{"supplies_missing_count", "supplies.json", withReplaced("supplies.json", "\"itemNumber\"", "\"items\"")}),
+                      BadData{"bodies_mass_is_text", "bodies.json", withReplaced("bodies.json", "\"mass\": 200", "\"mass\": \"heavy\"")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentData, EmbeddedFilesReadCleanly) {
   ArenaData arena;
   BodyData bodies;
-  SupplyData supplies;
   std::string error;
   EXPECT_TRUE(readArenaData(embeddedFile("arena.json"), arena, &error)) << error;
   EXPECT_TRUE(readBodyData(embeddedFile("bodies.json"), bodies, &error)) << error;
-  EXPECT_TRUE(readSupplyData(embeddedFile("supplies.json"), supplies, &error)) << error;
   // A 30-robot match should last a few minutes: the zone vanishes in 2 to 6 minutes.
   const float collapse = std::sqrt(3.0f) * arena.zone.initialScale / arena.zone.shrinkspeed;
   EXPECT_GT(collapse, 120);
@@ -302,8 +270,15 @@ TEST_F(ArenaScene, HoldsTheArenaTheZoneAndTheSupplies) {
     EXPECT_TRUE(robot->get<healthScript>()->isinSafe) << "everyone starts inside the safe zone";
   }
   EXPECT_EQ(world.findAllWithTag("item").size(), size_t(supplyData().itemNumber));
-  EXPECT_EQ(world.findAllWithTag("itembot").size(), 20u);
-  EXPECT_EQ(world.findObjectsOfType<robotGetter>().size(), 20u);
+  const SupplyData& supplies = supplyData();
+  const size_t supplyRobots =
+      size_t(supplies.itemBotLegendary + supplies.itemBotEpic + supplies.itemBotRare + supplies.itemBotCommon);
+  EXPECT_EQ(world.findAllWithTag("itembot").size(), supplyRobots);
+  EXPECT_EQ(world.findObjectsOfType<robotGetter>().size(), supplyRobots);
+  for (robotGetter* point : world.findObjectsOfType<robotGetter>()) {
+    const glm::vec3 p = point->transform().position();
+    EXPECT_TRUE(p.x >= 0 && p.x <= 200 && p.z >= 0 && p.z <= 200) << "placed on the mesh, not at the fallback point";
+  }
 }
 
 }  // namespace

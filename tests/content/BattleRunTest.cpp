@@ -10,20 +10,18 @@
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "content/BattleRun.h"
+#include "content/SupplyContent.h"
 #include "engine/core/World.h"
 
 namespace kestrune::content {
 namespace {
 
-// A small, fast-collapsing match: 8 robots; the zone is gone after about 60 s of play.
+// A small, fast-collapsing match: 8 driven robots; the zone is gone after about 60 s of play.
 BattleSetup quickMatch() {
   BattleSetup setup = battleSetup();
   setup.computerRobots = 7;
   setup.zone.shrinkspeed = 5;
   setup.zone.zoneDamage = 40;
-  setup.supplies.itemNumber = 6;
-  setup.supplies.itemBotLegendary = setup.supplies.itemBotEpic = 1;
-  setup.supplies.itemBotRare = setup.supplies.itemBotCommon = 1;
   return setup;
 }
 
@@ -74,7 +72,10 @@ TEST(HeadlessMatch, TenThousandFramesKeepEveryRobotInTheArenaAndRecordEachDestru
   };
   const BattleSummary summary = runBattle(run);
   EXPECT_TRUE(fault.empty()) << fault << " in frame " << faultFrame;
-  ASSERT_EQ(watched.size(), 8u + 4u) << "8 driven robots and 4 supply robots";
+  const SupplyData& supplies = supplyData();
+  const size_t supplyRobots =
+      size_t(supplies.itemBotLegendary + supplies.itemBotEpic + supplies.itemBotRare + supplies.itemBotCommon);
+  ASSERT_EQ(watched.size(), 8u + supplyRobots) << "8 driven robots and the supply robots";
   EXPECT_TRUE(summary.matchStarted);
   EXPECT_EQ(summary.zoneRadius, 0) << "the zone collapsed within the run";
   EXPECT_EQ(summary.robotsInPlay, 0) << "without bullets the zone takes every driven robot";

@@ -315,6 +315,7 @@ TEST_F(PhysicsScene, OverlapSphereMasksTriggersAndKeepsCreationOrder) {
   const uint32_t scan = (1u << 8) | (1u << 12) | (1u << 15);
   auto names = [](const std::vector<Collider*>& found) {
     std::vector<std::string> out;
+    out.reserve(found.size());
     for (Collider* c : found) out.push_back(c->entity().name());
     return out;
   };
@@ -373,6 +374,28 @@ TEST_F(PhysicsScene, AxisLocksKeepARobotUprightAndLevel) {
   EXPECT_NEAR(e.transform().position().x, 1.5f, 0.02f);
   EXPECT_NEAR(e.transform().up().y, 1.0f, 1e-4f);
   EXPECT_GT(std::abs(body.angularVelocity().y), 1.0f);
+}
+
+TEST_F(PhysicsScene, KinematicChildBodyRidesOnItsFallingParent) {
+  ground();
+  Entity& scrap = world.createEntity("scrap");
+  scrap.transform().setPosition({0, 4, 0});
+  scrap.add<RigidBody>().setFreezeRotation({true, true, true});
+  scrap.add<BoxCollider>();
+  Entity& piece = scrap.createChild("piece");
+  piece.transform().setLocalPosition({0, 1, 0});
+  piece.add<RigidBody>().setKinematic(true);
+  piece.add<BoxCollider>().setSize({0.3f, 0.3f, 0.3f});
+  world.steps(100, kFrame);
+  EXPECT_NEAR(scrap.transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(piece.transform().localPosition().y, 1.0f, 1e-4f) << "kept its place on the parent";
+  EXPECT_NEAR(piece.get<RigidBody>()->position().y, 1.5f, 0.05f) << "and its body followed";
+
+  // Once it is made dynamic it falls on its own, off the parent.
+  piece.get<RigidBody>()->setKinematic(false);
+  piece.transform().setLocalPosition({2, 1, 0});
+  world.steps(100, kFrame);
+  EXPECT_NEAR(piece.transform().position().y, 0.15f, 0.05f);
 }
 
 TEST_F(PhysicsScene, DisabledBodyHandsItsCollidersToTheNextBodyUp) {
@@ -480,7 +503,8 @@ TEST_F(PhysicsScene, SameSceneGivesTheSameEventsAndPoses) {
       std::vector<Entity*> crates;
       for (int i = 0; i < 10; ++i) {
         Entity& c = w.createEntity("crate" + std::to_string(i));
-        c.transform().setPosition({(i % 3) * 0.8f - 0.8f, 1.0f + i * 1.2f, (i / 3) * 0.7f - 1.0f});
+        const int row = i / 3;
+        c.transform().setPosition({float(i % 3) * 0.8f - 0.8f, 1.0f + float(i) * 1.2f, float(row) * 0.7f - 1.0f});
         c.add<RigidBody>();
         c.add<BoxCollider>().setSize({0.8f, 0.8f, 0.8f});
         crates.push_back(&c);

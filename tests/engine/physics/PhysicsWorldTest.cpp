@@ -156,6 +156,25 @@ TEST(PhysicsWorld, TriggerFollowsItsBody) {
               ElementsAre("begin " + std::to_string(target) + "-" + std::to_string(range)));
 }
 
+TEST(PhysicsWorld, TriggersMeetMeshesAndOtherTriggers) {
+  PhysicsWorld world;
+  const ShapeId ground = world.createShape(groundMesh(), 0, Pose{});
+  const ShapeId item = world.createShape(sphere(1.0f, 0, true), 0, at({10, 1, 0}));
+  const BodyId robot = world.createBody(kinematicAt({0, 3, 0}));
+  const ShapeId collector = world.createShape(sphere(2.0f, 0, true), robot, Pose{});
+  world.step(kStep);
+  EXPECT_THAT(world.events(), IsEmpty()) << "hovering 1 above the ground, far from the item";
+  world.setBodyPose(robot, at({0, 1.5f, 0}));
+  world.step(kStep);
+  EXPECT_THAT(describe(world.events()),
+              ElementsAre("begin " + std::to_string(ground) + "-" + std::to_string(collector)));
+  world.setBodyPose(robot, at({8.5f, 3.5f, 0}));
+  world.step(kStep);
+  EXPECT_THAT(describe(world.events()),
+              ElementsAre("end " + std::to_string(ground) + "-" + std::to_string(collector),
+                          "begin " + std::to_string(item) + "-" + std::to_string(collector)));
+}
+
 TEST(PhysicsWorld, LayerMatrixFiltersTriggerPairsAndContacts) {
   PhysicsWorld world;
   constexpr int kRobots = 8;
@@ -475,7 +494,8 @@ TEST(PhysicsWorld, SameOperationsGiveTheSameResults) {
     world.createShape(sphere(3.0f, 0, true), 0, at({0, 1, 0}));
     std::vector<BodyId> bodies;
     for (int i = 0; i < 12; ++i) {
-      const BodyId b = world.createBody(dynamicAt({float(i % 4) * 0.7f - 1.0f, 2.0f + i * 1.1f, float(i / 4) * 0.6f}));
+      const int row = i / 4;  // a 4-wide stack, each body a little higher
+      const BodyId b = world.createBody(dynamicAt({float(i % 4) * 0.7f - 1.0f, 2.0f + float(i) * 1.1f, float(row) * 0.6f}));
       world.createShape(i % 2 ? sphere(0.5f) : box({0.4f, 0.4f, 0.4f}), b, Pose{});
       bodies.push_back(b);
     }
