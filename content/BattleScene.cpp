@@ -9,6 +9,7 @@
 #include "content/EmbeddedData.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
+#include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -67,6 +68,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   camera.add<flowplayer>().offset = setup.cameraOffset;
 
   buildHud(world, canvasObject);
+  buildBattleDialogs(world);  // the message box and the match result dialog
   buildArena(world, setup, setup.zone);
   addSupplies(world);  // after the arena: it places on the mesh the arena bakes
 }

@@ -1,0 +1,74 @@
+#include "content/LoaderScene.h"
+
+#include "content/Scenes.h"
+#include "content/UiBuilders.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "frontend/levelLoader.h"
+#include "frontend/targetfps.h"
+#include "online/mainnet.h"
+
+namespace kestrune::content {
+namespace {
+
+namespace ui = engine::ui;
+
+constexpr int kLoaderCanvasOrder = 100;  // the loader covers every scene it moves between
+constexpr int kNetCanvasOrder = 110;     // the indicators stay visible over the loader
+constexpr glm::vec2 kLoaderPanel{640.0f, 220.0f};  // canvas units
+constexpr glm::vec4 kBarColour{0.25f, 0.80f, 0.35f, 1.0f};
+constexpr glm::vec4 kBarBackColour{0.05f, 0.05f, 0.08f, 1.0f};
+constexpr glm::vec4 kIndicatorColour{0.95f, 0.70f, 0.20f, 1.0f};
+
+// The dialog is its own canvas root, so the whole of it survives scene loads, and a second copy
+// made by a later load of scene 0 takes its canvas with it when it destroys itself.
+void buildLoaderDialog(engine::World& world) {
+  engine::Entity& root = world.createEntity("levelLoader");
+  root.add<ui::Canvas>().sortingOrder = kLoaderCanvasOrder;
+  levelLoader& loader = addDialogParts<levelLoader>(root, kLoaderPanel);
+  loader.dontdisable = true;  // its routines must run while it is hidden
+  loader.donthideme = true;   // a load is never cancelled by the back key
+  engine::Entity& panel = loader.Dialog->entity();
+  addLabel(panel, "caption", "Loading", {kTop, kTop, {0.0f, -20.0f}, {560.0f, 50.0f}}, 32.0f);
+  addImage(panel, "barBack", {kCenter, kCenter, {0.0f, -10.0f}, {540.0f, 34.0f}}, kBarBackColour);
+  loader.progressbar = &addImage(panel, "progressbar", {kCenter, kCenter, {0.0f, -10.0f}, {530.0f, 24.0f}}, kBarColour);
+  loader.progressbar->fillMethod = ui::FillMethod::horizontal;
+  loader.progressbar->setFill(0.0f);
+  loader.loadtext = &addLabel(panel, "loadtext", "0%", {kBottomCenter, kBottomCenter, {0.0f, 20.0f}, {200.0f, 40.0f}});
+}
+
+void buildWebClient(engine::World& world, const SceneSettings& settings) {
+  engine::Entity& root = world.createEntity("mainnet");
+  root.add<ui::Canvas>().sortingOrder = kNetCanvasOrder;
+  // The indicators share the top-right corner: only one situation holds at a time.
+  const Place corner{kTopRight, kTopRight, {-20.0f, -60.0f}, {180.0f, 36.0f}};
+  auto indicator = [&](const char* name, const char* text) -> engine::Entity& {
+    engine::Entity& e = addRect(root, name, corner);
+    e.add<ui::Image>().color = kIndicatorColour;
+    addLabel(e, "Text", text, {kCenter, kCenter, {0.0f, 0.0f}, corner.size}, 20.0f).color = {0.0f, 0.0f, 0.0f, 1.0f};
+    e.setActive(false);
+    return e;
+  };
+  engine::Entity& wifi = indicator("wifi", "Weak connection");
+  engine::Entity& nonet = indicator("nonet", "No connection");
+  engine::Entity& loadnet = indicator("loadnet", "Connecting...");
+  mainnet& net = root.add<mainnet>();
+  net.serverUrl = settings.serverUrl;
+  net.wifi = &wifi;
+  net.nonet = &nonet;
+  net.loadnet = &loadnet;
+}
+
+}  // namespace
+
+void registerLoaderScene(engine::World& world, const SceneSettings& settings) {
+  world.registerScene({kLoaderSceneIndex, "loader", [settings](engine::SceneBuild& build) {
+                         build.step([settings](engine::World& w) {
+                           w.createEntity("targetfps").add<targetfps>();
+                           buildLoaderDialog(w);
+                           if (!settings.serverUrl.empty()) buildWebClient(w, settings);
+                         });
+                       }});
+}
+
+}  // namespace kestrune::content

@@ -1,0 +1,220 @@
+#include "content/MenuScene.h"
+
+#include <memory>
+
+#include "battle/roboholder.h"
+#include "content/BattleScene.h"
+#include "content/RobotTemplates.h"
+#include "content/Scenes.h"
+#include "content/UiBuilders.h"
+#include "engine/core/World.h"
+#include "engine/ui/InputField.h"
+#include "frontend/adsinit.h"
+#include "frontend/exitgame.h"
+#include "frontend/levelLoader.h"
+#include "frontend/moreapps.h"
+#include "frontend/ratingScript.h"
+#include "frontend/robotInfoScript.h"
+#include "frontend/robotchanger.h"
+#include "frontend/rules.h"
+#include "frontend/saveplayerName.h"
+#include "frontend/showfps.h"
+#include "frontend/testbuilder.h"
+
+namespace kestrune::content {
+namespace {
+
+namespace ui = engine::ui;
+
+constexpr int kMenuCanvasOrder = 0;
+constexpr int kRulesCanvasOrder = 40;          // the rules panel lies over the menu
+constexpr double kFpsRefreshSeconds = 1.0;     // how often the frame-rate text is rewritten
+const glm::vec3 kBrowserPosition{0.0f, 0.0f, -20.0f};  // world units, away from the test grid
+
+// Writes the frame rate into its text once a second.
+class fpsRefresh : public engine::Component {
+ public:
+  engine::Ref<showfps> display;
+  void onFirstFrame() override {
+    bindCall("showtext", [this] {
+      if (display) display->showtext();
+    });
+    repeat("showtext", kFpsRefreshSeconds, kFpsRefreshSeconds);
+  }
+};
+
+// The rules panel: a full-screen dimming layer with the rules and a close button that removes
+// this copy.
+void buildRulesPanel(engine::Entity& root) {
+  stretchRect(root);
+  root.add<ui::Image>().color = {0.0f, 0.0f, 0.0f, 0.7f};
+  engine::Entity& box = addImage(root, "box", {kCenter, kCenter, {0.0f, 0.0f}, {680.0f, 460.0f}}).entity();
+  addLabel(box, "title", "Rules", {kTop, kTop, {0.0f, -20.0f}, {600.0f, 50.0f}}, 34.0f).bold = true;
+  addLabel(box, "text",
+           "Drive your robot with the left stick; your guns aim and fire by themselves.\n"
+           "Stay inside the safe zone: outside it your robot burns.\n"
+           "Heal at supply items, capture idle robots and collect scrap to level up.\n"
+           "The last robot standing wins.",
+           {kCenter, kCenter, {0.0f, 10.0f}, {600.0f, 260.0f}}, 22.0f);
+  const engine::Ref<engine::Entity> self(&root);
+  addButton(box, "close", "OK", {kBottomCenter, kBottomCenter, {0.0f, 24.0f}, {180.0f, 60.0f}}, [self] {
+    if (self && self->world()) self->world()->destroy(*self);
+  });
+}
+
+const engine::Template& rulesTemplate() {
+  static const engine::Template tmpl{"RulesPanel", buildRulesPanel};
+  return tmpl;
+}
+
+// A small marker copied by the test grid builder.
+const engine::Template& testCellTemplate() {
+  static const engine::Template tmpl{"TestCell", [](engine::Entity& root) { root.setName("TestCell"); }};
+  return tmpl;
+}
+
+void buildProfileSlot(engine::Entity& canvas) {
+  // Texts only: the profile component fills them from the server.
+  engine::Entity& panel = addImage(canvas, "profilePanel", {kTopLeft, kTopLeft, {20.0f, -20.0f}, {340.0f, 140.0f}}).entity();
+  const char* names[] = {"username", "userxp", "wins", "kills", "damage", "gamesPlayed"};
+  const char* captions[] = {"Name", "XP", "Wins", "Kills", "Damage", "Games"};
+  for (int i = 0; i < 6; ++i) {
+    // Two columns of three rows, each a caption and a value.
+    const float x = 10.0f + 165.0f * float(i / 3);
+    const float y = -10.0f - 40.0f * float(i % 3);
+    engine::Entity& cell = addRect(panel, std::string(names[i]) + "Row", {kTopLeft, kTopLeft, {x, y}, {155.0f, 36.0f}});
+    addLabel(cell, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {70.0f, 36.0f}}, 18.0f).align =
+        ui::TextAlign::left;
+    addLabel(cell, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {85.0f, 36.0f}}, 18.0f).align =
+        ui::TextAlign::right;
+  }
+}
+
+void buildPlayerName(engine::World& world, engine::Entity& canvas) {
+  engine::Entity& field = addImage(canvas, "playerName", {kTopLeft, kTopLeft, {20.0f, -170.0f}, {240.0f, 50.0f}},
+                                   {0.9f, 0.9f, 0.9f, 1.0f})
+                              .entity();
+  ui::InputField& input = field.add<ui::InputField>();
+  input.placeholder = "Player";
+  input.characterLimit = 16;
+  input.textDisplay = &addLabel(field, "Text", "", {kCenter, kCenter, {0.0f, 0.0f}, {220.0f, 44.0f}});
+  input.textDisplay->color = {0.05f, 0.05f, 0.05f, 1.0f};
+  saveplayerName& saver = world.createEntity("saveplayerName").add<saveplayerName>();
+  saver.playerNameInput = &input;
+  const engine::Ref<saveplayerName> save(&saver);
+  input.onEndEdit = [save](const std::string&) {
+    if (save) save->OnSaveName();
+  };
+  addButton(canvas, "saveName", "Save", {kTopLeft, kTopLeft, {270.0f, -170.0f}, {90.0f, 50.0f}}, [save] {
+    if (save) save->OnSaveName();
+  });
+}
+
+void buildRobotBrowser(engine::World& world, engine::Entity& canvas) {
+  // The catalogue comes first: the browser reads it before its first frame.
+  world.createEntity("roboholder").add<roboholder>().allrobots = robotTemplates();
+
+  engine::Entity& stats = addImage(canvas, "botStats", {kTopRight, kTopRight, {-20.0f, -60.0f}, {280.0f, 250.0f}}).entity();
+  robotInfoScript& info = stats.add<robotInfoScript>();
+  const char* captions[] = {"Name", "Type", "Hit points", "Damage", "DPS", "Speed", "Long range"};
+  engine::Ref<ui::Text>* ordered[] = {&info.botname, &info.bottype, &info.bothitpoint, &info.botdamage,
+                                      &info.botdps, &info.botspeed, &info.botRange};
+  const char* names[] = {"botname", "bottype", "bothitpoint", "botdamage", "botdps", "botspeed", "botRange"};
+  for (int i = 0; i < 7; ++i) {
+    engine::Entity& line = addRect(stats, std::string(names[i]) + "Row", {kTop, kTop, {0.0f, -13.0f - 32.0f * float(i)}, {260.0f, 32.0f}});
+    addLabel(line, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {130.0f, 32.0f}}, 20.0f).align =
+        ui::TextAlign::left;
+    ui::Text& value = addLabel(line, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {130.0f, 32.0f}}, 20.0f);
+    value.align = ui::TextAlign::right;
+    *ordered[i] = &value;
+  }
+
+  engine::Entity& browserObject = world.createEntity("robotchanger");
+  browserObject.transform().setPosition(kBrowserPosition);
+  robotchanger& browser = browserObject.add<robotchanger>();
+  browser.botIS = &info;
+  const engine::Ref<robotchanger> pager(&browser);
+  addButton(canvas, "prevBot", "<", {kCenter, kCenter, {-240.0f, 0.0f}, {80.0f, 80.0f}}, [pager] {
+    if (pager) pager->prevBot();
+  });
+  addButton(canvas, "nextBot", ">", {kCenter, kCenter, {240.0f, 0.0f}, {80.0f, 80.0f}}, [pager] {
+    if (pager) pager->nextBot();
+  });
+}
+
+void buildStoreButtons(engine::World& world, engine::Entity& canvas) {
+  ui::Button& rate = addButton(canvas, "ratingButton", "Rate", {kBottomRight, kBottomRight, {-20.0f, 30.0f}, {180.0f, 60.0f}});
+  ratingScript& rating = rate.entity().add<ratingScript>();
+  const engine::Ref<ratingScript> request(&rating);
+  rate.addListener([request] {
+    if (request) request->onClickRating();
+  });
+  moreapps& links = world.createEntity("moreapps").add<moreapps>();
+  const engine::Ref<moreapps> store(&links);
+  addButton(canvas, "moreGames", "More games", {kBottomRight, kBottomRight, {-20.0f, 100.0f}, {180.0f, 60.0f}}, [store] {
+    if (store) store->OnClickMoreApps();
+  });
+  addButton(canvas, "storePage", "Store page", {kBottomRight, kBottomRight, {-20.0f, 170.0f}, {180.0f, 60.0f}}, [store] {
+    if (store) store->OnClickRate();
+  });
+}
+
+void buildRules(engine::World& world, engine::Entity& canvas) {
+  engine::Entity& holder = makeCanvas(world, "rules", kRulesCanvasOrder);
+  engine::Entity& panel = holder.createChild("RulesPanel");
+  buildRulesPanel(panel);
+  panel.setActive(false);  // shown at the first start only
+  rules& panelRules = holder.add<rules>();
+  panelRules.rulesfab = &rulesTemplate();
+  const engine::Ref<rules> show(&panelRules);
+  addButton(canvas, "rulesButton", "Rules", {kBottomLeft, kBottomLeft, {20.0f, 30.0f}, {180.0f, 60.0f}}, [show] {
+    if (show) show->showRules();
+  });
+}
+
+// Built in four steps, so a background load of the menu moves the loader's bar.
+void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
+  auto canvas = std::make_shared<engine::Ref<engine::Entity>>();
+  build.step([canvas](engine::World& w) {
+    engine::Entity& root = makeCanvas(w, "menuCanvas", kMenuCanvasOrder);
+    *canvas = &root;
+    addButton(root, "play", "PLAY", {kBottomCenter, kBottomCenter, {0.0f, 30.0f}, {260.0f, 90.0f}}, [] {
+      if (levelLoader::ins) levelLoader::ins->loadscene(kBattleSceneIndex);
+    });
+    buildProfileSlot(root);
+    buildPlayerName(w, root);
+  });
+  build.step([canvas](engine::World& w) {
+    if (*canvas) buildRobotBrowser(w, **canvas);
+  });
+  build.step([canvas](engine::World& w) {
+    if (!*canvas) return;
+    buildStoreButtons(w, **canvas);
+    buildRules(w, **canvas);
+  });
+  build.step([canvas, settings](engine::World& w) {
+    if (!*canvas) return;
+    showfps& fps = addLabel(**canvas, "fps", "", {kTopRight, kTopRight, {-20.0f, -20.0f}, {120.0f, 30.0f}}, 18.0f)
+                       .entity()
+                       .add<showfps>();
+    fps.mytext = fps.entity().get<ui::Text>();
+    fps.entity().add<fpsRefresh>().display = &fps;
+
+    w.createEntity("exitgame").add<exitgame>();
+    adsinit& ads = w.createEntity("adsinit").add<adsinit>();
+    ads.googleGameID = settings.googleGameID;
+    ads.appleGameID = settings.appleGameID;
+    w.createEntity("testbuilder").add<testbuilder>().prefab = &testCellTemplate();
+    buildMessageBox(w);
+  });
+}
+
+}  // namespace
+
+void registerMenuScene(engine::World& world, const SceneSettings& settings) {
+  world.registerScene({kMenuSceneIndex, "menu", [settings](engine::SceneBuild& build) {
+                         addMenuSteps(build, settings);
+                       }});
+}
+
+}  // namespace kestrune::content

@@ -1,0 +1,15 @@
+#include "content/Scenes.h"
+
+#include "content/BattleScene.h"
+#include "content/LoaderScene.h"
+#include "content/MenuScene.h"
+
+namespace kestrune::content {
+
+void registerScenes(engine::World& world, const SceneSettings& settings) {
+  registerLoaderScene(world, settings);
+  registerMenuScene(world, settings);
+  registerBattleScene(world);
+}
+
+}  // namespace kestrune::content

@@ -1,0 +1,26 @@
+#pragma once
+// The game's three scenes by build index: 0 the loader, 1 the main menu, 2 the battle.
+//
+// At process start the app registers them and loads scene 0 at once; from there the loader
+// carries the game into the menu.
+//
+//   content::registerScenes(world, settings);
+//   world.loadSceneNow(content::kLoaderSceneIndex);
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace kestrune::content {
+
+// Settings the scenes take from the command line or the configuration of the build.
+struct SceneSettings {
+  std::string serverUrl;     // base URL of the game server; empty: the loader makes no web client
+  std::string googleGameID;  // advertising game id (belongs to the game's advertising account)
+  std::string appleGameID;   // game id for the other mobile platform; not read
+};
+
+void registerScenes(engine::World& world, const SceneSettings& settings = {});
+
+}  // namespace kestrune::content

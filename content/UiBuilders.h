@@ -1,0 +1,94 @@
+#pragma once
+// Builders of the UI pieces the three scenes share: canvases, anchored rectangles, labels,
+// buttons, dialog roots and the message box. Every position is in canvas units of a 1280 x 720
+// reference canvas; elements are placed by anchors, so they follow the screen's edges at 4:3 too.
+#include <functional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+class World;
+}
+
+namespace kestrune {
+class UIDialogMessage;
+class UIDialogBattleResult;
+}  // namespace kestrune
+
+namespace kestrune::content {
+
+// Where a rectangle sits: one anchor point of the parent (fractions), the pivot of the rectangle
+// (fractions), the offset of the pivot from the anchor and the size, canvas units.
+struct Place {
+  glm::vec2 anchor{0.5f};
+  glm::vec2 pivot{0.5f};
+  glm::vec2 position{0.0f};
+  glm::vec2 size{100.0f, 100.0f};
+};
+
+// Common anchor points.
+inline constexpr glm::vec2 kCenter{0.5f, 0.5f};
+inline constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
+inline constexpr glm::vec2 kTopRight{1.0f, 1.0f};
+inline constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
+inline constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
+inline constexpr glm::vec2 kBottomCenter{0.5f, 0.0f};
+inline constexpr glm::vec2 kTop{0.5f, 1.0f};
+
+// Colours of the front end, red, green, blue, alpha in [0, 1].
+inline constexpr glm::vec4 kPanelColour{0.13f, 0.15f, 0.20f, 1.0f};
+inline constexpr glm::vec4 kButtonColour{0.20f, 0.45f, 0.85f, 1.0f};
+inline constexpr glm::vec4 kTextColour{1.0f, 1.0f, 1.0f, 1.0f};
+
+// A root entity with a canvas at the 1280 x 720 reference resolution; higher orders draw on top.
+engine::Entity& makeCanvas(engine::World& world, const std::string& name, int sortingOrder);
+
+// A rectangle placed by `place`, on an existing entity or on a new child.
+engine::ui::RectLayout& placeRect(engine::Entity& entity, const Place& place);
+engine::ui::RectLayout& stretchRect(engine::Entity& entity);  // covers the whole parent
+engine::Entity& addRect(engine::Entity& parent, const std::string& name, const Place& place);
+
+engine::ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::string& text,
+                           const Place& place, float fontSize = 24.0f);
+engine::ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place,
+                            const glm::vec4& colour = kPanelColour);
+// A button: an image (what the pointer hits) with a child "Text" that carries the caption. Every
+// click also asks for the "button" sound, so a press is heard as well as seen.
+engine::ui::Button& addButton(engine::Entity& parent, const std::string& name, const std::string& caption,
+                              const Place& place, std::function<void()> onClick = nullptr);
+
+// Makes `root` a dialog root: a full-screen dimming image with a centred panel "Panel" (an image
+// with a group opacity) of the given size. Adds the dialog component D and wires its panel.
+template <class D>
+D& addDialogParts(engine::Entity& root, glm::vec2 panelSize) {
+  stretchRect(root);
+  root.add<engine::ui::Image>().color = {0.0f, 0.0f, 0.0f, 0.0f};
+  D& dialog = root.add<D>();
+  engine::Entity& panel = root.createChild("Panel");
+  placeRect(panel, {kCenter, kCenter, {0.0f, 0.0f}, panelSize});
+  dialog.Dialog = &panel.add<engine::ui::Image>();
+  dialog.Dialog->color = kPanelColour;
+  panel.add<engine::ui::CanvasGroup>();
+  return dialog;
+}
+
+// The template the message box copies its answer buttons from (lives as long as the process).
+const engine::Template& answerButtonTemplate();
+
+// The message box of a scene on a canvas of its own, above everything else of the scene.
+UIDialogMessage& buildMessageBox(engine::World& world);
+
+// The battle's dialogs: the message box and the match result dialog, which reads the scene's HUD.
+// The result dialog's match report hook is left for the scene's online part to set.
+UIDialogBattleResult& buildBattleDialogs(engine::World& world);
+
+}  // namespace kestrune::content

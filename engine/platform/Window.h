@@ -1,0 +1,49 @@
+#pragma once
+// The desktop window with its OpenGL 3.3 core context. Opening fails cleanly (with a reason)
+// where there is no display, so callers can fall back to headless.
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+namespace engine {
+
+struct WindowSettings {
+  std::string title = "Kestrune";
+  int width = 1280;   // screen pixels
+  int height = 720;   // screen pixels
+  bool resizable = true;
+  bool vsync = false;  // the frame limiter paces frames; vsync only adds latency under Xvfb
+  bool hidden = false;
+  int multisamples = 4;  // antialiasing samples per pixel; 0 turns it off
+  // A software rasteriser pays for every sample on the CPU (about half again the frame time at
+  // 1280 x 720), so it gets no antialiasing unless this is set.
+  bool multisampleInSoftware = false;
+};
+
+class Window {
+ public:
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Null with error set when no window can be made (no display, no GL 3.3).
+  static std::unique_ptr<Window> open(const WindowSettings& settings, std::string* error);
+
+  glm::ivec2 size() const;          // screen pixels
+  glm::ivec2 drawableSize() const;  // framebuffer pixels (differs on high-density screens)
+  void setSize(int width, int height);
+  void setTitle(const std::string& title);
+  void swapBuffers();
+  // Text of the GL renderer in use, e.g. the software rasteriser's name under Xvfb.
+  std::string rendererName() const;
+  // Whether the GL renderer runs on the CPU.
+  bool softwareRenderer() const;
+
+ private:
+  Window() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// What draws a DrawList: the OpenGL device with a window, or the null device for headless runs.
+// The game talks only to this interface, so a headless run takes the same code path minus the
+// pixels.
+//
+// A frame: render(list) draws into the back buffer; screenshot()/readPixels() may then read it
+// back; present() shows it.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/platform/Window.h"
+#include "engine/render/CanvasScaler.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+struct FrameStats {
+  int meshes = 0;     // mesh draws submitted
+  int sprites = 0;
+  int lines = 0;
+  int particles = 0;  // individual particles
+  int uiItems = 0;
+  int worldUiItems = 0;
+  int drawCalls = 0;  // GL draw calls issued (0 for the null device)
+  long triangles = 0;
+};
+
+class RenderDevice {
+ public:
+  virtual ~RenderDevice() = default;
+
+  virtual bool headless() const = 0;
+  // Framebuffer size in pixels.
+  virtual glm::ivec2 drawableSize() const = 0;
+  virtual void render(const DrawList& list) = 0;
+  virtual void present() = 0;
+  // The frame last rendered (rows top to bottom); nothing when headless.
+  virtual std::optional<Image> readPixels() = 0;
+  // Asks the window for a new size in screen pixels (tests use it to check resizing).
+  virtual void resize(int width, int height) = 0;
+  // Name of the GL renderer, "null" when headless.
+  virtual std::string rendererName() const = 0;
+  // Size a text takes, canvas units. Headless, an estimate from an average glyph width.
+  virtual glm::vec2 measureText(const std::string& text, float fontSize, bool bold);
+
+  // Reads back the last rendered frame and writes it as PNG. False with error when headless or
+  // when the file cannot be written.
+  bool screenshot(const std::string& path, std::string* error = nullptr);
+
+  CanvasScaler canvasScaler;
+  glm::vec2 canvasSize() const { return canvasScaler.canvasSize(glm::vec2(drawableSize())); }
+  float canvasScale() const { return canvasScaler.scaleFactor(glm::vec2(drawableSize())); }
+  // Screen pixels per world unit is not fixed; this is the aspect the camera is drawn with.
+  float aspect() const {
+    const glm::ivec2 s = drawableSize();
+    return s.y > 0 ? static_cast<float>(s.x) / static_cast<float>(s.y) : 1.0f;
+  }
+  const FrameStats& lastFrameStats() const { return stats_; }
+
+ protected:
+  FrameStats stats_;
+};
+
+// Opens a window and its GL device unless headless is asked for or no window can be opened; in
+// those cases returns the null device of the same size and, for the second, sets reason to one
+// line saying why.
+std::unique_ptr<RenderDevice> createRenderDevice(const WindowSettings& settings, bool headless,
+                                                 std::string* reason);
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// The match result dialog of the battle scene: a modal dialog that checks once a second whether
+// the match is over (the player's robot is the only driven robot left, or it is gone), completes
+// the elimination table, shows the placement, kills, damage, experience and the final table,
+// offers the "video" advertisement and leaves the battle through scene 0 when OK is pressed.
+//
+// The dialog's object is active from the scene's start (its check is scheduled before its first
+// frame) and stays out of view until ShowProcess moves it to its place.
+#include <functional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
+#include "frontend/UIDialogBase.h"
+
+namespace kestrune {
+
+class uihelperScript;
+
+// What a finished match is reported with.
+struct MatchResult {
+  bool won = false;
+  int placed = 0;     // 1 for a win
+  int kills = 0;
+  float damage = 0;   // hit points dealt by the player's bullets
+  int xp = 0;
+};
+
+class UIDialogBattleResult : public UIDialogBase {
+ public:
+  UIDialogBattleResult();
+
+  engine::Ref<uihelperScript> uiHS;           // the battle HUD: kill text and damage total
+  engine::Ref<engine::ui::Text> textTitle;
+  engine::Ref<engine::ui::Text> kills;
+  engine::Ref<engine::ui::Text> damage;
+  engine::Ref<engine::ui::Text> userxp;
+  std::vector<engine::Ref<engine::Entity>> uis;  // animated in one after another
+  engine::Ref<engine::Entity> uibutton;          // the OK button, shown when the dialog is filled
+  engine::Ref<engine::Entity> showvideo;         // declared; not used
+  std::vector<engine::Ref<engine::ui::Text>> UIendtable;  // rows of the final table
+
+  // Where the finished match is handed to the server's match report: called once, when the end
+  // check has filled and shown the dialog. Set by the scene's online part; empty sends nothing.
+  std::function<void(const MatchResult&)> sendMatchReport;
+
+  // The end check, a repeating call: first 5 s after the first frame, then every second.
+  void checkendgame();
+  // Fills title, kills, damage, experience, animations, OK button and the final table.
+  void Reset();
+  void showEndTable();
+  // Shows the result without the end check (available to the scene).
+  void _Show(bool won);
+  // Leaves the battle: scene 0 at once, with the loader's target set to the menu.
+  void OnButtonOk();
+
+  // The figures of the last Reset.
+  const MatchResult& result() const { return result_; }
+
+  void update() override;
+  void onFirstFrame() override;
+
+ private:
+  bool GameWin = false;
+  bool gameStarted = false;
+  bool isEnded = false;
+  int placed = 0;
+  MatchResult result_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,30 @@
+#include "online/checkversion.h"
+
+#include <optional>
+
+#include "engine/core/Entity.h"
+#include "engine/system/UrlOpener.h"
+#include "engine/util/Log.h"
+#include "online/mainnet.h"
+#include "online/parseReplyInt.h"
+
+namespace kestrune {
+
+void checkversion::onFirstFrame() {
+  if (!mainnet::ins) {
+    engine::log::warn("checkversion: no web client, the version is not checked");
+    return;
+  }
+  mainnet::ins->Connect(
+      "getversion.php", {}, {},
+      [this](const std::string& reply) {
+        const std::optional<int> newest = parseReplyInt(reply);
+        if (!newest) return;  // not a number: no prompt
+        if (gameversion < *newest && activeupdate) activeupdate->setActive(true);
+      },
+      false, this);
+}
+
+void checkversion::onButtonUpdate() { engine::system::openURL(marketurl); }
+
+}  // namespace kestrune

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/gameConfigs.h"
+#include "battle/robotController.h"
+#include "content/BattleScene.h"
+#include "content/LoaderScene.h"
+#include "content/MenuScene.h"
+#include "content/Scenes.h"
+#include "engine/core/World.h"
+#include "engine/net/TestHttpServer.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/system/Advertising.h"
+#include "engine/system/Application.h"
+#include "engine/system/UrlOpener.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
+#include "frontend/DialogFixture.h"
+#include "frontend/UIDialogBattleResult.h"
+#include "frontend/UIDialogMessage.h"
+#include "frontend/levelLoader.h"
+#include "frontend/robotchanger.h"
+#include "online/mainnet.h"
+#include "presentation/uihelperScript.h"
+
+namespace kestrune::content {
+namespace {
+
+using engine::Entity;
+namespace ui = engine::ui;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The whole game's scenes in a headless world, started as the app starts it.
+class Scenes : public ::testing::Test {
+ protected:
+  Scenes() {
+    kestrune::testing::resetDialogFlags();
+    engine::system::setLauncher([this](const std::vector<std::string>& argv) {
+      opened.push_back(argv.at(1));
+      return true;
+    });
+  }
+  ~Scenes() override {
+    engine::system::setLauncher(nullptr);
+    kestrune::testing::resetDialogFlags();
+  }
+
+  void start(const SceneSettings& settings = {}) {
+    registerScenes(world, settings);
+    world.loadSceneNow(kLoaderSceneIndex);
+  }
+  void seconds(float s) { world.steps(int(s / kFrame + 0.5f), kFrame); }
+  // Steps until the active scene is `index`, at most `limit` seconds; false when it never came.
+  bool runUntilScene(int index, float limit = 5.0f) {
+    for (float t = 0; t < limit && world.activeSceneIndex() != index; t += kFrame) world.step(kFrame);
+    return world.activeSceneIndex() == index;
+  }
+  // A named UI element of the active scenes (first in creation order).
+  Entity& element(const std::string& name) {
+    Entity* e = world.findByName(name);
+    if (!e) throw std::runtime_error("no element " + name);
+    return *e;
+  }
+  void click(const std::string& name) { element(name).get<ui::Button>()->click(); }
+  std::string textOf(const std::string& name) { return element(name).get<ui::Text>()->text; }
+
+  std::vector<std::string> opened;
+  engine::World world;
+};
+
+// ---- scene flow ---------------------------------------------------------------------------
+
+TEST_F(Scenes, FromProcessStartThroughMenuBattleAndBackToTheMenu) {
+  // The first-run offer and the player id belong to other parts of the menu: this player has
+  // finished the tutorial and has an id.
+  world.prefs().setInt("tut", 1);
+  world.prefs().setInt("myid", 4711);
+  auto expectAccountKept = [&] {
+    EXPECT_EQ(world.prefs().getInt("tut"), 1);
+    EXPECT_EQ(world.prefs().getInt("myid"), 4711);
+  };
+
+  start();
+  // Process start: scene 0 with the loader, which moves on to the menu.
+  ASSERT_EQ(world.activeSceneIndex(), 0);
+  ASSERT_TRUE(levelLoader::ins);
+  levelLoader* loader = levelLoader::ins.get();
+  EXPECT_EQ(engine::system::targetFrameRate(), 60);
+  EXPECT_FALSE(world.prefs().hasKey("rulesAccepted"));
+  ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
+  EXPECT_EQ(loader->loadtext->text, "100%");
+  EXPECT_FLOAT_EQ(loader->progressbar->fillAmount, 1.0f);
+  seconds(0.5f);
+  EXPECT_FALSE(UIDialogMessage::isModalShow);
+  EXPECT_EQ(world.prefs().getInt("rulesAccepted"), 1) << "the rules are shown at the first start";
+  EXPECT_TRUE(element("RulesPanel").activeSelf());
+  expectAccountKept();
+
+  // The player names the robot and presses play.
+  ui::InputField& name = *element("playerName").get<ui::InputField>();
+  name.setText("Rex-1");
+  click("saveName");
+  EXPECT_EQ(world.prefs().getString("playerName"), "Rex-1");
+  click("play");
+  EXPECT_TRUE(UIDialogMessage::isModalShow) << "the loader pops in over the menu";
+  ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 1.0f));
+  ASSERT_TRUE(runUntilScene(kBattleSceneIndex, 3.0f));
+  EXPECT_EQ(levelLoader::ins.get(), loader) << "one loader for the whole process";
+  EXPECT_EQ(world.findObjectsOfType<levelLoader>(true).size(), 1u);
+  seconds(0.5f);
+  EXPECT_FALSE(UIDialogMessage::isModalShow);
+  expectAccountKept();
+
+  // The battle: the player outlives every computer robot.
+  UIDialogBattleResult* results = world.findObjectOfType<UIDialogBattleResult>(true);
+  ASSERT_NE(results, nullptr);
+  ASSERT_TRUE(gameConfigs::ins);
+  std::vector<Entity*> others;
+  for (Entity* robot : world.findAllWithTag("robot")) {
+    if (robot->get<robotController>()->botstate != robotState::player) others.push_back(robot);
+  }
+  ASSERT_FALSE(others.empty());
+  for (Entity* robot : others) {
+    gameConfigs::ins->KilledBot(robot->get<robotController>()->robotName);
+    world.destroy(*robot);
+  }
+  seconds(5.5f);
+  ASSERT_TRUE(results->uibutton->activeSelf());
+  EXPECT_EQ(results->textTitle->text, "Victory");
+  EXPECT_EQ(results->UIendtable[0]->text, "#1 Rex - kills: 1") << "the saved name, up to its '-'";
+  expectAccountKept();
+
+  // OK goes straight to scene 0, and from there the loader leads to the menu, not into the
+  // battle it was last sent to.
+  results->uibutton->get<ui::Button>()->click();
+  EXPECT_FALSE(UIDialogMessage::isModalShow);
+  ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 0.1f));
+  ASSERT_TRUE(runUntilScene(kMenuSceneIndex, 3.0f));
+  EXPECT_EQ(levelLoader::ins.get(), loader);
+  EXPECT_EQ(loader->loadtext->text, "100%");
+  seconds(0.5f);
+  EXPECT_FALSE(UIDialogMessage::isModalShow);
+  EXPECT_EQ(world.findByName("RulesPanel"), nullptr) << "the rules are not shown again";
+  EXPECT_EQ(world.prefs().getString("playerName"), "Rex-1");
+  EXPECT_EQ(element("playerName").get<ui::InputField>()->text, "Rex-1") << "the field shows the saved name";
+  expectAccountKept();
+}
+
+TEST_F(Scenes, ALossAlsoLeadsBackToTheMenu) {
+  world.prefs().setInt("tut", 1);
+  world.prefs().setInt("myid", 4711);
+  start();
+  ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
+  // The battle entered directly (as the first-run offer may): OK still ends in the menu.
+  world.loadScene(kBattleSceneIndex);
+  ASSERT_TRUE(runUntilScene(kBattleSceneIndex, 0.1f));
+  seconds(5.5f);  // the first check has seen the player's robot
+  for (Entity* robot : world.findAllWithTag("robot")) {
+    if (robot->get<robotController>()->botstate == robotState::player) {
+      gameConfigs::ins->KilledBot(robot->get<robotController>()->robotName);
+      world.destroy(*robot);
+    }
+  }
+  seconds(1.0f);
+  UIDialogBattleResult* results = world.findObjectOfType<UIDialogBattleResult>(true);
+  ASSERT_TRUE(results->uibutton->activeSelf());
+  EXPECT_EQ(results->textTitle->text.rfind("You are placed #", 0), 0u);
+  results->uibutton->get<ui::Button>()->click();
+  ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 0.1f));
+  ASSERT_TRUE(runUntilScene(kMenuSceneIndex, 3.0f));
+  EXPECT_EQ(levelLoader::ins->loadtext->text, "100%");
+  world.step(kFrame);
+  EXPECT_EQ(world.findByName("RulesPanel"), nullptr) << "the rules are not shown at a later start";
+  EXPECT_EQ(world.prefs().getInt("tut"), 1);
+  EXPECT_EQ(world.prefs().getInt("myid"), 4711);
+}
+
+// ---- loader ---------------------------------------------------------------------------------
+
+TEST_F(Scenes, TheLoaderSceneHoldsTheWebClientWithItsIndicatorsWhenAServerIsSet) {
+  engine::testing::TestHttpServer server;
+  SceneSettings settings;
+  settings.serverUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+  start(settings);
+  ASSERT_TRUE(mainnet::ins);
+  EXPECT_EQ(mainnet::ins->serverUrl, settings.serverUrl);
+  for (const engine::Ref<Entity>* indicator : {&mainnet::ins->wifi, &mainnet::ins->nonet, &mainnet::ins->loadnet}) {
+    ASSERT_TRUE(*indicator);
+    EXPECT_FALSE((*indicator)->activeSelf());
+  }
+  EXPECT_EQ(mainnet::ins->wifi->name(), "wifi");
+  EXPECT_EQ(mainnet::ins->nonet->name(), "nonet");
+  EXPECT_EQ(mainnet::ins->loadnet->name(), "loadnet");
+}
+
+TEST_F(Scenes, WithoutAServerTheLoaderMakesNoWebClient) {
+  start();
+  EXPECT_FALSE(mainnet::ins);
+  EXPECT_TRUE(levelLoader::ins);
+}
+
+// ---- menu -----------------------------------------------------------------------------------
+
+class Menu : public Scenes {
+ protected:
+  void SetUp() override {
+    SceneSettings settings;
+    settings.googleGameID = "1234567";
+    start(settings);
+    ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
+    seconds(1.0f);
+  }
+};
+
+TEST_F(Menu, TheRobotBrowserShowsTheCatalogueAndPagesWithItsButtons) {
+  robotchanger* browser = world.findObjectOfType<robotchanger>();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_GE(browser->copies().size(), 2u);
+  const std::string first = textOf("botname");
+  EXPECT_FALSE(first.empty());
+  for (const char* stat : {"bottype", "bothitpoint", "botdamage", "botdps", "botspeed", "botRange"}) {
+    EXPECT_FALSE(textOf(stat).empty()) << stat;
+  }
+  click("nextBot");
+  EXPECT_EQ(browser->current(), 1);
+  click("prevBot");
+  click("prevBot");
+  EXPECT_EQ(browser->current(), int(browser->copies().size()) - 1);
+}
+
+TEST_F(Menu, ButtonsReachTheirPromptsAndLinks) {
+  click("ratingButton");
+  ASSERT_TRUE(UIDialogMessage::InShowing);
+  EXPECT_EQ(UIDialogMessage::instance->Message->text, "If you like this game please rate it");
+  EXPECT_EQ(UIDialogMessage::instance->Title->text, "Rate");
+  seconds(0.1f);
+  UIDialogMessage::Hide();
+  seconds(0.5f);
+
+  click("moreGames");
+  click("storePage");
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], "market://search?q=pub:Lumbrisk");
+  EXPECT_EQ(opened[1].rfind("market://details?id=", 0), 0u);
+
+  const size_t before = element("rules").children().size();
+  click("rulesButton");
+  EXPECT_EQ(element("rules").children().size(), before + 1);
+}
+
+TEST_F(Menu, TheBackKeyAsksToExitAndTheStandByToolsRan) {
+  world.input().pressBack();
+  world.step(kFrame);
+  ASSERT_TRUE(UIDialogMessage::InShowing);
+  EXPECT_EQ(UIDialogMessage::instance->Message->text, "Do you want to exit the game?");
+
+  EXPECT_EQ(textOf("fps"), "60") << "the frame rate is written once a second";
+  auto& ads = engine::system::Advertising::of(world);
+  EXPECT_TRUE(ads.isInitialized());
+  EXPECT_EQ(ads.gameId(), "1234567");
+  int cells = 0;
+  for (const auto& e : world.entities()) cells += e->name() == "TestCell" && !e->destroyPending();
+  EXPECT_EQ(cells, 4) << "the grid builder with its defaults";
+}
+
+// ---- layout -----------------------------------------------------------------------------------
+
+bool intersects(const ui::Rect& a, const ui::Rect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// Every pair of active siblings under `parent` that carry a layout rectangle must lie apart and
+// inside the parent.
+void expectApart(const Entity& parent, const ui::Rect& bounds) {
+  std::vector<const Entity*> placed;
+  for (const Entity* child : parent.children()) {
+    if (child->activeSelf() && !child->destroyPending() && child->get<ui::RectLayout>()) placed.push_back(child);
+  }
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const ui::Rect a = placed[i]->get<ui::RectLayout>()->worldRect();
+    EXPECT_TRUE(a.min.x >= bounds.min.x - 0.01f && a.min.y >= bounds.min.y - 0.01f && a.max.x <= bounds.max.x + 0.01f &&
+                a.max.y <= bounds.max.y + 0.01f)
+        << placed[i]->name() << " leaves its parent";
+    for (size_t j = i + 1; j < placed.size(); ++j) {
+      EXPECT_FALSE(intersects(a, placed[j]->get<ui::RectLayout>()->worldRect()))
+          << placed[i]->name() << " overlaps " << placed[j]->name();
+    }
+  }
+}
+
+TEST_F(Menu, NothingOverlapsAtSixteenByNineOrFourByThree) {
+  Entity& canvas = element("menuCanvas");
+  for (glm::vec2 resolution : {glm::vec2(1280.0f, 720.0f), glm::vec2(960.0f, 720.0f)}) {
+    SCOPED_TRACE(resolution.x);
+    canvas.get<ui::Canvas>()->referenceResolution = resolution;
+    expectApart(canvas, {{0.0f, 0.0f}, resolution});
+    for (const char* panel : {"profilePanel", "botStats"}) {
+      expectApart(element(panel), element(panel).get<ui::RectLayout>()->worldRect());
+    }
+  }
+}
+
+TEST_F(Menu, MessageBoxAnswerButtonsStandSideBySideInTheirRow) {
+  UIDialogMessage::Show("Pick one", "One,Two,Three,Four", std::string("Title"));
+  world.step(kFrame);
+  const Entity& row = UIDialogMessage::instance->trButtons->entity();
+  size_t live = 0;
+  for (const Entity* b : row.children()) live += !b->destroyPending();
+  EXPECT_EQ(live, 4u);
+  expectApart(row, row.get<ui::RectLayout>()->worldRect());
+}
+
+TEST(BattleDialogs, TheResultDialogIsLaidOutWithoutOverlaps) {
+  kestrune::testing::resetDialogFlags();
+  engine::World world;
+  registerBattleScene(world);
+  world.loadSceneNow(kBattleSceneIndex);
+  world.step(kFrame);
+  UIDialogBattleResult* results = world.findObjectOfType<UIDialogBattleResult>(true);
+  ASSERT_NE(results, nullptr);
+  EXPECT_TRUE(results->uiHS) << "reads the scene's HUD";
+  EXPECT_TRUE(results->SetModal);
+  EXPECT_TRUE(results->entity().activeInHierarchy()) << "active from the start, out of view";
+  EXPECT_GT(results->entity().get<ui::RectLayout>()->worldRect().min.y, 720.0f);
+  EXPECT_TRUE(UIDialogMessage::instance) << "the battle has its message box";
+  results->_Show(true);
+  world.steps(180, kFrame);  // every element has popped in
+  EXPECT_FALSE(intersects(results->Dialog->get<ui::RectLayout>()->worldRect(), {{0, 720}, {1280, 10000}}));
+  const Entity& panel = results->Dialog->entity();
+  expectApart(panel, panel.get<ui::RectLayout>()->worldRect());
+  EXPECT_GE(results->UIendtable.size(), 3u);
+  EXPECT_EQ(results->uis.size(), 4u);
+  kestrune::testing::resetDialogFlags();
+}
+
+}  // namespace
+}  // namespace kestrune::content

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/ClipSynth.h"
+#include "engine/core/World.h"
+
+namespace engine {
+namespace {
+
+TEST(ClipSynth, everyClipIsAudibleUnclippedAndTheSameOnEveryRun) {
+  struct Case {
+    const char* name;
+    AudioClipPtr (*make)();
+    float minLength, maxLength;  // seconds
+    bool loops;
+  };
+  const std::vector<Case> cases{
+      {"shot", clipsynth::shot, 0.1f, 0.3f, false},
+      {"explosion", clipsynth::explosion, 0.5f, 1.5f, false},
+      {"pickup", clipsynth::pickUp, 0.1f, 0.4f, false},
+      {"capture", clipsynth::capture, 0.3f, 0.8f, false},
+      {"move-robot", clipsynth::moveRobot, 0.99f, 1.01f, true},
+      {"move-spider", clipsynth::moveSpider, 0.99f, 1.01f, true},
+      {"move-trak", clipsynth::moveTrak, 0.99f, 1.01f, true},
+  };
+  for (const auto& c : cases) {
+    const AudioClipPtr clip = c.make();
+    EXPECT_EQ(clip->name(), c.name);
+    EXPECT_EQ(clip->sampleRate(), clipsynth::sampleRate);
+    EXPECT_GE(clip->length(), c.minLength) << c.name;
+    EXPECT_LE(clip->length(), c.maxLength) << c.name;
+    double energy = 0;
+    int peak = 0;
+    for (std::int16_t s : clip->samples()) {
+      energy += double(s) * s;
+      peak = std::max(peak, std::abs(int(s)));
+    }
+    const double rms = std::sqrt(energy / clip->samples().size());
+    EXPECT_GT(rms, 1000.0) << c.name << " is too quiet";
+    EXPECT_LE(peak, 32000) << c.name;
+    // Fades at both ends: no click when it starts, stops or loops.
+    EXPECT_LT(std::abs(clip->samples().front()), 200) << c.name;
+    EXPECT_LT(std::abs(clip->samples().back()), 2000) << c.name;
+    EXPECT_EQ(c.make()->samples(), clip->samples()) << c.name << " differs between runs";
+  }
+}
+
+class AudioSourceTest : public ::testing::Test {
+ protected:
+  AudioSourceTest() : source(world.createEntity("speaker").add<AudioSource>()) {}
+  void frames(int n) { world.steps(n, 1.0f / 50.0f); }
+  World world;
+  AudioSource& source;
+};
+
+TEST_F(AudioSourceTest, headlessAClipPlaysForItsLengthOfGameTime) {
+  source.clip = clipsynth::capture();  // 0.45 s
+  EXPECT_FALSE(source.isPlaying());
+  source.play();
+  EXPECT_TRUE(source.isPlaying());
+  EXPECT_TRUE(world.system<AudioSystem>()->backend().isNull());
+  frames(22);  // 0.44 s
+  EXPECT_TRUE(source.isPlaying());
+  frames(1);  // 0.46 s
+  EXPECT_FALSE(source.isPlaying());
+}
+
+TEST_F(AudioSourceTest, loopsPlayUntilStoppedAndDisablingStops) {
+  source.clip = clipsynth::moveTrak();
+  source.loop = true;
+  source.play();
+  frames(200);  // 4 s of a 1 s clip
+  EXPECT_TRUE(source.isPlaying());
+  source.stop();
+  EXPECT_FALSE(source.isPlaying());
+  source.play();
+  source.entity().setActive(false);
+  EXPECT_FALSE(source.isPlaying());
+  source.play();  // inactive sources do not start
+  EXPECT_FALSE(source.isPlaying());
+}
+
+TEST_F(AudioSourceTest, playingAgainRestartsAndNoClipPlaysNothing) {
+  source.clip = clipsynth::shot();  // 0.18 s
+  source.play();
+  frames(5);  // 0.1 s
+  source.play();
+  frames(5);  // 0.2 s since the first start, 0.1 s since the second
+  EXPECT_TRUE(source.isPlaying());
+  source.clip = nullptr;
+  source.play();
+  EXPECT_FALSE(source.isPlaying());
+}
+
+TEST_F(AudioSourceTest, timeScaleStretchesHeadlessPlayback) {
+  world.time().setTimeScale(0.5f);
+  source.clip = clipsynth::shot();  // 0.18 s of game time = 0.36 s of frames at half speed
+  source.play();
+  frames(15);  // 0.3 s of frames, 0.15 s of game time
+  EXPECT_TRUE(source.isPlaying());
+  frames(4);
+  EXPECT_FALSE(source.isPlaying());
+}
+
+// The real mixer through SDL's dummy output driver, which consumes sound in real time.
+TEST(MixerAudioBackend, playsStopsAndEndsOnADevice) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  auto mixer = openMixerBackend(&error);
+  if (old) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  if (!mixer) GTEST_SKIP() << "no dummy audio driver: " << error;
+  EXPECT_FALSE(mixer->isNull());
+  const AudioVoice shot = mixer->play(clipsynth::shot(), 0.5f, false);
+  ASSERT_NE(shot, 0u);
+  EXPECT_TRUE(mixer->isPlaying(shot));
+  const AudioVoice hum = mixer->play(clipsynth::moveTrak(), 0.4f, true);
+  ASSERT_NE(hum, 0u);
+  mixer->setVolume(hum, 0.2f);
+  // The 0.18 s shot ends; the looping hum goes on until stopped.
+  bool ended = false;
+  for (int i = 0; i < 150 && !ended; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = !mixer->isPlaying(shot);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(mixer->isPlaying(hum));
+  mixer->stop(hum);
+  EXPECT_FALSE(mixer->isPlaying(hum));
+  EXPECT_FALSE(mixer->isPlaying(0));
+}
+
+}  // namespace
+}  // namespace engine

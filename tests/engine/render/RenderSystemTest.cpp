@@ -1,0 +1,278 @@
+// The RenderSystem on a headless World: what it collects each frame, without a GPU.
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/NullRenderDevice.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+class RenderSystemTest : public ::testing::Test {
+ protected:
+  RenderSystemTest() {
+    auto device = std::make_unique<NullRenderDevice>(glm::ivec2(1280, 720));
+    nullDevice = device.get();
+    system = &static_cast<RenderSystem&>(
+        world.addSystem(std::make_unique<RenderSystem>(world, std::move(device))));
+  }
+  const DrawList& frame() {
+    world.step(1.0f / 60.0f);
+    return system->lastDrawList();
+  }
+  Entity& cameraEntity(const char* tag, float fov) {
+    Entity& e = world.createEntity("camera");
+    e.setTag(tag);
+    e.add<Camera>().fieldOfView = fov;
+    return e;
+  }
+
+  World world;
+  RenderSystem* system = nullptr;
+  NullRenderDevice* nullDevice = nullptr;
+};
+
+TEST_F(RenderSystemTest, theMainCameraIsTheOneTaggedMainCamera) {
+  cameraEntity("Untagged", 90).transform().setPosition({1, 2, 3});
+  Entity& main = cameraEntity("MainCamera", 25);
+  main.transform().setPosition({5, 6, 7});
+  const DrawList& list = frame();
+  EXPECT_EQ(system->mainCamera(), main.get<Camera>());
+  EXPECT_EQ(list.camera.fieldOfView, 25);
+  EXPECT_EQ(list.camera.position, glm::vec3(5, 6, 7));
+  main.get<Camera>()->fieldOfView = 40;  // a zoom shows up in the next frame
+  EXPECT_EQ(frame().camera.fieldOfView, 40);
+  main.setActive(false);
+  frame();
+  EXPECT_EQ(system->mainCamera(), nullptr);
+}
+
+TEST_F(RenderSystemTest, onlyVisibleActiveRenderersAreDrawnWithTheirLayerAndOrder) {
+  system->sortingLayers().add("undergame");
+  system->sortingLayers().add("robots");
+  auto red = Material::create(Color::red());
+  Entity& a = world.createEntity("a");
+  auto& mesh = a.add<MeshRenderer>(PrimitiveMesh::cube, red);
+  mesh.sortingLayerName = "robots";
+  mesh.sortingOrder = 4;
+  Entity& hidden = world.createEntity("hidden");
+  hidden.add<MeshRenderer>(PrimitiveMesh::sphere, red).visible = false;
+  Entity& inactive = world.createEntity("inactive");
+  inactive.add<MeshRenderer>(PrimitiveMesh::sphere, red);
+  inactive.setActive(false);
+  Entity& disabled = world.createEntity("disabled");
+  disabled.add<MeshRenderer>(PrimitiveMesh::sphere, red).setEnabled(false);
+
+  const DrawList& list = frame();
+  ASSERT_EQ(list.meshes.size(), 1u);
+  EXPECT_EQ(list.meshes[0].sort.layer, 2);
+  EXPECT_EQ(list.meshes[0].sort.order, 4);
+  EXPECT_EQ(nullDevice->lastFrameStats().meshes, 1);
+  a.transform().setPosition({3, 0, 1});
+  EXPECT_EQ(glm::vec3(frame().meshes[0].model[3]), glm::vec3(3, 0, 1)) << "drawn where the entity is now";
+}
+
+TEST_F(RenderSystemTest, aRenderersOwnMaterialTintsOnlyThatRenderer) {
+  auto team = Material::create(Color(0, 0, 1));
+  Entity& a = world.createEntity("a");
+  Entity& b = world.createEntity("b");
+  auto& ra = a.add<MeshRenderer>(PrimitiveMesh::cube, team);
+  auto& rb = b.add<MeshRenderer>(PrimitiveMesh::cube, team);
+  ra.material()->color = Color(1, 1, 0);
+  EXPECT_EQ(team->color, Color(0, 0, 1)) << "the shared material is untouched";
+  EXPECT_EQ(ra.materialColor(), Color(1, 1, 0));
+  EXPECT_EQ(rb.materialColor(), Color(0, 0, 1));
+  EXPECT_EQ(ra.material(), ra.material()) << "one own copy, made once";
+  const DrawList& list = frame();
+  ASSERT_EQ(list.meshes.size(), 2u);
+  EXPECT_EQ(list.meshes[0].material->color, Color(1, 1, 0));
+  EXPECT_EQ(list.meshes[1].material->color, Color(0, 0, 1));
+  // Giving the renderer another shared material drops the old copy.
+  auto enemy = Material::create(Color::red());
+  ra.setMaterial(enemy);
+  EXPECT_EQ(ra.materialColor(), Color::red());
+  EXPECT_EQ(frame().meshes[0].material, enemy);
+}
+
+TEST_F(RenderSystemTest, spritesLinesTrailsAndParticlesAreCollected) {
+  auto sprite = Sprite::create(Texture::create(Image(8, 8, Color::white())));
+  Entity& s = world.createEntity("sprite");
+  auto& sr = s.add<SpriteRenderer>(sprite);
+  sr.color = Color(1, 0, 0, 0.5f);
+  Entity& l = world.createEntity("line");
+  auto& line = l.add<LineRenderer>();
+  line.setPositions({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}});
+  line.loop = true;
+  line.useWorldSpace = false;
+  l.transform().setPosition({10, 0, 0});
+  Entity& bullet = world.createEntity("bullet");
+  auto& trail = bullet.add<TrailRenderer>();
+  trail.path.minVertexDistance = 0.01f;
+  Entity& fx = world.createEntity("fx");
+  auto& ps = fx.add<ParticleSystem>();
+  ps.settings().emitRate = 120;
+  ps.settings().lifetime = 1.0f;
+
+  for (int i = 0; i < 10; ++i) {
+    bullet.transform().setPosition({i * 0.5f, 0, 0});
+    frame();
+  }
+  const DrawList& list = system->lastDrawList();
+  ASSERT_EQ(list.sprites.size(), 1u);
+  EXPECT_EQ(list.sprites[0].color, Color(1, 0, 0, 0.5f));
+  ASSERT_EQ(list.lines.size(), 2u);  // the line and the trail
+  EXPECT_FALSE(list.lines[0].worldSpace);
+  EXPECT_EQ(glm::vec3(list.lines[0].model[3]), glm::vec3(10, 0, 0));
+  EXPECT_GE(list.lines[1].points.size(), 5u) << "the trail follows the bullet";
+  ASSERT_EQ(list.particles.size(), 1u);
+  EXPECT_NEAR(static_cast<int>(list.particles[0].particles.size()), 20, 3) << "120/s for 1/6 s";
+  EXPECT_TRUE(ps.isEmitting());
+  ps.stop();
+  EXPECT_FALSE(ps.isEmitting());
+  trail.clear();
+  bullet.transform().setPosition({100, 0, 0});
+  EXPECT_EQ(frame().lines.size(), 1u) << "a cleared trail does not draw a line to its new place";
+}
+
+TEST_F(RenderSystemTest, uiIsDrawnInHierarchyOrderWithGroupOpacityFillAndText) {
+  Entity& canvas = world.createEntity("canvas");
+  canvas.add<ui::Canvas>();
+  Entity& panel = canvas.createChild("panel");
+  auto& panelRect = panel.add<ui::RectLayout>();
+  panelRect.anchorMin = panelRect.anchorMax = {0, 1};  // top-left corner
+  panelRect.pivot = {0, 1};
+  panelRect.sizeDelta = {300, 60};
+  panel.add<ui::CanvasGroup>().alpha = 0.5f;
+  auto& bar = panel.add<ui::Image>();
+  bar.color = {0, 1, 0, 1};
+  bar.fillMethod = ui::FillMethod::horizontal;
+  bar.setFill(0.25f);
+  Entity& label = panel.createChild("label");
+  auto& labelRect = label.add<ui::RectLayout>();
+  labelRect.anchorMin = {0, 0};
+  labelRect.anchorMax = {1, 1};
+  labelRect.sizeDelta = {0, 0};
+  auto& text = label.add<ui::Text>();
+  text.text = "HP";
+  text.align = ui::TextAlign::left;
+  Entity& gone = canvas.createChild("gone");
+  gone.add<ui::RectLayout>();
+  gone.add<ui::Image>();
+  gone.setActive(false);
+
+  const DrawList& list = frame();
+  ASSERT_EQ(list.ui.size(), 2u);
+  const auto* quad = std::get_if<UiQuad>(&list.ui[0]);
+  ASSERT_TRUE(quad);
+  EXPECT_EQ(quad->rect, (Rect{0, 660, 300, 60}));
+  EXPECT_FLOAT_EQ(quad->color.a, 0.5f) << "group opacity";
+  EXPECT_EQ(quad->fill, FillMethod::horizontal);
+  EXPECT_FLOAT_EQ(quad->fillAmount, 0.25f);
+  const auto* t = std::get_if<UiText>(&list.ui[1]);
+  ASSERT_TRUE(t) << "children draw after (over) their parent";
+  EXPECT_EQ(t->text, "HP");
+  EXPECT_EQ(t->rect, quad->rect);
+  EXPECT_EQ(t->horizontal, TextAlign::start);
+  EXPECT_FLOAT_EQ(t->color.a, 0.5f);
+}
+
+TEST_F(RenderSystemTest, aWiderWindowCentresTheLayoutInsteadOfStretchingIt) {
+  nullDevice->resize(1920, 720);
+  Entity& canvas = world.createEntity("canvas");
+  canvas.add<ui::Canvas>();
+  Entity& full = canvas.createChild("full");
+  auto& rect = full.add<ui::RectLayout>();
+  rect.anchorMin = {0, 0};
+  rect.anchorMax = {1, 1};
+  rect.sizeDelta = {0, 0};
+  full.add<ui::Image>();
+  const DrawList& list = frame();
+  ASSERT_EQ(list.ui.size(), 1u);
+  const Rect r = std::get<UiQuad>(list.ui[0]).rect;
+  const glm::vec2 canvasSize = nullDevice->canvasSize();
+  EXPECT_NEAR(r.width / r.height, 1280.0f / 720.0f, 1e-4f) << "reference aspect kept";
+  EXPECT_NEAR(r.x + r.width * 0.5f, canvasSize.x * 0.5f, 1e-3f);
+  EXPECT_NEAR(r.y + r.height * 0.5f, canvasSize.y * 0.5f, 1e-3f);
+}
+
+TEST_F(RenderSystemTest, worldSpaceCanvasesPlaceTheirItemsAtTheEntityInWorldUnits) {
+  Entity& tag = world.createEntity("nameTag");
+  tag.transform().setPosition({50, 3, 20});
+  auto& canvas = tag.add<ui::Canvas>();
+  canvas.worldSpace = true;
+  canvas.worldScale = 0.01f;  // 100 canvas units per world unit
+  canvas.sortingOrder = 7;
+  Entity& bar = tag.createChild("bar");
+  auto& rect = bar.add<ui::RectLayout>();
+  rect.sizeDelta = {200, 40};  // centred on the canvas
+  bar.add<ui::Image>().color = {1, 1, 0, 1};
+  Entity& name = tag.createChild("name");
+  name.add<ui::RectLayout>().sizeDelta = {300, 50};
+  name.add<ui::Text>().text = "Bot 7";
+
+  const DrawList& list = frame();
+  EXPECT_TRUE(list.ui.empty()) << "world canvases are not screen overlays";
+  ASSERT_EQ(list.worldUi.size(), 2u);
+  const auto& quad = std::get<UiQuad>(list.worldUi[0].item);
+  const glm::mat4& model = list.worldUi[0].model;
+  const glm::vec3 centre(model * glm::vec4(quad.rect.center(), 0, 1));
+  EXPECT_NEAR(glm::distance(centre, glm::vec3(50, 3, 20)), 0.0f, 1e-4f);
+  const glm::vec3 corner(model * glm::vec4(quad.rect.right(), quad.rect.top(), 0, 1));
+  EXPECT_NEAR(corner.x - centre.x, 1.0f, 1e-4f) << "200 canvas units wide is 2 world units";
+  EXPECT_NEAR(corner.y - centre.y, 0.2f, 1e-4f);
+  EXPECT_EQ(list.worldUi[0].sort.order, 7);
+  EXPECT_TRUE(std::holds_alternative<UiText>(list.worldUi[1].item));
+  EXPECT_EQ(nullDevice->lastFrameStats().worldUiItems, 2);
+}
+
+TEST_F(RenderSystemTest, aFocusedInputFieldShowsACaretAfterItsText) {
+  Entity& canvas = world.createEntity("canvas");
+  canvas.add<ui::Canvas>();
+  Entity& fieldEntity = canvas.createChild("field");
+  auto& layout = fieldEntity.add<ui::RectLayout>();
+  layout.sizeDelta = {400, 50};
+  auto& shown = fieldEntity.add<ui::Text>();
+  shown.align = ui::TextAlign::left;
+  auto& field = fieldEntity.add<ui::InputField>();
+  field.textDisplay = Ref<ui::Text>(&shown);
+  field.setText("abc");
+  field.focus();
+  // The caret blinks on real time; find a frame where it is on.
+  bool sawCaret = false;
+  for (int i = 0; i < 80 && !sawCaret; ++i) {
+    const DrawList& list = frame();
+    for (const auto& item : list.ui)
+      if (const auto* q = std::get_if<UiQuad>(&item)) {
+        sawCaret = true;
+        const float textLeft = 640 - 200;
+        EXPECT_GT(q->rect.x, textLeft + 10) << "after the text, not at its start";
+        EXPECT_LT(q->rect.x, textLeft + 200);
+      }
+  }
+  EXPECT_TRUE(sawCaret);
+  field.blur();
+  for (const auto& item : frame().ui) EXPECT_FALSE(std::holds_alternative<UiQuad>(item));
+}
+
+TEST_F(RenderSystemTest, screenshotsFailCleanlyHeadless) {
+  system->requestScreenshot("/tmp/headless.png");
+  frame();
+  EXPECT_FALSE(system->screenshotTaken());
+  EXPECT_NE(system->screenshotError().find("headless"), std::string::npos);
+  EXPECT_EQ(nullDevice->framesPresented(), 1);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "OnlineFixture.h"
+#include "online/BuiltInServer.h"
+#include "online/parseReplyInt.h"
+
+namespace kestrune::onlinetest {
+namespace {
+
+struct TemporaryDirectory {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("kestrune-builtin-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device()()));
+  TemporaryDirectory() { std::filesystem::create_directories(path); }
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+class BuiltIn : public OnlineFixture {};
+
+TEST_F(BuiltIn, ServesTheGameOnLoopbackWithItsFilesInTheDataDirectory) {
+  TemporaryDirectory data;
+  std::string error;
+  std::unique_ptr<BuiltInServer> server = BuiltInServer::start(data.path / "game", error, 3);
+  ASSERT_TRUE(server) << error;
+  EXPECT_TRUE(error.empty());
+  EXPECT_GT(server->port(), 0);
+  EXPECT_EQ(server->url(), "http://127.0.0.1:" + std::to_string(server->port()) + "/");
+  EXPECT_TRUE(std::filesystem::exists(data.path / "game" / "server.db"));
+  EXPECT_TRUE(std::filesystem::is_directory(server->outboxDirectory()));
+
+  serverUrl = server->url();
+  boot();
+  std::vector<std::string> replies;
+  mainnet::ins->Connect("getversion.php", {}, {}, [&](const std::string& r) { replies.push_back(r); }, false);
+  mainnet::ins->Connect("makeid.php", {"doid"}, {"1"}, [&](const std::string& r) { replies.push_back(r); }, false);
+  ASSERT_TRUE(framesUntil([&] { return replies.size() == 2; }));
+  EXPECT_EQ(replies[0], "3");
+  const std::optional<int> id = parseReplyInt(replies[1]);
+  ASSERT_TRUE(id);
+  EXPECT_GT(*id, 0);
+
+  // The account is kept in the data directory: a new server there still knows it.
+  server.reset();
+  server = BuiltInServer::start(data.path / "game", error, 3);
+  ASSERT_TRUE(server) << error;
+  mainnet::ins->serverUrl = server->url();
+  replies.clear();
+  mainnet::ins->Connect("getinfo.php", {"myid"}, {std::to_string(*id)}, [&](const std::string& r) { replies.push_back(r); },
+                        false);
+  ASSERT_TRUE(framesUntil([&] { return !replies.empty(); }));
+  EXPECT_EQ(replies[0], "/0/0/0/0/0");
+}
+
+TEST_F(BuiltIn, ADataDirectoryThatCannotBeMadeIsAClearError) {
+  TemporaryDirectory data;
+  const std::filesystem::path file = data.path / "not-a-directory";
+  std::ofstream(file) << "x";
+  std::string error;
+  EXPECT_FALSE(BuiltInServer::start(file / "game", error));
+  EXPECT_NE(error.find("built-in server"), std::string::npos) << error;
+  EXPECT_NE(error.find(file.string()), std::string::npos) << "names the path: " << error;
+}
+
+}  // namespace
+}  // namespace kestrune::onlinetest
