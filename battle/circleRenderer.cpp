@@ -9,6 +9,7 @@ namespace kestrune {
 void circleRenderer::onFrame() {
   if (!apply) return;
   apply = false;
+  line = get<engine::LineRenderer>();
   points_.clear();
   const int count = segments + 1;
   if (count > 0) {
@@ -20,9 +21,10 @@ void circleRenderer::onFrame() {
       angle += 360.0f / float(segments);
     }
   }
-  applyToLine();
+  if (line) {
+    line->useWorldSpace = false;  // the outline moves, turns and scales with its object
+    line->points = points_;
+  }
 }
-
-void circleRenderer::applyToLine() {}
 
 }  // namespace kestrune

@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/LineRenderer.h"
 
 namespace kestrune {
 
@@ -21,10 +23,7 @@ class circleRenderer : public engine::Component {
   const std::vector<glm::vec3>& points() const { return points_; }
 
  private:
-  // Left to bind when rendering lands: the object's line renderer (`line`) takes these points
-  // as local points, point count segments + 1.
-  void applyToLine();
-
+  engine::Ref<engine::LineRenderer> line;  // the object's line renderer, fetched when the outline is built
   std::vector<glm::vec3> points_;
 };
 

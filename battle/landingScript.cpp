@@ -1,6 +1,7 @@
 #include "battle/landingScript.h"
 
 #include "battle/robotController.h"
+#include "battle/soundRequest.h"
 #include "combat/ObjectPool.h"
 #include "engine/core/World.h"
 
@@ -23,6 +24,6 @@ void landingScript::onFrame() {
   setEnabled(false);
 }
 
-void landingScript::playLandSound() {}
+void landingScript::playLandSound() { requestSound("land"); }
 
 }  // namespace kestrune

@@ -19,7 +19,7 @@ class landingScript : public engine::Component {
   bool shown() const { return doonce; }
 
  private:
-  // Left to bind when sound lands: the named-sound hook plays "land".
+  // The named sound "land" for the player's robot.
   void playLandSound();
 
   engine::Ref<robotController> rb;

@@ -12,10 +12,9 @@ void maploader::onCreate() {
     if (chosen) layout_ = &w.spawn(*chosen, glm::vec3(0.0f, 0.0f, kLayoutZ));
   }
   if (!groundMats.empty()) {
-    applyGroundMaterial(groundMats[size_t(w.random().range(0, int(groundMats.size())))]);
+    const engine::MaterialPtr& material = groundMats[size_t(w.random().range(0, int(groundMats.size())))];
+    if (Ground) Ground->setMaterial(material);
   }
 }
-
-void maploader::applyGroundMaterial(const std::string& material) { groundMaterial_ = material; }
 
 }  // namespace kestrune

@@ -21,6 +21,8 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -224,6 +226,11 @@ engine::Entity& buildArenaRoot(engine::World& world, const ArenaData& data) {
     }
   }
   ground.add<engine::MeshCollider>().setMesh(std::move(vertices), std::move(indices));
+  // The look of the ground: the 10 x 10 plane primitive stretched over the same square.
+  engine::Entity& look = ground.createChild("ground look");
+  look.transform().setLocalPosition({(lo + hi) * 0.5f, 0.0f, (lo + hi) * 0.5f});
+  look.transform().setLocalScale({(hi - lo) / 10.0f, 1.0f, (hi - lo) / 10.0f});
+  look.add<engine::MeshRenderer>(engine::PrimitiveMesh::plane, nullptr);
 
   const float s = data.arenaSize;
   const float t = data.wallThickness;
@@ -232,7 +239,7 @@ engine::Entity& buildArenaRoot(engine::World& world, const ArenaData& data) {
   addBox(arena, "wall east", {s + t * 0.5f, h * 0.5f, s * 0.5f}, {t, h, s + 2 * t});
   addBox(arena, "wall south", {s * 0.5f, h * 0.5f, -t * 0.5f}, {s, h, t});
   addBox(arena, "wall north", {s * 0.5f, h * 0.5f, s + t * 0.5f}, {s, h, t});
-  return ground;
+  return look;
 }
 
 namespace {
@@ -261,6 +268,7 @@ void buildZone(engine::World& world, const ZoneTuning& tuning) {
   outline.xradius = tuning.colliderRadius;
   outline.yradius = tuning.colliderRadius;
   outline.apply = true;
+  ring.add<engine::LineRenderer>().width = 0.6f;  // world units
   for (int i = 0; i < tuning.wallPieces; ++i) {
     engine::Entity& wall = safe.createChild("wall " + std::to_string(i));
     wall.setTag("wallpulse");
@@ -413,8 +421,12 @@ void buildArena(engine::World& world, const BattleSetup& setup, const ZoneTuning
   engine::Entity& ground = buildArenaRoot(world, data);
   maploader& loader = world.createEntity("map loader").add<maploader>();
   loader.maps = templates.layouts;
-  loader.Ground = ground;
-  for (const GroundMaterial& material : data.groundMaterials) loader.groundMats.push_back(material.name);
+  loader.Ground = ground.get<engine::Renderer>();
+  for (const GroundMaterial& material : data.groundMaterials) {
+    engine::MaterialPtr made = engine::Material::create(engine::Color{material.colour.r, material.colour.g, material.colour.b, 1.0f});
+    made->name = material.name;
+    loader.groundMats.push_back(std::move(made));
+  }
   world.createEntity("map maker").add<mapmaker>().mapstuf = templates.props;
 
   buildZone(world, zone);

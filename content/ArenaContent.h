@@ -73,7 +73,7 @@ struct ArenaTemplates {
 const ArenaTemplates& arenaTemplates();
 
 // The arena root (tag "ground") with the ground mesh and the walls around the playable square;
-// returns the ground's object.
+// returns the object carrying the ground's renderer.
 engine::Entity& buildArenaRoot(engine::World& world, const ArenaData& data);
 
 // Builds the arena into the world (during the battle scene's build): layers on the physics

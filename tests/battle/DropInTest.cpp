@@ -14,6 +14,7 @@
 #include "combat/ObjectPool.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Joystick.h"
 #include "engine/util/Random.h"
@@ -297,34 +298,36 @@ TEST_F(LandingFixture, SceneSetUpHandsEveryRobotToThePlayerInListOrder) {
 
 // ---- map loader and props ------------------------------------------------------------------
 
-TEST(MapLoader, CreatesOneLayoutAtItsPointAndPicksAGroundMaterial) {
+TEST(MapLoader, CreatesOneLayoutAtItsPointAndGivesTheGroundAMaterial) {
   engine::World world;
-  std::set<std::string> built;
   engine::Template first{"first", [](engine::Entity& root) { root.setName("first"); }};
   engine::Template second{"second", [](engine::Entity& root) { root.setName("second"); }};
-  engine::Entity& ground = world.createEntity("ground");
-  maploader& loader = world.createEntity("loader").add<maploader>();
-  (void)loader;
-  // Fields are filled before creation, as a scene build does; here through a fresh spawn.
+  engine::MeshRenderer& ground =
+      world.createEntity("ground").add<engine::MeshRenderer>(engine::PrimitiveMesh::plane, nullptr);
+  const std::vector<engine::MaterialPtr> materials = {engine::Material::create({1, 0, 0, 1}),
+                                                      engine::Material::create({0, 1, 0, 1}),
+                                                      engine::Material::create({0, 0, 1, 1})};
+  // Fields are filled before creation, as a scene build does.
   engine::Template sceneLoader{"loader", [&](engine::Entity& root) {
                                  maploader& l = root.add<maploader>();
                                  l.maps = {&first, &second};
-                                 l.groundMats = {"dust", "moss", "ash"};
+                                 l.groundMats = materials;
                                  l.Ground = ground;
                                }};
   std::set<std::string> layouts;
-  std::set<std::string> materials;
+  std::set<const engine::Material*> given;
   for (int i = 0; i < 40; ++i) {
     maploader& l = *world.spawn(sceneLoader).get<maploader>();
     ASSERT_NE(l.layout(), nullptr);
     EXPECT_EQ(l.layout()->transform().position(), glm::vec3(0, 0, -209.2f));
     EXPECT_EQ(l.layout()->transform().rotation(), glm::quat(1, 0, 0, 0));
     layouts.insert(l.layout()->name());
-    materials.insert(l.groundMaterial());
+    given.insert(ground.sharedMaterial.get());
   }
   EXPECT_EQ(layouts, (std::set<std::string>{"first", "second"}));
-  EXPECT_EQ(materials, (std::set<std::string>{"dust", "moss", "ash"}));
-  EXPECT_EQ(loader.layout(), nullptr) << "no layouts given: nothing is created";
+  EXPECT_EQ(given.size(), 3u) << "every material is drawn";
+  maploader& empty = world.createEntity("empty loader").add<maploader>();
+  EXPECT_EQ(empty.layout(), nullptr) << "no layouts given: nothing is created";
 }
 
 TEST(MapMaker, ScattersATenByTenGridEightUnitsUpWithWholeDegreeTurns) {

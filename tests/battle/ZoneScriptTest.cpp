@@ -9,6 +9,7 @@
 #include "battle/wallPulse.h"
 #include "battle/zoneScript.h"
 #include "engine/core/World.h"
+#include "engine/render/LineRenderer.h"
 
 namespace kestrune {
 namespace {
@@ -148,6 +149,20 @@ TEST(CircleRenderer, FourSegmentsGiveFivePointsFromTwentyDegreesClosingTheOutlin
   }
   EXPECT_NEAR(p[4].x, p[0].x, 1e-5);
   EXPECT_NEAR(p[4].y, p[0].y, 1e-5);
+}
+
+TEST(CircleRenderer, HandsThePointsToTheLineRendererAsLocalPoints) {
+  engine::World world;
+  engine::Entity& ring = world.createEntity("ring");
+  engine::LineRenderer& line = ring.add<engine::LineRenderer>();
+  circleRenderer& outline = ring.add<circleRenderer>();
+  outline.segments = 8;
+  outline.xradius = outline.yradius = 3;
+  outline.apply = true;
+  world.step(kFrame);
+  EXPECT_FALSE(line.useWorldSpace);
+  ASSERT_EQ(line.positionCount(), 9u);
+  EXPECT_EQ(line.points, outline.points());
 }
 
 TEST(CircleRenderer, RadiiScaleTheAxesSeparatelyAndApplyFalseDoesNothing) {

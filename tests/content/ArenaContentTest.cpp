@@ -242,7 +242,11 @@ TEST_F(ArenaScene, HoldsTheArenaTheZoneAndTheSupplies) {
   ASSERT_NE(loader, nullptr);
   ASSERT_NE(loader->layout(), nullptr);
   EXPECT_EQ(loader->layout()->transform().position(), glm::vec3(0, 0, -209.2f));
-  EXPECT_FALSE(loader->groundMaterial().empty());
+  ASSERT_TRUE(loader->Ground);
+  ASSERT_NE(loader->Ground->sharedMaterial, nullptr) << "the ground got one of the materials";
+  std::set<std::string> names;
+  for (const GroundMaterial& m : data.groundMaterials) names.insert(m.name);
+  EXPECT_EQ(names.count(loader->Ground->sharedMaterial->name), 1u);
 
   int props = 0;
   for (const auto& e : world.entities()) {
