@@ -5,6 +5,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/jumpingScript.h"
 #include "battle/robotController.h"
+#include "content/SupplyContent.h"
 #include "engine/core/World.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/util/Format.h"
@@ -39,7 +40,10 @@ BattleSummary summarize(engine::World& world, uint64_t seed) {
       summary.totalLevels += rc->curLevel;
     }
   }
-  summary.itemsLeft = int(world.findAllWithTag("item").size());
+  const SupplySummary supplies = supplySummary(world);
+  summary.itemsLeft = supplies.itemsLeft;
+  summary.idleRobots = supplies.idleRobots;
+  summary.massCollected = supplies.massCollected;
   if (engine::Entity* safe = world.findWithTag("safezone")) {
     if (const engine::SphereCollider* volume = safe->get<engine::SphereCollider>()) {
       const glm::vec3 scale = glm::abs(safe->transform().lossyScale());
@@ -65,7 +69,8 @@ BattleSummary summarize(engine::World& world, uint64_t seed) {
 std::string formatSummary(const BattleSummary& summary) {
   return "robots=" + std::to_string(summary.robotsInPlay) + " destroyed=" + std::to_string(summary.destroyed) +
          " zone=" + engine::formatNumber(engine::roundHalfEven(summary.zoneRadius * 100) / 100.0) +
-         " items=" + std::to_string(summary.itemsLeft) + " levels=" + std::to_string(summary.maxLevel) + "/" +
+         " items=" + std::to_string(summary.itemsLeft) + " idle=" + std::to_string(summary.idleRobots) +
+         " mass=" + std::to_string(summary.massCollected) + " levels=" + std::to_string(summary.maxLevel) + "/" +
          std::to_string(summary.totalLevels) + " started=" + (summary.matchStarted ? "1" : "0") + " top=\"" +
          summary.topOfBoard + "\"" + " frames=" + std::to_string(summary.frames) +
          " seconds=" + engine::formatNumber(summary.simulatedSeconds) + " seed=" + std::to_string(summary.seed);

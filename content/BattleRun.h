@@ -28,7 +28,9 @@ struct BattleSummary {
   int robotsInPlay = 0;      // robots tagged "robot" at the end
   int destroyed = 0;         // robots recorded in the elimination table
   float zoneRadius = 0;      // world units: radius of the safe zone's volume at the end
-  int itemsLeft = 0;         // objects tagged "item" at the end
+  int itemsLeft = 0;         // objects tagged "item" at the end (supply items and drops)
+  int idleRobots = 0;        // robots standing on capture points at the end
+  int massCollected = 0;     // scrap mass held by the bodies still in play
   int maxLevel = 0;          // highest curLevel among the robots in play
   int totalLevels = 0;       // curLevel added up over the robots in play
   std::string topOfBoard;    // first row of the top-three board; empty before its first redraw
@@ -46,7 +48,7 @@ BattleSummary runBattle(const BattleRunOptions& options);
 // What a world holds now, in summary form (frames, seconds and seed from the world's clock).
 BattleSummary summarize(engine::World& world, uint64_t seed);
 
-// One line, e.g.: robots=30 destroyed=0 zone=150 items=0 levels=0/0 started=1
+// One line, e.g.: robots=30 destroyed=0 zone=150 items=40 idle=20 mass=0 levels=0/0 started=1
 //   top="#1 Ghost - kills: 0" frames=3000 seconds=60 seed=7
 std::string formatSummary(const BattleSummary& summary);
 
