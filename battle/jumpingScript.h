@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/anim/AnimationController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
@@ -29,8 +30,7 @@ class jumpingScript : public engine::Component {
   float timeToStart = 5;                           // countdown, seconds
   engine::Ref<engine::ui::Text> timerText;         // shows the countdown
   std::vector<const engine::Template*> firstRobots;  // the player's pick and the computer robots' pool
-  // anim (an animation controller) is declared by the scene content and not used; it joins when
-  // animation lands.
+  engine::Ref<engine::AnimationController> anim;   // declared; not used
   engine::Ref<engine::Entity> clouds;              // declared; not used
   engine::Ref<engine::Entity> startui;             // the pre-match interface, hidden at the end
   engine::Ref<engine::ui::CanvasGroup> gameui;     // the in-match interface, made opaque at the end
