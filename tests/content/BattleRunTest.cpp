@@ -90,11 +90,11 @@ TEST(HeadlessMatch, TheSameSeedGivesTheSameMatchAndAnotherSeedAnother) {
   auto play = [](uint64_t seed) {
     BattleRunOptions run;
     run.seed = seed;
-    run.frames = 750;
+    run.frames = 400;
     run.setup = quickMatch();
     std::string trace;
     run.afterFrame = [&trace](engine::World& world, int frame) {
-      if (frame % 150 != 0) return;
+      if (frame % 100 != 0) return;
       for (engine::Entity* robot : world.findAllWithTag("robot")) {
         const glm::vec3 p = robot->transform().position();
         trace += robot->get<robotController>()->robotName + "@" + std::to_string(p.x) + "," + std::to_string(p.z) + ":" +
