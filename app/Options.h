@@ -16,7 +16,7 @@ struct Options {
   std::optional<uint64_t> seed;                 // none: a fresh seed each run
   std::optional<std::filesystem::path> dataDir; // none: the default data directory
   int frames = 3000;                            // frames of 0.02 s
-  bool start = false;                           // press the start button at frame 1
+  bool start = true;                            // press the start button at frame 1 (headless default)
 };
 
 struct ParsedOptions {
@@ -32,7 +32,8 @@ inline constexpr std::string_view kUsage =
     "  --data-dir DIR    where the preferences store lives\n"
     "                    (default: $XDG_DATA_HOME/kestrune or ~/.local/share/kestrune)\n"
     "  --frames N        frames of 0.02 s to simulate, a whole number >= 0 (default 3000)\n"
-    "  --start           press the start button at frame 1\n";
+    "  --start           press the start button at frame 1 (the default for headless runs)\n"
+    "  --no-start        leave the start button alone: robots wait for the countdown forever\n";
 
 namespace detail {
 template <class T>
@@ -61,6 +62,8 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       o.headless = true;
     } else if (arg == "--start") {
       o.start = true;
+    } else if (arg == "--no-start") {
+      o.start = false;
     } else if (arg == "--seed") {
       const auto text = value();
       const auto seed = text ? detail::parseWhole<uint64_t>(*text) : std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
-// Live hit points, shield and ammunition of a robot. For now it only holds its fields; the zone
-// burn, the health bar and the destruction of the robot come with the hit-point rules.
+// Live hit points, shield and ammunition of a robot. Burns the robot while it stands outside the
+// safe zone, keeps its health bar up to date and takes the robot apart when the hit points run out.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -9,14 +9,22 @@
 #include "engine/core/Template.h"
 #include "engine/ui/Image.h"
 
+namespace engine {
+class RigidBody;
+}
+
 namespace kestrune {
 
 class robotController;
+class zoneScript;
 
 class healthScript : public engine::Component {
  public:
+  static constexpr size_t kMaxThrownParts = 26;  // body parts thrown off at most
+  static constexpr float kExplosionHeight = 2;   // world units above the robot
+
   float health = 0;    // live hit points
-  float shild = 0;     // shield points; bullets are taken from it while above 0
+  float shild = 0;     // shield points; whole bullets are taken from it while above 0
   float ammo = 0;      // ammunition stock
   bool isinSafe = false;  // inside the safe zone's trigger volume
   engine::Ref<robotController> robotRC;
@@ -27,9 +35,29 @@ class healthScript : public engine::Component {
   std::vector<engine::Ref<engine::Entity>> botparts;      // body parts thrown off at destruction
   const engine::Template* burnEffect = nullptr;           // shown while the zone burns the robot
 
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onTriggerBegin(engine::Collider& other) override;
+  void onTriggerEnd(engine::Collider& other) override;
+
+  // One bullet of damage d: the shield takes whole bullets while it is above 0; otherwise the
+  // player's robot loses half of d and any other robot all of it.
+  void takeBulletDamage(float d);
+
+  bool hasStarted() const { return started; }
+  bool isDestroyed() const { return isdead; }
+  engine::Entity* burnEffectShown() const { return CurBurnEff.get(); }
+  zoneScript* zoneInUse() const { return zone.get(); }
+
  private:
+  void destroyRobot();
+  // Starts the part's collect-delay routine (it becomes collectable scrap mass later) and hands
+  // the new body to its massScript.
+  void startMassRoutine(engine::Entity& part, engine::RigidBody& body);
+
   bool started = false;  // entered the safe zone at least once
   bool isdead = false;   // destruction has run
+  engine::Ref<zoneScript> zone;
   engine::Ref<engine::Entity> CurBurnEff;  // the burn effect on the robot now
 };
 

@@ -1,41 +1,79 @@
 #include "content/BattleRun.h"
 
+#include <algorithm>
+
 #include "battle/gameConfigs.h"
+#include "battle/jumpingScript.h"
 #include "battle/robotController.h"
-#include "content/BattleScene.h"
+#include "content/SupplyContent.h"
 #include "engine/core/World.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/util/Format.h"
 
 namespace kestrune::content {
 
 BattleSummary runBattle(const BattleRunOptions& options) {
   engine::World world({.seed = options.seed, .prefsFile = options.prefsFile});
-  registerBattleScene(world);
+  if (options.setup) {
+    registerBattleScene(world, *options.setup);
+  } else {
+    registerBattleScene(world);
+  }
   world.loadSceneNow(kBattleSceneIndex);
   for (int frame = 1; frame <= options.frames; ++frame) {
     world.step(kFrameSeconds);
-    // The start button does no more than raise the flag; the countdown comes with the drop-in.
-    if (frame == 1 && options.pressStart && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;
+    if (frame == 1 && options.pressStart) {
+      if (jumpingScript* drop = world.findObjectOfType<jumpingScript>()) drop->setGameStarted(true);
+    }
+    if (options.afterFrame) options.afterFrame(world, frame);
   }
+  return summarize(world, options.seed);
+}
 
+BattleSummary summarize(engine::World& world, uint64_t seed) {
   BattleSummary summary;
-  summary.robotsInPlay = int(world.findAllWithTag("robot").size());
-  if (gameConfigs::ins && !gameConfigs::ins->uiInGameTable.empty() && gameConfigs::ins->uiInGameTable.front()) {
-    summary.topOfBoard = gameConfigs::ins->uiInGameTable.front()->text;
+  const std::vector<engine::Entity*> robots = world.findAllWithTag("robot");
+  summary.robotsInPlay = int(robots.size());
+  for (engine::Entity* robot : robots) {
+    if (const robotController* rc = robot->get<robotController>()) {
+      summary.maxLevel = std::max(summary.maxLevel, rc->curLevel);
+      summary.totalLevels += rc->curLevel;
+    }
   }
-  if (gameConfigs::ins && gameConfigs::ins->playerBot) {
-    if (const robotController* rc = gameConfigs::ins->playerBot->get<robotController>()) summary.playerRobotName = rc->robotName;
+  const SupplySummary supplies = supplySummary(world);
+  summary.itemsLeft = supplies.itemsLeft;
+  summary.idleRobots = supplies.idleRobots;
+  summary.massCollected = supplies.massCollected;
+  if (engine::Entity* safe = world.findWithTag("safezone")) {
+    if (const engine::SphereCollider* volume = safe->get<engine::SphereCollider>()) {
+      const glm::vec3 scale = glm::abs(safe->transform().lossyScale());
+      summary.zoneRadius = volume->radius() * std::max({scale.x, scale.y, scale.z});
+    }
+  }
+  if (gameConfigs* configs = gameConfigs::ins.get()) {
+    summary.destroyed = int(configs->endTable.size());
+    summary.matchStarted = configs->isGameStarted;
+    if (!configs->uiInGameTable.empty() && configs->uiInGameTable.front()) {
+      summary.topOfBoard = configs->uiInGameTable.front()->text;
+    }
+    if (configs->playerBot) {
+      if (const robotController* rc = configs->playerBot->get<robotController>()) summary.playerRobotName = rc->robotName;
+    }
   }
   summary.frames = world.time().frameCount();
   summary.simulatedSeconds = world.time().time();
-  summary.seed = options.seed;
+  summary.seed = seed;
   return summary;
 }
 
 std::string formatSummary(const BattleSummary& summary) {
-  return "robots=" + std::to_string(summary.robotsInPlay) + " top=\"" + summary.topOfBoard + "\"" +
-         " frames=" + std::to_string(summary.frames) + " seconds=" + engine::formatNumber(summary.simulatedSeconds) +
-         " seed=" + std::to_string(summary.seed);
+  return "robots=" + std::to_string(summary.robotsInPlay) + " destroyed=" + std::to_string(summary.destroyed) +
+         " zone=" + engine::formatNumber(engine::roundHalfEven(summary.zoneRadius * 100) / 100.0) +
+         " items=" + std::to_string(summary.itemsLeft) + " idle=" + std::to_string(summary.idleRobots) +
+         " mass=" + std::to_string(summary.massCollected) + " levels=" + std::to_string(summary.maxLevel) + "/" +
+         std::to_string(summary.totalLevels) + " started=" + (summary.matchStarted ? "1" : "0") + " top=\"" +
+         summary.topOfBoard + "\"" + " frames=" + std::to_string(summary.frames) +
+         " seconds=" + engine::formatNumber(summary.simulatedSeconds) + " seed=" + std::to_string(summary.seed);
 }
 
 }  // namespace kestrune::content

@@ -5,6 +5,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
+#include "content/ArenaContent.h"
 #include "content/EmbeddedData.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
@@ -26,16 +27,6 @@ namespace {
 glm::vec3 readVec3(const nlohmann::json& j) {
   return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
 }
-
-// Runs the drop-in stand-in before the battle's first frame.
-class DropInStandIn : public engine::Component {
- public:
-  explicit DropInStandIn(BattleSetup setup) : setup_(std::move(setup)) {}
-  void onFirstFrame() override { dropInRobotsStandIn(world(), setup_); }
-
- private:
-  BattleSetup setup_;
-};
 
 engine::ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text) {
   engine::ui::Text& label = parent.createChild(name).add<engine::ui::Text>();
@@ -71,7 +62,6 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
 
   roboholder& holder = world.createEntity("roboholder").add<roboholder>();
   holder.allrobots = robotTemplates();
-  addSupplies(world);
 
   engine::Entity& camera = world.createEntity("camera");
   camera.setTag("MainCamera");
@@ -80,8 +70,9 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
 
   buildHud(world, canvasObject);
   buildBattleDialogs(world);  // the message box and the match result dialog
-  world.createEntity("dropIn").add<DropInStandIn>(setup);
-  addBattleLooks(world);
+  buildArena(world, setup, setup.zone);
+  addSupplies(world);  // after the arena: it places on the mesh the arena bakes
+  addBattleLooks(world);  // last: it dresses what the steps before placed
 }
 
 }  // namespace
@@ -96,6 +87,7 @@ BattleSetup battleSetup() {
     setup.arenaMax = j.at("arenaMax").get<float>();
     setup.cameraOffset = readVec3(j.at("cameraOffset"));
     setup.cameraEuler = readVec3(j.at("cameraEuler"));
+    setup.zone = arenaData().zone;
   } catch (const nlohmann::json::exception& e) {
     engine::log::error(std::string("battle.json: ") + e.what());
     return BattleSetup{};
@@ -103,28 +95,12 @@ BattleSetup battleSetup() {
   return setup;
 }
 
-void registerBattleScene(engine::World& world) {
-  world.registerScene({kBattleSceneIndex, "battle", [](engine::SceneBuild& build) {
-                         build.step([](engine::World& w) { buildBattle(w, battleSetup()); });
-                       }});
-}
+void registerBattleScene(engine::World& world) { registerBattleScene(world, battleSetup()); }
 
-void dropInRobotsStandIn(engine::World& world, const BattleSetup& setup) {
-  const std::vector<const engine::Template*>& catalogue = robotTemplates();
-  if (catalogue.empty()) return;
-  engine::Random& random = world.random();
-  auto randomPoint = [&] {
-    const float x = random.range(setup.arenaMin, setup.arenaMax);
-    const float z = random.range(setup.arenaMin, setup.arenaMax);
-    return glm::vec3(x, 0.0f, z);
-  };
-  const engine::Template* playerTemplate = robotTemplate(setup.playerRobot);
-  if (!playerTemplate) playerTemplate = catalogue.front();
-  world.spawn(*playerTemplate, randomPoint()).get<robotController>()->setRobotState(robotState::player);
-  for (int i = 0; i < setup.computerRobots; ++i) {
-    const engine::Template* tmpl = catalogue[size_t(random.range(0, int(catalogue.size())))];
-    world.spawn(*tmpl, randomPoint()).get<robotController>()->setRobotState(robotState::ai);
-  }
+void registerBattleScene(engine::World& world, const BattleSetup& setup) {
+  world.registerScene({kBattleSceneIndex, "battle", [setup](engine::SceneBuild& build) {
+                         build.step([setup](engine::World& w) { buildBattle(w, setup); });
+                       }});
 }
 
 }  // namespace kestrune::content

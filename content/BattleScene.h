@@ -1,10 +1,12 @@
 #pragma once
 // The battle scene (build index 2): match rules with their board, the robot catalogue, the
-// camera, the HUD and a few robots.
+// camera, the HUD, the arena with its safe zone, and the drop-in of the robots.
 #include <string>
 #include <string_view>
 
 #include <glm/glm.hpp>
+
+#include "content/ArenaContent.h"
 
 namespace engine {
 class World;
@@ -22,16 +24,14 @@ struct BattleSetup {
   float arenaMax = 0;
   glm::vec3 cameraOffset{0.0f};  // world units: camera minus followed robot
   glm::vec3 cameraEuler{0.0f};   // degrees
+  ZoneTuning zone;               // from content/data/arena.json
 };
 
 // The embedded battle.json; an unreadable file gives the logged reason and an empty setup.
 BattleSetup battleSetup();
 
 void registerBattleScene(engine::World& world);
-
-// Stands in for the drop-in until the arena set-up exists: spawns the player's robot and the
-// computer robots from the catalogue at random points of the arena and switches them to player
-// and ai. Runs before the first frame of the battle, once the camera and HUD exist.
-void dropInRobotsStandIn(engine::World& world, const BattleSetup& setup);
+// The same scene with other tuning (tests and tools).
+void registerBattleScene(engine::World& world, const BattleSetup& setup);
 
 }  // namespace kestrune::content

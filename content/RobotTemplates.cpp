@@ -11,6 +11,7 @@
 #include "content/AnimationClips.h"
 #include "content/EmbeddedData.h"
 #include "content/Looks.h"
+#include "content/RobotBodies.h"
 #include "engine/anim/AnimationController.h"
 #include "content/SupplyContent.h"
 #include "engine/ui/Canvas.h"
@@ -138,6 +139,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
     shown.setActive(false);  // shown by a level-up
     rc.robotups.emplace_back(shown);
   }
+  addRobotBody(root);
   addRobotLooks(root, robot.movetype, robot.robottype);
 }
 

@@ -20,7 +20,13 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_FALSE(parsed.options.seed);
   EXPECT_FALSE(parsed.options.dataDir);
   EXPECT_EQ(parsed.options.frames, 3000);
-  EXPECT_FALSE(parsed.options.start);
+  EXPECT_TRUE(parsed.options.start) << "headless runs press the start button unless told not to";
+}
+
+TEST(Options, NoStartLeavesTheButtonAloneAndTheLastWordCounts) {
+  EXPECT_FALSE(parse({"--no-start"}).options.start);
+  EXPECT_TRUE(parse({"--no-start", "--start"}).options.start);
+  EXPECT_FALSE(parse({"--start", "--no-start"}).options.start);
 }
 
 TEST(Options, EveryFlagIsRead) {

@@ -113,8 +113,10 @@ TEST_F(RobotCapture, ASecondRobotIsIgnoredUntilTheFirstLeaves) {
 }
 
 TEST_F(RobotCapture, PlayerMovesIntoTheNewBodyWithCameraHudShieldAndAmmo) {
-  engine::Entity& old = spawnBot({.state = robotState::player, .name = "Player", .shild = 30, .ammo = 77}, kOnPoint);
+  engine::Entity& old = spawnBot({.state = robotState::player, .name = "Player", .shild = 30}, kOnPoint);
+  world.step(kFrame);  // hit points and ammunition are set before the first frame; change them after
   hsOf(old).health = 40;
+  hsOf(old).ammo = 77;
   rcOf(old).collectedMass = 150;
   ASSERT_EQ(configs->playerBot.get(), &old);
   const float idleHealth = hsOf(*idle).health;

@@ -30,6 +30,7 @@ class SupplyItems : public SupplyFixture {
 TEST_F(SupplyItems, DamagedRobotIsHealedUpToItsMaximumAndTheItemIsGone) {
   placeItem();
   engine::Entity& bot = spawnBot({.state = robotState::ai}, {60, 0, 60});
+  world.step(kFrame);  // hit points start at the maximum before the first frame; damage comes after
   hsOf(bot).health = 95;
   world.step(kFrame);
   bot.transform().setPosition({20, 0, 20});
@@ -58,6 +59,7 @@ TEST_F(SupplyItems, GiveAmountComesFromTheMatchRules) {
   EXPECT_FALSE(item.get<itemscript>()->shildchild->activeSelf());
   EXPECT_FALSE(item.get<itemscript>()->ammochild->activeSelf());
   engine::Entity& bot = spawnBot({.state = robotState::ai}, {20, 0, 20});
+  world.step(kFrame);  // hit points start at the maximum before the first frame; damage comes after
   hsOf(bot).health = 10;
   world.steps(2, kFrame);
   EXPECT_FLOAT_EQ(hsOf(bot).health, 45.0f);
@@ -82,6 +84,7 @@ TEST_F(SupplyItems, IdleRobotsCannotTakeItems) {
   placeItem();
   engine::Entity& idle = spawnBot({}, {20, 0, 20});
   idle.setTag("itembot");
+  world.step(kFrame);  // hit points start at the maximum before the first frame; damage comes after
   hsOf(idle).health = 20;
   world.steps(10, kFrame);
   EXPECT_FALSE(itemGone());
@@ -92,6 +95,7 @@ TEST_F(SupplyItems, TwoDamagedRobotsOnOneItemHealOnlyOne) {
   placeItem();
   engine::Entity& a = spawnBot({.state = robotState::ai, .name = "a"}, {60, 0, 60});
   engine::Entity& b = spawnBot({.state = robotState::ai, .name = "b"}, {70, 0, 70});
+  world.step(kFrame);  // hit points start at the maximum before the first frame; damage comes after
   hsOf(a).health = 50;
   hsOf(b).health = 50;
   world.step(kFrame);
@@ -106,6 +110,7 @@ TEST_F(SupplyItems, CollectionVolumeOfARobotDoesNotReachForItems) {
   placeItem();
   // Within the collection radius, but the hull is far from the item's volume.
   engine::Entity& bot = spawnBot({.state = robotState::ai}, {25, 0, 20});
+  world.step(kFrame);  // hit points start at the maximum before the first frame; damage comes after
   hsOf(bot).health = 50;
   world.steps(5, kFrame);
   EXPECT_FALSE(itemGone());

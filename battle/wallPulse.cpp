@@ -1,0 +1,28 @@
+#include "battle/wallPulse.h"
+
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/World.h"
+
+namespace kestrune {
+
+void wallPulse::onFirstFrame() { startRoutine(pulse()); }
+
+engine::Routine wallPulse::pulse() {
+  for (;;) {
+    co_await engine::seconds(kPulseSeconds);
+    std::vector<engine::Ref<engine::Entity>> walls;
+    for (engine::Entity* wall : world().findAllWithTag("wallpulse")) walls.emplace_back(wall);
+    for (const engine::Ref<engine::Entity>& wall : walls) {
+      if (!wall) continue;
+      engine::Ref<engine::Entity> light = wall->child(0);
+      if (!light) continue;
+      light->setActive(true);
+      co_await engine::seconds(kPulseSeconds);
+      if (light) light->setActive(false);
+    }
+  }
+}
+
+}  // namespace kestrune

@@ -1,0 +1,161 @@
+// The battle's own figures: the navigation bake of each map layout, one physics step of the full
+// battle scene against a plain Bullet world holding the same bodies (built in the same run and
+// stepped in turn, so the machine's noise hits both alike), and frames per wall second of the
+// headless battle.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "battle/jumpingScript.h"
+#include "battle/maploader.h"
+#include "content/ArenaContent.h"
+#include "content/BattleRun.h"
+#include "content/BattleScene.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavigationSystem.h"
+#include "engine/physics/BareBulletWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
+
+namespace {
+
+using namespace kestrune;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kStep = 0.02f;  // seconds
+
+void BM_NavBakeLayout(benchmark::State& state) {
+  const auto& layouts = content::arenaTemplates().layouts;
+  const size_t index = size_t(state.range(0));
+  if (index >= layouts.size()) {
+    state.SkipWithError("no such layout");
+    return;
+  }
+  engine::World world;
+  content::buildArenaRoot(world, content::arenaData());
+  world.spawn(*layouts[index], glm::vec3(0, 0, maploader::kLayoutZ));
+  engine::NavigationSystem& nav = world.ensureSystem<engine::NavigationSystem>();
+  const engine::nav::NavGeometry geometry = nav.staticSceneGeometry();
+  engine::nav::NavMesh mesh;
+  for (auto _ : state) {
+    if (!mesh.bake(geometry)) state.SkipWithError("bake failed");
+    benchmark::DoNotOptimize(mesh.polygonCount());
+  }
+  state.SetLabel(layouts[index]->name());
+  state.counters["polygons"] = mesh.polygonCount();
+}
+BENCHMARK(BM_NavBakeLayout)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A battle scene a few seconds into the match: robots dropped, props at rest, zone shrinking.
+struct RunningBattle {
+  engine::World world{{.seed = 5}};
+  RunningBattle() {
+    content::registerBattleScene(world);
+    world.loadSceneNow(content::kBattleSceneIndex);
+    world.step(kStep);
+    if (jumpingScript* drop = world.findObjectOfType<jumpingScript>()) drop->setGameStarted(true);
+    world.steps(400, kStep);  // past the countdown and the props' settling
+  }
+};
+
+// The same bodies, volumes and static shapes in a plain Bullet world: each body's solid shape,
+// the triggers on bodies following them, static shapes and volumes where they stand.
+struct BareCopy {
+  engine::physics::BareBulletWorld bare;
+  int bodies = 0, triggers = 0, statics = 0;
+  explicit BareCopy(engine::World& world) {
+    std::vector<std::pair<const engine::RigidBody*, int>> made;
+    auto bodyIndex = [&](engine::RigidBody& body, const engine::physics::ShapeDesc& solid) {
+      for (const auto& [b, i] : made) {
+        if (b == &body) return i;
+      }
+      engine::physics::BodyDesc desc;
+      desc.pose = {body.position(), body.rotation()};
+      desc.mass = body.mass();
+      desc.isKinematic = body.isKinematic();
+      desc.useGravity = body.useGravity();
+      desc.freezePosition = body.freezePosition();
+      desc.freezeRotation = body.freezeRotation();
+      const int index = bare.addBody(desc, solid);
+      made.emplace_back(&body, index);
+      ++bodies;
+      return index;
+    };
+    std::vector<engine::Collider*> colliders = world.findObjectsOfType<engine::Collider>();
+    // Solid shapes of bodies first, so that each body is made with its own shape.
+    for (engine::Collider* c : colliders) {
+      engine::RigidBody* body = c->attachedBody();
+      if (!body || c->isTrigger()) continue;
+      bodyIndex(*body, c->shapeDesc(c->entity().transform().lossyScale()));
+    }
+    for (engine::Collider* c : colliders) {
+      const engine::Transform& t = c->entity().transform();
+      const engine::physics::ShapeDesc shape = c->shapeDesc(t.lossyScale());
+      engine::RigidBody* body = c->attachedBody();
+      const engine::physics::Pose pose{t.transformPoint(c->center()), t.rotation()};
+      if (body && c->isTrigger()) {
+        engine::physics::ShapeDesc placeholder;
+        placeholder.type = engine::physics::ShapeType::sphere;
+        placeholder.radius = 0.5f;
+        const engine::Transform& bt = body->entity().transform();
+        bare.addTrigger(shape, bodyIndex(*body, placeholder), {bt.inverseTransformPoint(pose.position), glm::quat(1, 0, 0, 0)});
+        ++triggers;
+      } else if (!body && c->isTrigger()) {
+        bare.addTrigger(shape, -1, pose);
+        ++triggers;
+      } else if (!body) {
+        bare.addStatic(shape, pose);
+        ++statics;
+      }
+    }
+  }
+};
+
+void BM_BattlePhysicsStepVsBareBullet(benchmark::State& state) {
+  RunningBattle battle;
+  engine::PhysicsSystem& physics = *battle.world.system<engine::PhysicsSystem>();
+  BareCopy copy(battle.world);
+  double ours = 0, bare = 0;
+  int64_t steps = 0;
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    physics.fixedStep(kStep);
+    const auto b = Clock::now();
+    copy.bare.step(kStep);
+    const auto c = Clock::now();
+    ours += std::chrono::duration<double, std::micro>(b - a).count();
+    bare += std::chrono::duration<double, std::micro>(c - b).count();
+    ++steps;
+  }
+  state.counters["ours_us"] = ours / double(steps);
+  state.counters["bare_us"] = bare / double(steps);
+  state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+  state.counters["bodies"] = copy.bodies;
+  state.counters["triggers"] = copy.triggers;
+  state.counters["statics"] = copy.statics;
+}
+BENCHMARK(BM_BattlePhysicsStepVsBareBullet)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessBattleFrames(benchmark::State& state) {
+  RunningBattle battle;
+  for (auto _ : state) battle.world.step(kStep);
+  state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["robots"] = double(battle.world.findAllWithTag("robot").size());
+}
+BENCHMARK(BM_HeadlessBattleFrames)->Unit(benchmark::kMicrosecond);
+
+// A whole short match from the scene load: includes the build and the navigation bake.
+void BM_HeadlessBattleRun(benchmark::State& state) {
+  content::BattleRunOptions run;
+  run.seed = 9;
+  run.frames = int(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(content::runBattle(run).robotsInPlay);
+  state.counters["frames_per_second"] =
+      benchmark::Counter(double(state.iterations()) * double(run.frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessBattleRun)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

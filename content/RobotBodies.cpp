@@ -1,0 +1,112 @@
+#include "content/RobotBodies.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/BattleLayers.h"
+#include "battle/healthScript.h"
+#include "battle/landingScript.h"
+#include "battle/massScript.h"
+#include "battle/robotController.h"
+#include "content/ArenaContent.h"
+#include "content/EmbeddedData.h"
+#include "engine/core/Entity.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/util/Log.h"
+
+namespace kestrune::content {
+
+namespace {
+
+constexpr float kLongRange = 30;    // world units: the turret looks this far with a long-range gun
+constexpr float kMediumRange = 14;  // world units otherwise
+
+glm::vec3 readVec3(const nlohmann::json& j) {
+  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+
+const BodyDescription* bodyFor(MoveType movetype) {
+  for (const BodyDescription& body : bodyData().bodies) {
+    if (body.movetype == movetype) return &body;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool readBodyData(std::string_view jsonText, BodyData& out, std::string* error) {
+  try {
+    const nlohmann::json root = nlohmann::json::parse(jsonText);
+    BodyData data;
+    for (const nlohmann::json& j : root.at("movetypes")) {
+      BodyDescription body;
+      body.movetype = MoveType(j.at("movetype").get<int32_t>());
+      body.size = readVec3(j.at("size"));
+      body.mass = j.at("mass").get<float>();
+      body.parts = j.at("parts").get<int>();
+      body.partSize = readVec3(j.at("partSize"));
+      data.bodies.push_back(body);
+    }
+    data.turretTriggerLayer = root.at("turretTriggerLayer").get<int>();
+    out = std::move(data);
+    return true;
+  } catch (const nlohmann::json::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+const BodyData& bodyData() {
+  static const BodyData data = [] {
+    BodyData read;
+    std::string error;
+    if (!readBodyData(embeddedFile("bodies.json"), read, &error)) engine::log::error("bodies.json: " + error);
+    return read;
+  }();
+  return data;
+}
+
+void addRobotBody(engine::Entity& root) {
+  robotController* rc = root.get<robotController>();
+  healthScript* hs = root.get<healthScript>();
+  const BodyDescription* body = rc ? bodyFor(rc->movetype) : nullptr;
+  if (!rc || !hs || !body) return;
+
+  root.setLayer(layers::robot);
+  engine::RigidBody& rigid = root.add<engine::RigidBody>();
+  rigid.setMass(body->mass);
+  engine::BoxCollider& solid = root.add<engine::BoxCollider>();
+  solid.setSize(body->size);
+  solid.setCenter({0.0f, body->size.y * 0.5f, 0.0f});
+
+  if (engine::Entity* turret = root.findChild("turret")) {
+    bool longRange = false;
+    for (const Weapons& record : rc->weapons) longRange = longRange || record.wprange == weaponRange::longRange;
+    turret->setLayer(bodyData().turretTriggerLayer);
+    engine::SphereCollider& detection = turret->add<engine::SphereCollider>();
+    detection.setRadius(longRange ? kLongRange : kMediumRange);
+    detection.setTrigger(true);
+  }
+
+  // Parts sit around the hull in a ring; they fly off when the robot is destroyed.
+  for (int i = 0; i < body->parts; ++i) {
+    engine::Entity& part = root.createChild("part " + std::to_string(i));
+    const float angle = 6.2831853f * float(i) / float(body->parts);
+    part.transform().setLocalPosition(
+        {std::sin(angle) * body->size.x * 0.4f, body->size.y * 0.6f, std::cos(angle) * body->size.z * 0.4f});
+    part.transform().setLocalScale(body->partSize);
+    part.add<massScript>();
+    hs->botparts.emplace_back(part);
+  }
+
+  const ArenaTemplates& effects = arenaTemplates();
+  hs->explosionEffects = effects.explosions;
+  hs->burnEffect = effects.burn;
+  hs->item = effects.drop;
+  root.add<landingScript>().effect = effects.landing;
+}
+
+}  // namespace kestrune::content
