@@ -16,7 +16,10 @@ struct Options {
   std::optional<uint64_t> seed;                 // none: a fresh seed each run
   std::optional<std::filesystem::path> dataDir; // none: the default data directory
   int frames = 3000;                            // frames of 0.02 s
+  bool framesGiven = false;                     // --frames was on the command line
   bool start = true;                            // press the start button at frame 1 (headless default)
+  std::string screenshot;                       // PNG of the last of --frames frames
+  std::string server;                           // base URL of a game server; empty: the built-in one
 };
 
 struct ParsedOptions {
@@ -26,14 +29,19 @@ struct ParsedOptions {
 
 inline constexpr std::string_view kUsage =
     "usage: kestrune [options]\n"
+    "With a display the game opens its window at the loader and menu; without one (or with\n"
+    "--headless) it plays a battle headless and prints a one-line summary.\n"
     "  --help            show this text and exit\n"
-    "  --headless        run without a window (the only mode for now)\n"
+    "  --headless        run without a window: a headless battle with a summary line\n"
     "  --seed N          seed of the random source, a whole number >= 0 (default: a fresh one)\n"
     "  --data-dir DIR    where the preferences store lives\n"
     "                    (default: $XDG_DATA_HOME/kestrune or ~/.local/share/kestrune)\n"
     "  --frames N        frames of 0.02 s to simulate, a whole number >= 0 (default 3000)\n"
     "  --start           press the start button at frame 1 (the default for headless runs)\n"
-    "  --no-start        leave the start button alone: robots wait for the countdown forever\n";
+    "  --no-start        leave the start button alone: robots wait for the countdown forever\n"
+    "  --screenshot FILE with --frames N: render N frames of the battle and write the last as PNG\n"
+    "  --server URL      game server to talk to, e.g. http://host:8080/ (default: a built-in\n"
+    "                    server on 127.0.0.1 with its data in the data directory)\n";
 
 namespace detail {
 template <class T>
@@ -76,6 +84,18 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
         return {o, "--frames needs a whole number >= 0" + (text ? ", not '" + std::string(*text) + "'" : std::string())};
       }
       o.frames = *frames;
+      o.framesGiven = true;
+    } else if (arg == "--screenshot") {
+      const auto text = value();
+      if (!text || text->empty()) return {o, "--screenshot needs a file name"};
+      o.screenshot = std::string(*text);
+    } else if (arg == "--server") {
+      const auto text = value();
+      if (!text || !(text->starts_with("http://") || text->starts_with("https://"))) {
+        return {o, "--server needs a URL starting with http:// or https://"};
+      }
+      o.server = std::string(*text);
+      if (!o.server.ends_with("/")) o.server += "/";  // endpoint names are appended directly
     } else if (arg == "--data-dir") {
       const auto text = value();
       if (!text || text->empty()) return {o, "--data-dir needs a directory"};
@@ -84,6 +104,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       return {o, "unknown option '" + std::string(arg) + "'"};
     }
   }
+  if (!o.screenshot.empty() && (!o.framesGiven || o.frames < 1)) return {o, "--screenshot needs --frames N with N >= 1"};
   return parsed;
 }
 

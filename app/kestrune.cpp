@@ -1,13 +1,28 @@
-// The game. Windows come later: for now every run is a headless battle that prints a summary.
-#include <cstdio>
+// The game. With a display it opens its window at the loader scene and plays the whole game
+// (menu, battles and back), with a game server built in unless --server names one; --frames or
+// --screenshot play one battle in the window; without a display, or with --headless, it plays a
+// battle headless and prints a summary line.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <vector>
 
 #include "app/Options.h"
 #include "content/BattleRun.h"
+#include "content/WindowRun.h"
+#include "online/BuiltInServer.h"
+
+namespace {
+
+bool displayAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -21,20 +36,59 @@ int main(int argc, char** argv) {
     std::cout << kestrune::app::kUsage;
     return 0;
   }
-  if (!options.headless) std::cerr << "kestrune: no window yet, running headless\n";
 
-  kestrune::content::BattleRunOptions run;
-  run.seed = options.seed ? *options.seed : std::random_device{}();
-  run.frames = options.frames;
-  run.pressStart = options.start;
+  const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   const std::filesystem::path dataDir =
       options.dataDir ? *options.dataDir : kestrune::app::defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  std::filesystem::path prefsFile;
   if (dataDir.empty()) {
     std::cerr << "kestrune: neither XDG_DATA_HOME nor HOME is set; preferences stay in memory\n";
   } else {
-    run.prefsFile = dataDir / kestrune::app::kPrefsFileName;
+    prefsFile = dataDir / kestrune::app::kPrefsFileName;
   }
 
-  std::cout << kestrune::content::formatSummary(kestrune::content::runBattle(run)) << "\n";
-  return 0;
+  bool headless = options.headless;
+  if (!headless && !displayAvailable()) {
+    std::cerr << "kestrune: no display, running headless\n";
+    headless = true;
+  }
+  if (headless && options.screenshot.empty()) {
+    kestrune::content::BattleRunOptions run;
+    run.seed = seed;
+    run.frames = options.frames;
+    run.pressStart = options.start;
+    run.prefsFile = prefsFile;
+    std::cout << kestrune::content::formatSummary(kestrune::content::runBattle(run)) << "\n";
+    return 0;
+  }
+
+  kestrune::content::WindowRunOptions window;
+  window.seed = seed;
+  window.frames = options.framesGiven ? options.frames : 0;
+  window.screenshot = options.screenshot;
+  window.headless = headless;
+  window.pressStart = options.start;
+  window.prefsFile = prefsFile;
+  window.wholeGame = !options.framesGiven && options.screenshot.empty();
+  // A counted run steps 0.02 s frames, so a seed always gives the same battle and the same picture.
+  if (options.framesGiven) window.fixedFrameSeconds = 0.02f;
+
+  std::unique_ptr<kestrune::BuiltInServer> builtIn;  // lives as long as the game
+  if (window.wholeGame) {
+    if (!options.server.empty()) {
+      window.scenes.serverUrl = options.server;
+    } else if (dataDir.empty()) {
+      std::cerr << "kestrune: no data directory for the built-in game server; playing offline\n";
+    } else {
+      std::string error;
+      builtIn = kestrune::BuiltInServer::start(dataDir / "server", error);
+      if (builtIn) {
+        window.scenes.serverUrl = builtIn->url();
+      } else {
+        // Said once; the connectivity watch shows its indicators from then on.
+        std::cerr << "kestrune: the built-in game server did not start (" << error << "); playing offline\n";
+      }
+    }
+  }
+  return kestrune::content::runWindowed(window, std::cout, std::cerr);
 }

@@ -231,7 +231,11 @@ void dressArena(engine::World& world) {
   static const MaterialPtr stone = Material::create(Color(0.55f, 0.52f, 0.47f));
   std::vector<Entity*> bare;
   for (const auto& entity : world.entities()) {
-    if (!entity->destroyPending() && !entity->get<engine::Renderer>() && underGround(*entity)) bare.push_back(entity.get());
+    // A look on a child counts too: the arena dresses its ground with a plane of its own, and a
+    // second surface at the same height would flicker against it.
+    if (!entity->destroyPending() && !entity->getInChildren<engine::Renderer>(true) && underGround(*entity)) {
+      bare.push_back(entity.get());
+    }
   }
   for (Entity* e : bare) {
     if (const auto* ground = e->get<engine::MeshCollider>(); ground && !ground->indices().empty()) {

@@ -85,8 +85,13 @@ BattleWindow::BattleWindow(const WindowRunOptions& options)
       return shown.canvasScaler.screenToLayout(pixel, windowSize);
     });
   }
-  registerBattleScene(*world_);
-  world_->loadSceneNow(kBattleSceneIndex);
+  if (options.wholeGame) {
+    registerScenes(*world_, options.scenes);
+    world_->loadSceneNow(0);  // the loader, which carries on into the menu
+  } else {
+    registerBattleScene(*world_);
+    world_->loadSceneNow(kBattleSceneIndex);
+  }
 }
 
 BattleWindow::~BattleWindow() = default;
@@ -120,7 +125,9 @@ int runWindowed(const WindowRunOptions& options, std::ostream& out, std::ostream
   if (!battle.fallbackReason().empty()) err << "kestrune: no window (" << battle.fallbackReason() << "), running headless\n";
   engine::FrameClock clock(engine::system::targetFrameRate());
   float dt = options.fixedFrameSeconds > 0 ? options.fixedFrameSeconds : kFrameSeconds;
-  for (int frame = 1; options.frames <= 0 || frame <= options.frames; ++frame) {
+  // Headless, nobody can close the game: a run without a frame count stops after a minute.
+  const int frames = battle.windowed() || options.frames > 0 ? options.frames : 3000;
+  for (int frame = 1; frames <= 0 || frame <= frames; ++frame) {
     if (frame == options.frames && !options.screenshot.empty()) battle.renderSystem().requestScreenshot(options.screenshot);
     if (!battle.frame(dt)) break;
     // In a window the frame limiter paces to the target, which the game may change while it
@@ -132,15 +139,7 @@ int runWindowed(const WindowRunOptions& options, std::ostream& out, std::ostream
     }
   }
 
-  engine::World& world = battle.world();
-  BattleSummary summary;
-  summary.robotsInPlay = int(world.findAllWithTag("robot").size());
-  if (gameConfigs::ins && !gameConfigs::ins->uiInGameTable.empty() && gameConfigs::ins->uiInGameTable.front()) {
-    summary.topOfBoard = gameConfigs::ins->uiInGameTable.front()->text;
-  }
-  summary.frames = world.time().frameCount();
-  summary.simulatedSeconds = world.time().time();
-  summary.seed = options.seed;
+  const BattleSummary summary = summarize(battle.world(), options.seed);
   out << formatSummary(summary) << "\n";
 
   if (!options.screenshot.empty()) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "content/Scenes.h"
+
 #include "content/BattleRun.h"
 
 namespace engine {
@@ -32,6 +34,9 @@ struct WindowRunOptions {
   // Game seconds per frame; 0 uses the real frame length (the screenshot and benchmark runs fix
   // it so that a seed always gives the same pictures).
   float fixedFrameSeconds = 0;
+  // The whole game from the loader scene (menu, battles and back) instead of one battle.
+  bool wholeGame = false;
+  SceneSettings scenes;             // server URL and advertising ids of the whole game
 };
 
 // Where one frame's time went, seconds: physics steps, drawing (including the buffer swap), and

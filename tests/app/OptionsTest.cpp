@@ -67,7 +67,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--frames", ""}, "--frames needs"},
                       BadCase{{"--frames"}, "--frames needs"},
                       BadCase{{"--data-dir"}, "--data-dir needs a directory"},
-                      BadCase{{"--data-dir", ""}, "--data-dir needs a directory"}));
+                      BadCase{{"--data-dir", ""}, "--data-dir needs a directory"},
+                      BadCase{{"--screenshot"}, "--screenshot needs a file name"},
+                      BadCase{{"--screenshot", "a.png"}, "--screenshot needs --frames N with N >= 1"},
+                      BadCase{{"--screenshot", "a.png", "--frames", "0"}, "--screenshot needs --frames N"},
+                      BadCase{{"--server"}, "--server needs a URL"},
+                      BadCase{{"--server", "ftp://host/"}, "--server needs a URL starting with http://"},
+                      BadCase{{"--server", "host:8080"}, "--server needs a URL"}));
+
+TEST(Options, ScreenshotAndServer) {
+  const ParsedOptions parsed = parse({"--screenshot", "battle.png", "--frames", "60", "--server", "https://games.example/k"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.screenshot, "battle.png");
+  EXPECT_TRUE(parsed.options.framesGiven);
+  EXPECT_EQ(parsed.options.server, "https://games.example/k/") << "endpoint names are appended to the base URL";
+  EXPECT_FALSE(parse({}).options.framesGiven);
+}
 
 TEST(Options, DefaultDataDirectory) {
   EXPECT_EQ(defaultDataDir("/x/data", "/home/u"), std::filesystem::path("/x/data/kestrune"));
