@@ -5,6 +5,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
+#include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
 #include "content/RobotTemplates.h"
 #include "content/UiBuilders.h"
@@ -76,6 +77,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   camera.add<flowplayer>().offset = setup.cameraOffset;
 
   buildHud(world, canvasObject);
+  addCombatToScene(world);  // the pool with bullets and effects, the damage number
   buildBattleDialogs(world);  // the message box and the match result dialog
   world.createEntity("dropIn").add<DropInStandIn>(setup);
 }
