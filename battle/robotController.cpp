@@ -1,11 +1,16 @@
 #include "battle/robotController.h"
 
+#include <string>
+
 #include "ai/newaimovment.h"
 #include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "engine/anim/AnimationController.h"
+#include "battle/soundRequest.h"
+#include "combat/weapon.h"
 #include "engine/core/World.h"
+#include "engine/math/MathUtil.h"
 #include "presentation/flowplayer.h"
 #include "presentation/groupcolor.h"
 #include "presentation/uihelperScript.h"
@@ -41,7 +46,55 @@ void robotController::onCreate() {
 
 void robotController::onFrame() { upgradeRobot(); }
 
-void robotController::upgradeRobot() {}
+void robotController::upgradeRobot() {
+  const int m = collectedMass;
+  int level = 0;
+  for (int row = kTopLevel; row > 0; --row) {
+    if (m >= row * kMassPerLevel) {
+      level = row;
+      break;
+    }
+  }
+  curLevel = level;
+  if (engine::ui::Image* bar = levelimg.get()) bar->setFill(float(m - level * kMassPerLevel) / float(kMassPerLevel));
+  // First and second fire intervals by level, seconds between shots of a burst. Level 1 writes none.
+  static constexpr float kIntervals[kTopLevel + 1][2] = {
+      {0.4f, 0.4f}, {0.4f, 0.4f}, {0.3f, 0.4f}, {0.3f, 0.3f}, {0.2f, 0.3f}, {0.15f, 0.2f}, {0.15f, 0.2f}};
+  auto writeIntervals = [this](float first, float second) {
+    if (weapons.size() > 0) weapons[0].shootspeed = first;
+    if (weapons.size() > 1) weapons[1].shootspeed = second;
+  };
+  if (level == 0) {
+    writeIntervals(kIntervals[0][0], kIntervals[0][1]);
+    if (botstate == robotState::player && !weapons.empty()) weapons[0].shootspeed = kPlayerFirstInterval;
+  } else {
+    showUpgradePart(size_t(level - 1));
+    if (level == 1) {
+      // Level 1 keeps the intervals that level 0 last wrote.
+      if (!wpups.empty()) {
+        if (weapon* extra = wpups[0].get()) extra->setEnabled(true);
+      }
+    } else {
+      writeIntervals(kIntervals[level][0], kIntervals[level][1]);
+    }
+  }
+  if (lastlevel < curLevel) announceLevel();
+}
+
+void robotController::showUpgradePart(size_t index) {
+  if (index < robotups.size()) {
+    if (engine::Entity* part = robotups[index].get()) part->setActive(true);
+  }
+}
+
+void robotController::announceLevel() {
+  if (uilevel) uilevel->text = std::to_string(curLevel + 1);
+  lastlevel = curLevel;
+  if (upgradeEffect) {
+    world().spawn(*upgradeEffect, transform().position(), engine::math::euler(-90.0f, 0.0f, 0.0f), &entity());
+  }
+  requestSound("item");
+}
 
 void robotController::setRobotState(robotState state) {
   botstate = state;

@@ -50,7 +50,12 @@ class robotController : public engine::Component {
   float getDPS() const;
   // One bullet of every weapon, added up.
   float getDamage() const;
-  // The per-frame level step. Levels are not built yet, so it does nothing for now.
+  static constexpr int kMassPerLevel = 100;     // units of scrap mass per level
+  static constexpr int kTopLevel = 6;
+  static constexpr float kPlayerFirstInterval = 0.35f;  // seconds: the player's first gun at level 0
+
+  // The per-frame level step: turns collectedMass into curLevel, the bar, the shown upgrade part,
+  // the extra gun and the fire intervals of the first two guns; announces each new level.
   void upgradeRobot();
 
  private:
@@ -59,6 +64,10 @@ class robotController : public engine::Component {
   void makeBodyDriven();
   // Points the camera follower and the HUD at this robot.
   void bindPlayerView();
+
+  void showUpgradePart(size_t index);
+  // Level text, upgrade effect and the "item" sound for a level not reached before.
+  void announceLevel();
 
   engine::Ref<engine::RigidBody> botrg;  // the robot's own physics body, fetched on creation
   int lastlevel = 0;  // highest level already announced

@@ -7,7 +7,9 @@
 #include "battle/robotController.h"
 #include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
+#include "content/Looks.h"
 #include "content/RobotTemplates.h"
+#include "content/SupplyContent.h"
 #include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -70,6 +72,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
 
   roboholder& holder = world.createEntity("roboholder").add<roboholder>();
   holder.allrobots = robotTemplates();
+  addSupplies(world);
 
   engine::Entity& camera = world.createEntity("camera");
   camera.setTag("MainCamera");
@@ -80,6 +83,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   addCombatToScene(world);  // the pool with bullets and effects, the damage number
   buildBattleDialogs(world);  // the message box and the match result dialog
   world.createEntity("dropIn").add<DropInStandIn>(setup);
+  addBattleLooks(world);
 }
 
 }  // namespace

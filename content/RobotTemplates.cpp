@@ -11,7 +11,9 @@
 #include "content/AnimationClips.h"
 #include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
+#include "content/Looks.h"
 #include "engine/anim/AnimationController.h"
+#include "content/SupplyContent.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -102,6 +104,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
   // The walk clips of the robot's move type; their root motion moves the robot.
   fillAnimationController(root.add<engine::AnimationController>(), robot.movetype);
   fakenames& names = root.add<fakenames>();
+  addCollectionVolume(root);
 
   // Name tag, health bar and level display float over the robot on a world-space canvas.
   engine::Entity& tag = root.createChild("tag");
@@ -137,6 +140,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
     shown.setActive(false);  // shown by a level-up
     rc.robotups.emplace_back(shown);
   }
+  addRobotLooks(root, robot.movetype, robot.robottype);
 }
 
 struct Catalogue {

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "frontend/UIDialogBattleResult.h"
+#include "online/matchReport.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/uiSound.h"
 #include "presentation/uihelperScript.h"
@@ -221,6 +222,11 @@ UIDialogBattleResult& buildBattleDialogs(engine::World& world) {
   });
   dialog.uibutton = &ok.entity();
   ok.entity().setActive(false);  // shown when the dialog is filled
+  // The profile counts the match: the report is retried until the server has it, also after the
+  // battle has been left (it does nothing on a device without a player id).
+  dialog.sendMatchReport = [](const BattleOutcome& outcome) {
+    reportMatch({outcome.placed, outcome.kills, outcome.damage, outcome.xp});
+  };
   return dialog;
 }
 

@@ -18,7 +18,7 @@ namespace kestrune {
 class uihelperScript;
 
 // What a finished match is reported with.
-struct MatchResult {
+struct BattleOutcome {
   bool won = false;
   int placed = 0;     // 1 for a win
   int kills = 0;
@@ -42,7 +42,7 @@ class UIDialogBattleResult : public UIDialogBase {
 
   // Where the finished match is handed to the server's match report: called once, when the end
   // check has filled and shown the dialog. Set by the scene's online part; empty sends nothing.
-  std::function<void(const MatchResult&)> sendMatchReport;
+  std::function<void(const BattleOutcome&)> sendMatchReport;
 
   // The end check, a repeating call: first 5 s after the first frame, then every second.
   void checkendgame();
@@ -55,7 +55,7 @@ class UIDialogBattleResult : public UIDialogBase {
   void OnButtonOk();
 
   // The figures of the last Reset.
-  const MatchResult& result() const { return result_; }
+  const BattleOutcome& result() const { return result_; }
 
   void update() override;
   void onFirstFrame() override;
@@ -65,7 +65,7 @@ class UIDialogBattleResult : public UIDialogBase {
   bool gameStarted = false;
   bool isEnded = false;
   int placed = 0;
-  MatchResult result_;
+  BattleOutcome result_;
 };
 
 }  // namespace kestrune

@@ -13,6 +13,7 @@ class System {
   System(const System&) = delete;
   System& operator=(const System&) = delete;
 
+  virtual void beginFrame() {}         // after input and the first-frame calls, before physics steps
   virtual void fixedStep(float dt) {}  // after every component's onPhysicsStep, once per physics step
   virtual void frame(float dt) {}      // after onFrame, routines and repeating calls
   virtual void animate(float dt) {}    // animation and root motion, before onAfterFrame

@@ -59,6 +59,7 @@ void World::step(float frameSeconds) {
 
   input_->beginFrame();
   runPendingStarts();
+  for (auto& system : systems_) system->beginFrame();
 
   time_.fixedAccumulator_ += time_.delta_;
   for (int stepCount = 0; stepCount < kMaxFixedStepsPerFrame && time_.fixedAccumulator_ >= Time::kFixedStep - 1e-9;

@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/EventSystem.h"
+
 namespace engine::ui {
 
 void Button::click() {
@@ -8,5 +10,7 @@ void Button::click() {
   const auto listeners = listeners_;
   for (const auto& listener : listeners) listener();
 }
+
+void Button::onFrame() { EventSystem::of(world()).update(); }
 
 }  // namespace engine::ui

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 
 namespace engine::ui {
@@ -12,12 +14,18 @@ class Button : public Component {
  public:
   bool interactable = true;
   bool pressed = false;  // the pointer went down on it and is still down (for visible feedback)
+  // Multiplies the colour of the button's Image while pressed, so a touch shows at once.
+  glm::vec4 pressedTint{0.78f, 0.78f, 0.78f, 1.0f};
 
   void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
   void removeAllListeners() { listeners_.clear(); }
   size_t listenerCount() const { return listeners_.size(); }
   // Runs every listener, as a release of the pointer inside the button does.
   void click();
+
+  // Runs the UI event path (see EventSystem) before other components' onFrame where it can.
+  void onFrame() override;
+  void onDisable() override { pressed = false; }
 
  private:
   std::vector<std::function<void()>> listeners_;

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine::ui {
 namespace {
@@ -36,6 +37,7 @@ void InputField::blur() {
 size_t InputField::caret() const { return codePoints(text); }
 
 void InputField::onFrame() {
+  EventSystem::of(world()).update();  // a press this frame may focus or blur this field
   if (!focused) {
     show();
     return;

@@ -21,7 +21,8 @@ class InputField : public Component {
   void focus() { focused = true; }
   void blur();                        // leaves focus and reports onEndEdit
   size_t caret() const;               // caret position in code points (at the end)
-  // Applies this frame's typed text, backspace and enter; called every frame while focused.
+  // Runs the UI event path first (see EventSystem), then applies this frame's typed text,
+  // backspace and enter while focused.
   void onFrame() override;
 
  private:

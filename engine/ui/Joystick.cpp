@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectLayout.h"
 
 namespace engine::ui {
@@ -25,7 +26,7 @@ void Joystick::pointerDrag(glm::vec2 position) {
   const RectLayout* layout = get<RectLayout>();
   const float radius = layout ? 0.5f * std::min(layout->size().x, layout->size().y) * handleRange : 50.0f;
   pointerValue_ = clampValue((position - base_) / std::max(radius, 1e-3f));
-  onFrame();
+  refresh();
 }
 
 void Joystick::pointerUp() {
@@ -37,10 +38,15 @@ void Joystick::pointerUp() {
 void Joystick::press(glm::vec2 value) {
   pressed_ = true;
   pointerValue_ = clampValue(value);
-  onFrame();
+  refresh();
 }
 
 void Joystick::onFrame() {
+  EventSystem::of(world()).update();
+  refresh();
+}
+
+void Joystick::refresh() {
   const glm::vec2 external = clampValue(external_);
   value_ = (external.x != 0.0f || external.y != 0.0f) && !pressed_ ? external : pointerValue_;
 }

@@ -33,11 +33,13 @@ class Joystick : public Component {
 
   glm::vec2 baseCenter() const { return base_; }
 
+  // Runs the UI event path first (see EventSystem), then takes this frame's external value.
   void onFrame() override;
   void onDisable() override { pointerUp(); }
 
  private:
   glm::vec2 clampValue(glm::vec2 raw) const;
+  void refresh();  // value from the pointer while pressed, else from the external input
   glm::vec2 value_{0.0f};
   glm::vec2 pointerValue_{0.0f};
   glm::vec2 external_{0.0f};

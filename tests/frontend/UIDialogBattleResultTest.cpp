@@ -274,8 +274,8 @@ TEST_F(BattleResult, TheVideoIsShownWhenTheAdvertisingServiceHasItReady) {
 }
 
 TEST_F(BattleResult, TheMatchReportHookGetsTheResultOnce) {
-  std::vector<MatchResult> reports;
-  dialog->sendMatchReport = [&](const MatchResult& r) { reports.push_back(r); };
+  std::vector<BattleOutcome> reports;
+  dialog->sendMatchReport = [&](const BattleOutcome& r) { reports.push_back(r); };
   Entity& player = addPlayer();
   addRobot("A");
   addRobot("B");

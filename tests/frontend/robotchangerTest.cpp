@@ -38,13 +38,15 @@ struct BotSpec {
 };
 
 // Damage per second of a weapon: count x damage / (reload + count x interval).
+// The first two weapons fire every 0.4 s within a burst: the level step writes that interval
+// into them every frame (the displays are robots at level 0), so the figures hold on every visit.
 const std::vector<BotSpec> kBots = {
-    {"Scout", robotType::common, 150, 0.8f, {weapon(5, 5, 1, 0.2f), weapon(0, 1, 1, 0)},
+    {"Scout", robotType::common, 150, 0.8f, {weapon(5, 5, 0, 0.4f), weapon(0, 1, 1, 0.4f)},
      {"Scout", "common", "150", "5", "12", "80", "no"}},  // 12.5 goes to the even 12
-    {"Lancer", robotType::epic, 97.5f, 1.25f, {weapon(13.5f, 1, 1, 0), weapon(0, 1, 1, 0, weaponRange::longRange)},
+    {"Lancer", robotType::epic, 97.5f, 1.25f, {weapon(13.5f, 1, 0.6f, 0.4f), weapon(0, 1, 1, 0.4f, weaponRange::longRange)},
      {"Lancer", "epic", "97.5", "13.5", "14", "125", "Yes"}},  // 13.5 goes to the even 14
     {"Titan", robotType::legendary, 400, 0.35f,
-     {weapon(10, 2, 1, 0.5f, weaponRange::medRange), weapon(20, 1, 1, 0, weaponRange::longRange)},
+     {weapon(10, 2, 1.2f, 0.4f, weaponRange::medRange), weapon(20, 1, 0.6f, 0.4f, weaponRange::longRange)},
      {"Titan", "legendary", "400", "30", "30", "35", "Yes"}},  // a medium- and a long-range weapon
 };
 

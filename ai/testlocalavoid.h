@@ -1,0 +1,21 @@
+#pragma once
+// A movement try-out: pushes a physics body straight at a target object at a constant speed,
+// facing the way it goes.
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/RigidBody.h"
+
+namespace kestrune {
+
+class testlocalavoid : public engine::Component {
+ public:
+  static constexpr float kSpeed = 10.0f;  // world units per second
+
+  engine::Ref<engine::Entity> target;  // the object to move toward
+  engine::Ref<engine::RigidBody> rb;   // the body that is moved
+
+  void onPhysicsStep() override;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,230 @@
+#include "content/HudContent.h"
+
+#include <cmath>
+#include <string>
+
+#include "content/Looks.h"
+#include "engine/core/World.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
+#include "presentation/minimaphandler.h"
+
+namespace kestrune::content {
+
+namespace {
+
+using engine::Entity;
+using engine::ui::RectLayout;
+
+constexpr float kMinimapCanvasFactor = 5.0f;  // minimap canvas units per HUD canvas unit
+constexpr float kMinimapFrame = 1024.0f;      // map units: the frame shows 200 world units around the player
+constexpr float kArenaMapSize = 512.0f;       // map units: 200 world units at 2.56
+constexpr float kZoneRingAtScaleOne = 2.0f * minimaphandler::kMapScale;  // zones have radius 1 at scale 1
+const glm::vec4 kHudText{1.0f, 1.0f, 1.0f, 1.0f};
+const glm::vec4 kGold{1.0f, 0.82f, 0.2f, 1.0f};
+const glm::vec4 kPanel{0.0f, 0.0f, 0.0f, 0.45f};
+
+RectLayout& place(Entity& e, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 size, glm::vec2 at) {
+  RectLayout& rect = e.get<RectLayout>() ? *e.get<RectLayout>() : e.add<RectLayout>();
+  rect.anchorMin = rect.anchorMax = anchor;
+  rect.pivot = pivot;
+  rect.sizeDelta = size;
+  rect.setAnchoredPosition(at);
+  return rect;
+}
+
+void stretch(Entity& e) {
+  RectLayout& rect = e.get<RectLayout>() ? *e.get<RectLayout>() : e.add<RectLayout>();
+  rect.anchorMin = {0, 0};
+  rect.anchorMax = {1, 1};
+  rect.sizeDelta = {0, 0};
+}
+
+void styleText(Entity& e, float size, glm::vec4 colour, engine::ui::TextAlign align, bool bold = true) {
+  if (auto* text = e.get<engine::ui::Text>()) {
+    text->fontSize = size;
+    text->color = colour;
+    text->align = align;
+    text->bold = bold;
+    text->wrap = false;
+  }
+}
+
+engine::ui::Image& panel(Entity& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 size,
+                         glm::vec2 at, glm::vec4 colour) {
+  Entity& e = parent.createChild(name);
+  place(e, anchor, pivot, size, at);
+  engine::ui::Image& image = e.add<engine::ui::Image>();
+  image.color = colour;
+  image.raycastTarget = false;
+  return image;
+}
+
+engine::ui::Text& label(Entity& parent, const std::string& name, const std::string& text) {
+  engine::ui::Text& t = parent.createChild(name).add<engine::ui::Text>();
+  t.text = text;
+  t.raycastTarget = false;
+  return t;
+}
+
+// Ring and dot pictures for the minimap, drawn here (white; the images tint them).
+void registerMinimapSprites(engine::World& world) {
+  auto* render = world.system<engine::RenderSystem>();
+  if (!render) return;
+  constexpr int size = 128;
+  engine::Image ring(size, size);
+  engine::Image dot(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float d = std::hypot(x + 0.5f - size / 2.0f, y + 0.5f - size / 2.0f);
+      if (d <= size / 2.0f && d >= size / 2.0f - 5.0f) ring.setPixel(x, y, engine::Color::white());
+      if (d <= size / 2.0f) dot.setPixel(x, y, engine::Color::white());
+    }
+  }
+  render->registerSprite("minimapRing", engine::Sprite::create(engine::Texture::create(std::move(ring))));
+  render->registerSprite("minimapDot", engine::Sprite::create(engine::Texture::create(std::move(dot))));
+}
+
+void styleBoard(Entity& canvas, Entity& backdrop) {
+  Entity* board = canvas.findChild("board");
+  if (!board) return;
+  stretch(*board);
+  panel(backdrop, "boardPanel", {0, 1}, {0, 1}, {480, 4 * 38 + 16}, {12, -12}, kPanel);
+  for (size_t row = 0; row < board->children().size(); ++row) {
+    Entity& line = *board->children()[row];
+    place(line, {0, 1}, {0, 1}, {460, 36}, {24, -20 - 38.0f * static_cast<float>(row)});
+    styleText(line, 27, row == 0 ? kGold : kHudText, engine::ui::TextAlign::left);
+  }
+  if (Entity* playerRow = canvas.findChild("playerRow")) {
+    stretch(*playerRow);
+    if (Entity* text = playerRow->findChild("text")) {
+      place(*text, {0, 1}, {0, 1}, {460, 36}, {24, -20 - 38.0f * 3});
+      styleText(*text, 27, {0.55f, 0.8f, 1.0f, 1.0f}, engine::ui::TextAlign::left);
+    }
+  }
+}
+
+void styleCounters(Entity& canvas, Entity& backdrop) {
+  if (Entity* kills = canvas.findChild("kills")) {
+    panel(backdrop, "killsPanel", {1, 1}, {1, 1}, {250, 70}, {-12, -12}, kPanel);
+    Entity& caption = label(canvas, "killsCaption", "KILLS").entity();
+    place(caption, {1, 1}, {1, 1}, {140, 60}, {-110, -17});
+    styleText(caption, 30, kGold, engine::ui::TextAlign::right);
+    place(*kills, {1, 1}, {1, 1}, {90, 60}, {-20, -17});
+    styleText(*kills, 44, kHudText, engine::ui::TextAlign::right);
+  }
+  if (Entity* count = canvas.findChild("playerCount")) {
+    place(*count, {1, 1}, {1, 1}, {240, 50}, {-12, -90});
+    styleText(*count, 30, kHudText, engine::ui::TextAlign::right);
+  }
+  if (Entity* timer = canvas.findChild("timer")) {
+    place(*timer, {0.5f, 1}, {0.5f, 1}, {400, 70}, {0, -14});
+    styleText(*timer, 52, kHudText, engine::ui::TextAlign::center);
+  }
+  if (Entity* ammo = canvas.findChild("ammo")) {
+    place(*ammo, {1, 0}, {1, 0}, {240, 60}, {-24, 24});
+    styleText(*ammo, 36, kHudText, engine::ui::TextAlign::right);
+  }
+}
+
+void styleBars(Entity& canvas, Entity& backdrop) {
+  struct Bar {
+    const char* name;
+    float height;
+    float y;
+    glm::vec4 colour;
+  };
+  for (const Bar& bar : {Bar{"health", 26, 64, {0.3f, 0.9f, 0.35f, 1}}, Bar{"shild", 14, 42, {0.3f, 0.85f, 1.0f, 1}}}) {
+    Entity* e = canvas.findChild(bar.name);
+    if (!e) continue;
+    panel(backdrop, std::string(bar.name) + "Back", {0.5f, 0}, {0.5f, 0}, {428, bar.height + 8}, {0, bar.y - 4}, kPanel);
+    place(*e, {0.5f, 0}, {0.5f, 0}, {420, bar.height}, {0, bar.y});
+    if (auto* image = e->get<engine::ui::Image>()) {
+      image->color = bar.colour;
+      image->fillMethod = engine::ui::FillMethod::horizontal;
+      image->raycastTarget = false;
+    }
+  }
+}
+
+// The start button and the countdown of the drop-in, where the scene has them.
+void styleStart(engine::World& world) {
+  Entity* start = findBuilt(world, "start");
+  if (!start || !start->get<engine::ui::Button>()) return;
+  // Bottom right, clear of the player's robot, which the camera keeps just below the centre.
+  if (!start->get<RectLayout>()) place(*start, {1, 0}, {1, 0}, {300, 100}, {-40, 110});
+  if (!start->get<engine::ui::Image>()) start->add<engine::ui::Image>().color = {1.0f, 0.55f, 0.1f, 1.0f};
+  if (!start->findChild("caption")) {
+    Entity& caption = label(*start, "caption", "START").entity();
+    stretch(caption);
+    styleText(caption, 56, kHudText, engine::ui::TextAlign::center);
+  }
+}
+
+void buildMinimap(engine::World& world) {
+  Entity& canvasObject = world.createEntity("minimap canvas");
+  engine::ui::Canvas& canvas = canvasObject.add<engine::ui::Canvas>();
+  canvas.referenceResolution = engine::ui::Canvas::kDefaultReference * kMinimapCanvasFactor;
+  canvas.sortingOrder = 2;
+  Entity& frame = canvasObject.createChild("minimap");
+  place(frame, {1, 1}, {1, 1}, {kMinimapFrame, kMinimapFrame}, {-60, -450});  // under the kill count
+  frame.add<engine::ui::Image>().color = {0.05f, 0.07f, 0.06f, 0.55f};
+
+  Entity& map = frame.createChild("map");
+  place(map, {0, 0}, {0, 0}, {kArenaMapSize, kArenaMapSize}, {minimaphandler::kMapOffset, minimaphandler::kMapOffset});
+  map.add<engine::ui::Image>().color = {0.36f, 0.55f, 0.3f, 0.9f};
+  Entity& nextRing = map.createChild("nextRing");
+  place(nextRing, {0, 0}, {0.5f, 0.5f}, {kZoneRingAtScaleOne, kZoneRingAtScaleOne}, {0, 0});
+  engine::ui::Image& nextImage = nextRing.add<engine::ui::Image>();
+  nextImage.sprite = "minimapRing";
+  nextImage.color = {1.0f, 1.0f, 1.0f, 0.9f};
+
+  Entity& safeRing = frame.createChild("safeRing");
+  place(safeRing, {0, 0}, {0.5f, 0.5f}, {kZoneRingAtScaleOne, kZoneRingAtScaleOne}, {0, 0});
+  engine::ui::Image& safeImage = safeRing.add<engine::ui::Image>();
+  safeImage.sprite = "minimapRing";
+  safeImage.color = {0.3f, 0.8f, 1.0f, 1.0f};
+
+  Entity& arrow = frame.createChild("arrow");
+  // Pivot at its foot in the frame's centre, so it turns about the player's spot.
+  place(arrow, {0.5f, 0.5f}, {0.5f, 0.0f}, {36, 300}, {0, 0});
+  arrow.add<engine::ui::Image>().color = {1.0f, 0.85f, 0.2f, 1.0f};
+  arrow.setActive(false);
+
+  Entity& you = frame.createChild("you");
+  place(you, {0.5f, 0.5f}, {0.5f, 0.5f}, {70, 70}, {0, 0});
+  engine::ui::Image& youImage = you.add<engine::ui::Image>();
+  youImage.sprite = "minimapDot";
+  youImage.color = {0.15f, 0.45f, 1.0f, 1.0f};
+
+  minimaphandler& minimap = frame.add<minimaphandler>();
+  minimap.mappos = map;
+  minimap.arrow = arrow;
+  minimap.uinextzone = nextRing;
+  minimap.uisafezone = safeRing;
+}
+
+}  // namespace
+
+void buildBattleHud(engine::World& world) {
+  registerMinimapSprites(world);
+  Entity& backdropObject = world.createEntity("hud backdrop");
+  engine::ui::Canvas& backdropCanvas = backdropObject.add<engine::ui::Canvas>();
+  backdropCanvas.sortingOrder = -1;  // under the HUD canvas
+  if (Entity* canvas = findBuilt(world, "canvas"); canvas && canvas->get<engine::ui::Canvas>()) {
+    styleBoard(*canvas, backdropObject);
+    styleCounters(*canvas, backdropObject);
+    styleBars(*canvas, backdropObject);
+  }
+  styleStart(world);
+  buildMinimap(world);
+}
+
+}  // namespace kestrune::content

@@ -1,0 +1,292 @@
+#include "content/Looks.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/HudContent.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipSynth.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
+#include "presentation/AudioHandler.h"
+#include "presentation/BEBillboard3D.h"
+#include "presentation/flowplayer.h"
+#include "presentation/groupcolor.h"
+#include "presentation/moveSound.h"
+
+namespace kestrune::content {
+
+namespace {
+
+using engine::Color;
+using engine::Entity;
+using engine::Material;
+using engine::MaterialPtr;
+using engine::MeshRenderer;
+using engine::PrimitiveMesh;
+
+constexpr float kCameraFieldOfView = 40.0f;  // degrees, where the opening zoom ends
+constexpr const char* kShadowLayer = "undergame";
+
+const MaterialPtr& metal() {
+  static const MaterialPtr material = Material::create(Color(0.22f, 0.23f, 0.26f));
+  return material;
+}
+const MaterialPtr& shadow() {
+  static const MaterialPtr material = Material::create(Color(0.0f, 0.0f, 0.0f, 0.35f), false);
+  return material;
+}
+
+// A coloured band on the turret that tells the rarity at a glance.
+Color rarityColour(robotType type) {
+  switch (type) {
+    case robotType::common: return {0.85f, 0.85f, 0.85f};
+    case robotType::rare: return {0.3f, 0.95f, 0.45f};
+    case robotType::epic: return {0.75f, 0.35f, 1.0f};
+    case robotType::legendary: return {1.0f, 0.78f, 0.1f};
+  }
+  return Color::white();
+}
+
+MeshRenderer& part(Entity& parent, const char* name, PrimitiveMesh mesh, const MaterialPtr& material,
+                   glm::vec3 at, glm::vec3 scale) {
+  Entity& e = parent.createChild(name);
+  e.transform().setLocalPosition(at);
+  e.transform().setLocalScale(scale);
+  return e.add<MeshRenderer>(mesh, material);
+}
+
+// The team-coloured hull and the dark parts it stands on, by locomotion kind. Returns the hull's
+// renderers, which carry the team colour.
+std::vector<MeshRenderer*> addHull(Entity& root, MoveType movetype) {
+  std::vector<MeshRenderer*> team;
+  Entity& hull = root.createChild("hull");
+  switch (movetype) {
+    case MoveType::spider:
+      team.push_back(&part(hull, "body", PrimitiveMesh::sphere, enemyTeamMaterial(), {0, 0.8f, 0}, {1.7f, 0.7f, 1.7f}));
+      for (int i = 0; i < 4; ++i) {
+        Entity& leg = hull.createChild("leg" + std::to_string(i));
+        leg.transform().setLocalEulerAngles({0, 45.0f + 90.0f * i, 0});
+        part(leg, "upper", PrimitiveMesh::cube, metal(), {0, 0.55f, 0.95f}, {0.22f, 0.22f, 1.1f});
+      }
+      break;
+    case MoveType::trak:
+      team.push_back(&part(hull, "body", PrimitiveMesh::cube, enemyTeamMaterial(), {0, 0.75f, 0}, {1.4f, 0.7f, 1.8f}));
+      part(hull, "trackLeft", PrimitiveMesh::cube, metal(), {-0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
+      part(hull, "trackRight", PrimitiveMesh::cube, metal(), {0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
+      break;
+    case MoveType::robot:
+    default:
+      team.push_back(&part(hull, "body", PrimitiveMesh::capsule, enemyTeamMaterial(), {0, 0.95f, 0}, {1.3f, 0.45f, 1.1f}));
+      part(hull, "legLeft", PrimitiveMesh::cube, metal(), {-0.45f, 0.35f, 0}, {0.3f, 0.7f, 0.45f});
+      part(hull, "legRight", PrimitiveMesh::cube, metal(), {0.45f, 0.35f, 0}, {0.3f, 0.7f, 0.45f});
+      break;
+  }
+  // A soft shadow on the ground, below everything else that is drawn there.
+  MeshRenderer& under = part(hull, "shadow", PrimitiveMesh::quad, shadow(), {0, 0.03f, 0}, {2.2f, 2.2f, 1});
+  under.entity().transform().setLocalEulerAngles({90, 0, 0});  // the quad faces -z; lay it face up
+  under.sortingLayerName = kShadowLayer;
+  return team;
+}
+
+void addTurret(Entity& turret, robotType robottype, std::vector<MeshRenderer*>& team) {
+  team.push_back(&part(turret, "turretLook", PrimitiveMesh::cylinder, enemyTeamMaterial(), {0, 0, 0}, {0.95f, 0.2f, 0.95f}));
+  part(turret, "band", PrimitiveMesh::cylinder, Material::create(rarityColour(robottype)), {0, 0.22f, 0},
+       {0.6f, 0.05f, 0.6f});
+  for (Entity* gun : turret.children()) {
+    if (gun->name().rfind("gun", 0) != 0 && gun->name().rfind("extragun", 0) != 0) continue;
+    part(*gun, "barrel", PrimitiveMesh::cube, metal(), {0, 0, 0.6f}, {0.16f, 0.16f, 1.2f});
+  }
+}
+
+// The parts a level-up shows (hidden until then), in the robot's team colour or dark metal.
+void addUpgradeParts(Entity& root, std::vector<MeshRenderer*>& team) {
+  struct Look {
+    const char* name;
+    PrimitiveMesh mesh;
+    bool teamColoured;
+    glm::vec3 at;
+    glm::vec3 scale;
+  };
+  static const Look looks[] = {
+      {"shoulder plates", PrimitiveMesh::cube, true, {0, 1.25f, 0}, {1.7f, 0.15f, 0.6f}},
+      {"antenna", PrimitiveMesh::cylinder, false, {-0.4f, 2.1f, -0.3f}, {0.06f, 0.4f, 0.06f}},
+      {"side armour", PrimitiveMesh::cube, true, {0, 0.8f, 0}, {1.6f, 0.35f, 0.9f}},
+      {"exhaust stacks", PrimitiveMesh::cylinder, false, {0, 1.4f, -0.6f}, {0.5f, 0.25f, 0.2f}},
+      {"rocket pods", PrimitiveMesh::cube, false, {0, 1.75f, -0.2f}, {1.4f, 0.25f, 0.45f}},
+      {"crest", PrimitiveMesh::sphere, true, {0, 2.0f, 0}, {0.35f, 0.35f, 0.35f}},
+  };
+  for (const Look& look : looks) {
+    Entity* shown = root.findChild(look.name);
+    if (!shown) continue;
+    MeshRenderer& r = part(*shown, "look", look.mesh, look.teamColoured ? enemyTeamMaterial() : metal(), look.at, look.scale);
+    if (look.teamColoured) team.push_back(&r);
+  }
+}
+
+engine::ui::RectLayout& layout(Entity& e, glm::vec2 size, glm::vec2 at) {
+  engine::ui::RectLayout& rect = e.get<engine::ui::RectLayout>() ? *e.get<engine::ui::RectLayout>()
+                                                                 : e.add<engine::ui::RectLayout>();
+  rect.sizeDelta = size;
+  rect.setAnchoredPosition(at);
+  return rect;
+}
+
+// Name, health bar and level over the robot, on its world-space canvas (canvas units of 1/100
+// world unit), turned to the camera every frame.
+void layOutTag(Entity& tag) {
+  tag.add<BEBillboard3D>();
+  if (Entity* name = tag.findChild("name")) {
+    layout(*name, {520, 90}, {0, 72});
+    if (auto* text = name->get<engine::ui::Text>()) {
+      text->fontSize = 64;
+      text->bold = true;
+      text->wrap = false;
+    }
+  }
+  if (Entity* bar = tag.findChild("healthbar")) {
+    layout(*bar, {320, 36}, {0, 0});
+    if (auto* image = bar->get<engine::ui::Image>()) image->color = {0.25f, 0.9f, 0.3f, 1};
+  }
+  if (Entity* bar = tag.findChild("levelbar")) {
+    layout(*bar, {320, 14}, {0, -32});
+    if (auto* image = bar->get<engine::ui::Image>()) image->color = {1.0f, 0.82f, 0.15f, 1};
+  }
+  if (Entity* level = tag.findChild("level")) {
+    layout(*level, {70, 60}, {-200, -8});
+    if (auto* text = level->get<engine::ui::Text>()) {
+      text->fontSize = 48;
+      text->bold = true;
+      text->color = {1.0f, 0.82f, 0.15f, 1};
+    }
+  }
+}
+
+void addCamera(engine::World& world) {
+  Entity* holder = findBuilt(world, "MainCamera", true);
+  if (!holder) return;
+  engine::Camera& camera = holder->get<engine::Camera>() ? *holder->get<engine::Camera>() : holder->add<engine::Camera>();
+  camera.fieldOfView = kCameraFieldOfView;
+  camera.backgroundColor = kBattleBackground;
+  if (flowplayer* follower = holder->get<flowplayer>()) follower->doZoom = true;
+}
+
+void addSounds(engine::World& world) {
+  Entity& audio = world.createEntity("audio");
+  audio.add<engine::AudioSource>();
+  AudioHandler& handler = audio.add<AudioHandler>();
+  handler.audios = {engine::clipsynth::pickUp(), engine::clipsynth::capture(), engine::clipsynth::explosion()};
+
+  Entity& movement = world.createEntity("move sound");
+  engine::AudioSource& source = movement.add<engine::AudioSource>();
+  source.loop = true;
+  moveSound& sound = movement.add<moveSound>();
+  sound.robot = engine::clipsynth::moveRobot();
+  sound.spider = engine::clipsynth::moveSpider();
+  sound.traks = engine::clipsynth::moveTrak();
+  sound.source = source;
+}
+
+void addDrawLayers(engine::World& world) {
+  if (auto* render = world.system<engine::RenderSystem>()) {
+    // Shadows and ground marks first, then the ordinary world.
+    render->sortingLayers().add(kShadowLayer);
+    render->sortingLayers().add("effects");
+  }
+}
+
+bool underGround(const Entity& e) {
+  for (const Entity* at = &e; at; at = at->parent()) {
+    if (at->compareTag("ground")) return true;
+  }
+  return false;
+}
+
+// The triangles of a ground collider as a drawable mesh. Every normal points up: the ground is
+// nearly flat, and normals from its long thin triangles shade it in visible stripes.
+engine::MeshPtr meshOf(const engine::MeshCollider& collider) {
+  std::vector<engine::MeshVertex> vertices(collider.vertices().size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    vertices[i].position = collider.vertices()[i];
+    vertices[i].normal = glm::vec3(0, 1, 0);
+    vertices[i].uv = {collider.vertices()[i].x / 10.0f, collider.vertices()[i].z / 10.0f};
+  }
+  const std::vector<uint32_t>& indices = collider.indices();
+  return std::make_shared<engine::Mesh>(std::move(vertices), indices);
+}
+
+// The arena's ground and its blocks and walls are physics shapes; what has no look of its own
+// gets one from its collider: grass on the ground mesh, stone on the boxes.
+void dressArena(engine::World& world) {
+  static const MaterialPtr grass = Material::create(kGroundColour);
+  static const MaterialPtr stone = Material::create(Color(0.55f, 0.52f, 0.47f));
+  std::vector<Entity*> bare;
+  for (const auto& entity : world.entities()) {
+    if (!entity->destroyPending() && !entity->get<engine::Renderer>() && underGround(*entity)) bare.push_back(entity.get());
+  }
+  for (Entity* e : bare) {
+    if (const auto* ground = e->get<engine::MeshCollider>(); ground && !ground->indices().empty()) {
+      e->add<MeshRenderer>(meshOf(*ground), grass);
+    } else if (const auto* box = e->get<engine::BoxCollider>()) {
+      part(*e, "look", PrimitiveMesh::cube, stone, {0, 0, 0}, box->size());
+    }
+  }
+}
+
+}  // namespace
+
+engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag) {
+  for (const auto& entity : world.entities()) {
+    if (!entity->destroyPending() && (byTag ? entity->tag() == name : entity->name() == name)) return entity.get();
+  }
+  return nullptr;
+}
+
+const MaterialPtr& playerTeamMaterial() {
+  static const MaterialPtr material = [] {
+    MaterialPtr m = Material::create(kPlayerTeamColour);
+    m->name = "player";
+    return m;
+  }();
+  return material;
+}
+
+const MaterialPtr& enemyTeamMaterial() {
+  static const MaterialPtr material = [] {
+    MaterialPtr m = Material::create(kEnemyTeamColour);
+    m->name = "enemy";
+    return m;
+  }();
+  return material;
+}
+
+void addRobotLooks(Entity& root, MoveType movetype, robotType robottype) {
+  std::vector<MeshRenderer*> team = addHull(root, movetype);
+  if (Entity* turret = root.findChild("turret")) addTurret(*turret, robottype, team);
+  addUpgradeParts(root, team);
+  if (Entity* tag = root.findChild("tag")) layOutTag(*tag);
+  if (groupcolor* colours = root.get<groupcolor>()) {
+    colours->mygroup = playerTeamMaterial();
+    colours->enemygroup = enemyTeamMaterial();
+    for (MeshRenderer* renderer : team) colours->renderers.emplace_back(renderer);
+  }
+}
+
+void addBattleLooks(engine::World& world) {
+  addDrawLayers(world);
+  dressArena(world);
+  addCamera(world);
+  addSounds(world);
+  buildBattleHud(world);
+}
+
+}  // namespace kestrune::content

@@ -1,0 +1,41 @@
+#pragma once
+// How the battle looks: robot bodies in team colours with turrets and barrels, the bars and name
+// over each robot, the main camera, the sound singletons, and the arena pieces that exist in the
+// scene. Plain primitives and colours we choose ourselves.
+#include <string_view>
+
+#include "battle/robotEnums.h"
+#include "engine/render/Color.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+class Entity;
+class World;
+}  // namespace engine
+
+namespace kestrune::content {
+
+// Team colours, shared by every robot: a clear blue for the player, a clear red for the others.
+inline constexpr engine::Color kPlayerTeamColour{0.15f, 0.45f, 1.0f, 1.0f};
+inline constexpr engine::Color kEnemyTeamColour{0.95f, 0.18f, 0.12f, 1.0f};
+inline constexpr engine::Color kBattleBackground{0.16f, 0.2f, 0.14f, 1.0f};
+inline constexpr engine::Color kGroundColour{0.36f, 0.55f, 0.3f, 1.0f};
+
+// Scene objects are still being built when the looks are added, and the world's lookups skip
+// objects under construction: this searches the world's list directly (first match, by name or
+// by tag).
+engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag = false);
+
+const engine::MaterialPtr& playerTeamMaterial();
+const engine::MaterialPtr& enemyTeamMaterial();
+
+// Adds the body, turret and barrel meshes to a robot template's root (after its children
+// "tag", "turret" and the guns exist), wires its team colours into groupcolor and lays out the
+// name tag, health and level bars on its world-space canvas so that they face the camera.
+void addRobotLooks(engine::Entity& root, MoveType movetype, robotType robottype);
+
+// Dresses the battle scene once it is built: the main camera, the sound singletons, the HUD and
+// minimap, and whatever arena pieces the scene holds (ground, zone ring).
+void addBattleLooks(engine::World& world);
+
+}  // namespace kestrune::content

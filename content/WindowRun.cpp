@@ -1,0 +1,159 @@
+#include "content/WindowRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+
+#include "battle/gameConfigs.h"
+#include "battle/robotController.h"
+#include "content/BattleScene.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/EventPump.h"
+#include "engine/platform/FrameClock.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/system/Application.h"
+
+namespace kestrune::content {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The physics and render systems with a stopwatch around their work, so a frame's cost can be
+// split without touching the engine.
+class TimedPhysicsSystem final : public engine::PhysicsSystem {
+ public:
+  TimedPhysicsSystem(engine::World& world, double& spent) : PhysicsSystem(world), spent_(spent) {}
+  void fixedStep(float dt) override {
+    const Clock::time_point start = Clock::now();
+    PhysicsSystem::fixedStep(dt);
+    spent_ += secondsSince(start);
+  }
+
+ private:
+  double& spent_;
+};
+
+class TimedRenderSystem final : public engine::RenderSystem {
+ public:
+  TimedRenderSystem(engine::World& world, std::unique_ptr<engine::RenderDevice> device, double& spent)
+      : RenderSystem(world, std::move(device)), spent_(spent) {}
+  void render() override {
+    const Clock::time_point start = Clock::now();
+    RenderSystem::render();
+    spent_ += secondsSince(start);
+  }
+
+ private:
+  double& spent_;
+};
+
+constexpr float kLongestFrame = 0.1f;  // seconds; a stall is not simulated as one huge step
+
+}  // namespace
+
+struct BattleWindow::Timers {
+  double physics = 0;
+  double render = 0;
+};
+
+BattleWindow::BattleWindow(const WindowRunOptions& options)
+    : world_(std::make_unique<engine::World>(engine::WorldOptions{.seed = options.seed, .prefsFile = options.prefsFile})),
+      timers_(std::make_unique<Timers>()),
+      pressStart_(options.pressStart) {
+  engine::WindowSettings settings;
+  settings.width = options.width;
+  settings.height = options.height;
+  std::string reason;
+  std::unique_ptr<engine::RenderDevice> device = engine::createRenderDevice(settings, options.headless, &reason);
+  windowed_ = !device->headless();
+  if (!windowed_ && !options.headless) fallbackReason_ = reason.empty() ? "no window could be opened" : reason;
+  engine::RenderDevice& shown = *device;
+  render_ = &static_cast<engine::RenderSystem&>(
+      world_->addSystem(std::make_unique<TimedRenderSystem>(*world_, std::move(device), timers_->render)));
+  world_->addSystem(std::make_unique<TimedPhysicsSystem>(*world_, timers_->physics));
+  std::string audioReason;
+  world_->addSystem(engine::AudioSystem::create(*world_, !windowed_, &audioReason));
+  if (windowed_) {
+    events_ = std::make_unique<engine::EventPump>(world_->input(), [&shown](glm::vec2 pixel, glm::vec2 windowSize) {
+      return shown.canvasScaler.screenToLayout(pixel, windowSize);
+    });
+  }
+  registerBattleScene(*world_);
+  world_->loadSceneNow(kBattleSceneIndex);
+}
+
+BattleWindow::~BattleWindow() = default;
+
+bool BattleWindow::frame(float dt) {
+  if (events_) {
+    events_->poll();
+    if (events_->quitRequested()) return false;
+  }
+  timers_->physics = 0;
+  timers_->render = 0;
+  const Clock::time_point start = Clock::now();
+  world_->step(std::clamp(dt, 0.0f, kLongestFrame));
+  const double total = secondsSince(start);
+  ++framesRun_;
+  // The start button does no more than raise the flag (as BattleRun does headless).
+  if (framesRun_ == 1 && pressStart_ && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;
+  cost_.physics = timers_->physics;
+  cost_.render = timers_->render;
+  cost_.game = std::max(0.0, total - cost_.physics - cost_.render);
+  return !engine::system::quitRequested();
+}
+
+int runWindowed(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.screenshot.empty() && options.frames <= 0) {
+    err << "kestrune: --screenshot needs --frames N with N >= 1\n";
+    return 2;
+  }
+  engine::system::clearQuitRequest();
+  BattleWindow battle(options);
+  if (!battle.fallbackReason().empty()) err << "kestrune: no window (" << battle.fallbackReason() << "), running headless\n";
+  engine::FrameClock clock(engine::system::targetFrameRate());
+  float dt = options.fixedFrameSeconds > 0 ? options.fixedFrameSeconds : kFrameSeconds;
+  for (int frame = 1; options.frames <= 0 || frame <= options.frames; ++frame) {
+    if (frame == options.frames && !options.screenshot.empty()) battle.renderSystem().requestScreenshot(options.screenshot);
+    if (!battle.frame(dt)) break;
+    // In a window the frame limiter paces to the target, which the game may change while it
+    // runs; a fixed step still paces so the picture does not race. Headless runs as fast as it can.
+    if (battle.windowed()) {
+      clock.targetFrameRate = engine::system::targetFrameRate();
+      const float real = clock.tick();
+      dt = options.fixedFrameSeconds > 0 ? options.fixedFrameSeconds : real;
+    }
+  }
+
+  engine::World& world = battle.world();
+  BattleSummary summary;
+  summary.robotsInPlay = int(world.findAllWithTag("robot").size());
+  if (gameConfigs::ins && !gameConfigs::ins->uiInGameTable.empty() && gameConfigs::ins->uiInGameTable.front()) {
+    summary.topOfBoard = gameConfigs::ins->uiInGameTable.front()->text;
+  }
+  summary.frames = world.time().frameCount();
+  summary.simulatedSeconds = world.time().time();
+  summary.seed = options.seed;
+  out << formatSummary(summary) << "\n";
+
+  if (!options.screenshot.empty()) {
+    if (!battle.windowed()) {
+      err << "kestrune: no screenshot without a window: " << options.screenshot << " not written\n";
+      return 1;
+    }
+    if (!battle.renderSystem().screenshotTaken()) {
+      err << "kestrune: screenshot not written: " << battle.renderSystem().screenshotError() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace kestrune::content

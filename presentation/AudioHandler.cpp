@@ -1,0 +1,14 @@
+#include "presentation/AudioHandler.h"
+
+namespace kestrune {
+
+engine::Ref<AudioHandler> AudioHandler::ins;
+
+void AudioHandler::onCreate() {
+  ins = this;
+  mysource = get<engine::AudioSource>();
+}
+
+void AudioHandler::Play(const std::string& audioName) { (void)audioName; }
+
+}  // namespace kestrune

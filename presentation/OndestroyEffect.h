@@ -1,0 +1,15 @@
+#pragma once
+// Leaves a copy of `DestroyEffect` where its object is destroyed.
+#include "engine/core/Component.h"
+#include "engine/core/Template.h"
+
+namespace kestrune {
+
+class OndestroyEffect : public engine::Component {
+ public:
+  const engine::Template* DestroyEffect = nullptr;
+
+  void onDestroy() override;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,18 @@
+#pragma once
+// Toggles between two camera objects from a button.
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Ref.h"
+
+namespace kestrune {
+
+class camerachange : public engine::Component {
+ public:
+  engine::Ref<engine::Entity> camera1;
+  engine::Ref<engine::Entity> camera2;
+
+  // Deactivates the camera that is on and activates the other; with both off, camera1 comes on.
+  void onCameraChange();
+};
+
+}  // namespace kestrune

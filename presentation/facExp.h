@@ -1,0 +1,13 @@
+#pragma once
+// Marks an exploding template with the effect it names; nothing reads `destroyEffect`.
+#include "engine/core/Component.h"
+#include "engine/core/Template.h"
+
+namespace kestrune {
+
+class facExp : public engine::Component {
+ public:
+  const engine::Template* destroyEffect = nullptr;
+};
+
+}  // namespace kestrune

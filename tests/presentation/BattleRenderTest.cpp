@@ -1,0 +1,138 @@
+// A seeded battle drawn in a real window under Xvfb with the software rasteriser: the pictures at
+// fixed frames must show the battle's ground (the background until the arena has one), the robots
+// in their team colours, and the HUD's text. Screenshots stay in the build's artefacts directory.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "battle/gameConfigs.h"
+#include "battle/robotController.h"
+#include "content/Looks.h"
+#include "content/WindowRun.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
+#include "engine/render/GlTestSupport.h"
+
+namespace kestrune {
+namespace {
+
+using engine::Color;
+using engine::rendertest::countPixels;
+using engine::rendertest::Region;
+
+bool blueish(const Color& c) { return c.b > 0.45f && c.b > c.r + 0.25f && c.b > c.g + 0.1f; }
+bool redish(const Color& c) { return c.r > 0.4f && c.r > c.g + 0.25f && c.r > c.b + 0.25f; }
+bool bright(const Color& c) { return c.r + c.g + c.b > 2.0f; }
+
+class BattleRenderTest : public engine::rendertest::GlTest {
+ protected:
+  void SetUp() override {
+    requireDisplay();
+    if (IsSkipped()) return;
+    content::WindowRunOptions options;
+    options.seed = 7;
+    options.fixedFrameSeconds = 0.02f;
+    options.pressStart = true;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler noLeakCheck;  // the GL driver's own allocations
+#endif
+    battle_.emplace(options);
+    ASSERT_TRUE(battle_->windowed()) << battle_->fallbackReason();
+  }
+
+  // Steps to frame n and returns its picture, also written as an artefact.
+  engine::Image shotAt(int n, const std::string& name) {
+    auto& render = battle_->renderSystem();
+    while (frames_ < n - 1) step();
+    render.requestScreenshot(engine::rendertest::artifact(name));
+    step();
+    EXPECT_TRUE(render.screenshotTaken()) << render.screenshotError();
+    std::optional<engine::Image> image = render.device().readPixels();
+    return image ? *image : engine::Image();
+  }
+  void step() {
+    battle_->frame(0.02f);
+    ++frames_;
+  }
+
+  glm::ivec2 pixelOf(glm::vec3 world) {
+    auto& render = battle_->renderSystem();
+    const glm::vec3 v = render.mainCamera()->view().worldToViewport(world, render.device().aspect());
+    const glm::ivec2 size = render.device().drawableSize();
+    return {static_cast<int>(v.x * size.x), static_cast<int>((1 - v.y) * size.y)};
+  }
+
+  std::optional<content::BattleWindow> battle_;
+  int frames_ = 0;
+};
+
+TEST_F(BattleRenderTest, SeededBattleShowsGroundTeamColoursAndHudText) {
+  engine::World& world = battle_->world();
+  const engine::Image first = shotAt(3, "battle-frame-3.png");
+  const engine::Image later = shotAt(60, "battle-frame-60.png");
+  ASSERT_EQ(later.width, 1280);
+  ASSERT_EQ(later.height, 720);
+
+  // Most of the picture is the battle's ground colour.
+  for (const engine::Image* image : {&first, &later}) {
+    // The arena's grass where it has a ground, lit from above; the battle's background elsewhere.
+    const int ground = countPixels(*image, {0, 0, image->width, image->height}, [](const Color& c) {
+      const bool grass = c.g > 0.25f && c.g > c.r + 0.08f && c.g > c.b + 0.12f;
+      return grass || engine::rendertest::near(c, content::kBattleBackground, 0.06f);
+    });
+    EXPECT_GT(ground, image->width * image->height / 2);
+  }
+
+  // Every robot on screen shows its team's colour where it stands.
+  int onScreen = 0;
+  int enemiesSeen = 0;
+  bool playerChecked = false;
+  for (engine::Entity* robot : world.findAllWithTag("robot")) {
+    const auto* rc = robot->get<robotController>();
+    if (!rc || rc->botstate == robotState::non) continue;
+    const glm::ivec2 p = pixelOf(robot->transform().position() + glm::vec3(0, 0.8f, 0));
+    // The world between the HUD's panels: board and minimap along the top, bars along the bottom.
+    if (p.x < 40 || p.y < 200 || p.x > 1040 || p.y > 600) continue;
+    ++onScreen;
+    if (rc->botstate == robotState::player) playerChecked = true;
+    const Region around{p.x - 25, p.y - 25, p.x + 25, p.y + 25};
+    const bool mine = rc->botstate == robotState::player;
+    const int team = countPixels(later, around, mine ? blueish : redish);
+    EXPECT_GT(team, 40) << robot->name() << (mine ? " (player)" : " (enemy)") << " at " << p.x << "," << p.y;
+    if (!mine) {
+      ++enemiesSeen;
+      EXPECT_LT(countPixels(later, around, blueish), team / 4) << "an enemy is not painted blue";
+    }
+  }
+  EXPECT_TRUE(playerChecked) << "the camera follows the player's robot";
+  RecordProperty("enemiesOnScreen", enemiesSeen);
+
+  // The HUD's kill count and its caption are drawn in their rectangle (top right).
+  engine::Entity* kills = world.findByName("kills");
+  ASSERT_NE(kills, nullptr);
+  const engine::ui::Rect r = kills->get<engine::ui::RectLayout>()->worldRect();
+  const engine::ui::Rect caption = world.findByName("killsCaption")->get<engine::ui::RectLayout>()->worldRect();
+  // Reference 1280 x 720 at 1280 x 720: one canvas unit per pixel, y up from the bottom.
+  auto toPixels = [](const engine::ui::Rect& rect) {
+    return Region{int(rect.min.x), int(720 - rect.max.y), int(rect.max.x), int(720 - rect.min.y)};
+  };
+  EXPECT_GT(countPixels(later, toPixels(r), bright), 30) << "kill count text";
+  EXPECT_GT(countPixels(later, toPixels(caption), [](const Color& c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.5f; }),
+            30)
+      << "gold caption";
+  // The top-three board is redrawn a second into the battle: its first row is written and drawn.
+  engine::Entity* topRow = world.findByName("row0");
+  ASSERT_NE(topRow, nullptr);
+  ASSERT_NE(topRow->get<engine::ui::Text>(), nullptr);
+  EXPECT_FALSE(topRow->get<engine::ui::Text>()->text.empty());
+  EXPECT_GT(countPixels(later, toPixels(topRow->get<engine::ui::RectLayout>()->worldRect()),
+                        [](const Color& c) { return c.r > 0.7f && c.g > 0.55f; }),
+            30)
+      << "board row";
+}
+
+}  // namespace
+}  // namespace kestrune
