@@ -17,14 +17,23 @@ struct TimingCase {
   std::vector<float> shots;  // seconds at which a shot is fired
 };
 
+// The level step rewrites the intervals of a robot's first two records every frame, so the gun
+// under test is bound to a record after them.
+constexpr size_t kOwnRecord = 2;
+std::vector<Weapons> afterTheLevelledPair(std::vector<Weapons> own) {
+  std::vector<Weapons> records{gunRecord(1, 5, 0.4f, 2), gunRecord(1, 5, 0.4f, 2)};
+  records.insert(records.end(), own.begin(), own.end());
+  return records;
+}
+
 class WeaponTiming : public CombatFixture, public ::testing::WithParamInterface<TimingCase> {};
 
 TEST_P(WeaponTiming, FiresBurstsAndReloadsOnTime) {
   const TimingCase& c = GetParam();
   configs->isGameStarted = false;  // the test holds the turret's flag itself
-  robotController& rc = spawn({.name = "gunner", .weapons = {gunRecord(1, c.count, c.interval, c.reload)}}, {0, 0, 0});
+  robotController& rc = spawn({.name = "gunner", .weapons = afterTheLevelledPair({gunRecord(1, c.count, c.interval, c.reload)})}, {0, 0, 0});
   turretController& turret = turretOf(rc);
-  weapon& gun = gunOf(rc);
+  weapon& gun = gunOf(rc, kOwnRecord);
   world.step(0.0f);  // a frame of no length: the gun reads its record before its first counted frame
   std::vector<float> shots;
   const int frames = int(c.horizon / kTimingFrame);
@@ -71,25 +80,25 @@ TEST_F(WeaponTest, EachShotTakesAPooledBulletWithTheRecordAndTheShooter) {
 
 TEST_F(WeaponTest, ReadsTheRecordAfreshAtEveryShot) {
   configs->isGameStarted = false;
-  robotController& rc = spawn({.name = "gunner", .weapons = {gunRecord(5, 10, 0.5f, 1)}}, {0, 0, 0});
+  robotController& rc = spawn({.name = "gunner", .weapons = afterTheLevelledPair({gunRecord(5, 10, 0.5f, 1)})}, {0, 0, 0});
   turretOf(rc).isshooting = true;
   world.steps(8, kTimingFrame);  // first shot at 0.5 s with the old interval
-  EXPECT_EQ(gunOf(rc).bulletcount, 9);
-  rc.weapons[0].shootspeed = 0.25f;  // a level-up
-  world.steps(8, kTimingFrame);      // the countdown restarted at 0.5 at the last shot
-  EXPECT_EQ(gunOf(rc).bulletcount, 8);
-  world.steps(4, kTimingFrame);      // and now restarts at 0.25
-  EXPECT_EQ(gunOf(rc).bulletcount, 7);
+  EXPECT_EQ(gunOf(rc, kOwnRecord).bulletcount, 9);
+  rc.weapons[kOwnRecord].shootspeed = 0.25f;  // a level-up
+  world.steps(8, kTimingFrame);               // the countdown restarted at 0.5 at the last shot
+  EXPECT_EQ(gunOf(rc, kOwnRecord).bulletcount, 8);
+  world.steps(4, kTimingFrame);               // and now restarts at 0.25
+  EXPECT_EQ(gunOf(rc, kOwnRecord).bulletcount, 7);
 }
 
 TEST_F(WeaponTest, TwoGunsKeepIndependentRhythms) {
   configs->isGameStarted = false;
-  robotController& rc = spawn({.name = "twin", .weapons = {gunRecord(1, 10, 0.25f, 1), gunRecord(1, 10, 0.5f, 1)}},
+  robotController& rc = spawn({.name = "twin", .weapons = afterTheLevelledPair({gunRecord(1, 10, 0.25f, 1), gunRecord(1, 10, 0.5f, 1)})},
                               {0, 0, 0});
   turretOf(rc).isshooting = true;
   world.steps(16, kTimingFrame);  // one second
-  EXPECT_EQ(gunOf(rc, 0).bulletcount, 6);
-  EXPECT_EQ(gunOf(rc, 1).bulletcount, 8);
+  EXPECT_EQ(gunOf(rc, kOwnRecord).bulletcount, 6);
+  EXPECT_EQ(gunOf(rc, kOwnRecord + 1).bulletcount, 8);
 }
 
 }  // namespace
