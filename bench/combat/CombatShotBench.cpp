@@ -175,3 +175,36 @@ void BM_WarmBulletTakeStepReturn(benchmark::State& state) {
 BENCHMARK(BM_WarmBulletTakeStepReturn)->Iterations(200);
 
 }  // namespace
+
+namespace {
+
+// The physics share of a take: a pooled copy that is only a body and a box, taken and returned.
+void BM_WarmBareBodyTakeReturn(benchmark::State& state) {
+  Duel duel;
+  duel.setGuns(false);
+  engine::Template bare("bare body", [](engine::Entity& root) {
+    root.setLayer(content::combatLayers().bullet);
+    root.add<engine::RigidBody>().setUseGravity(false);
+    root.add<engine::BoxCollider>().setSize({0.2f, 0.2f, 0.6f});
+  });
+  ObjectPool* pool = duel.world.findObjectOfType<ObjectPool>();
+  pool->templates.push_back(&bare);
+  ObjectPool::giveBack(duel.world, ObjectPool::take(duel.world, bare, {50, 1, 50}, glm::quat(1, 0, 0, 0)));
+  duel.world.steps(5, kFrame);
+  uint64_t takeAllocs = 0, backAllocs = 0;
+  for (auto _ : state) {
+    engine::bench::AllocationScope take;
+    engine::Entity& b = ObjectPool::take(duel.world, bare, {50, 1, 50}, glm::quat(1, 0, 0, 0));
+    takeAllocs += take.count();
+    duel.world.step(kFrame);
+    engine::bench::AllocationScope back;
+    ObjectPool::giveBack(duel.world, b);
+    backAllocs += back.count();
+    duel.world.step(kFrame);
+  }
+  state.counters["take"] = double(takeAllocs) / double(state.iterations());
+  state.counters["give_back"] = double(backAllocs) / double(state.iterations());
+}
+BENCHMARK(BM_WarmBareBodyTakeReturn)->Iterations(200);
+
+}  // namespace
