@@ -1,6 +1,11 @@
 #pragma once
-// One gun of a robot, bound to the robot's weapon record number wpNumber. Only its fields exist so
-// far; aiming and firing come with the turret and the bullets.
+// One gun of a robot, bound to the robot's weapon record number wpNumber. While the turret holds
+// a target it fires bullets from the object pool at the record's interval, in magazines of the
+// record's size, with the record's reload pause between magazines. The record is read afresh at
+// every use, so level-ups that change it count from the next shot.
+#include "battle/Weapons.h"
+#include "engine/anim/AnimationController.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
@@ -10,10 +15,15 @@ namespace kestrune {
 
 class healthScript;
 class robotController;
+class turretController;
 
 class weapon : public engine::Component {
  public:
+  static constexpr float kSpreadDegrees = 30.0f;  // yaw spread and roll, each uniform in [-30, 30]
+
   engine::Ref<robotController> robotRC;      // the robot that owns this gun
+  engine::Ref<turretController> robotTC;     // the robot's turret
+  engine::Ref<engine::AnimationController> m_Animator;  // the gun's own firing animation, if any
   int wpNumber = 0;                          // index of this gun's record in robotRC->weapons
   engine::Ref<engine::Entity> spawnPoint;    // the muzzle: where bullets appear
   const engine::Template* bulletFap = nullptr;  // bullet taken from the pool for each shot
@@ -22,6 +32,15 @@ class weapon : public engine::Component {
   float reloadTime = 0;                      // seconds left of the reload pause
   bool isshooting = false;                   // the turret has a target
   engine::Ref<healthScript> myhs;            // the robot's health component
+
+  void onFirstFrame() override;
+  void onFrame() override;
+
+ private:
+  const Weapons* record() const;  // null when the robot or the index is missing
+  void shoot(const Weapons& rec);
+  // The robot's sound source plays the bullet's firing sound once.
+  void playShotSound(const engine::AudioClipPtr& sound);
 };
 
 }  // namespace kestrune

@@ -26,6 +26,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
@@ -301,6 +302,11 @@ void buildDropIn(engine::World& world, const BattleSetup& setup) {
   joystickObject.setTag("joystickMove");
   engine::ui::Joystick& joystick = joystickObject.add<engine::ui::Joystick>();
   joystick.kind = engine::ui::JoystickKind::dynamic;
+  // The aim stick: turrets look it up (and stay off without it), though they aim on their own.
+  engine::Entity& aimObject = canvas.createChild("joystickWeapon");
+  aimObject.setTag("joystickWeapon");
+  aimObject.add<engine::ui::Joystick>();
+  aimObject.add<engine::ui::Image>().color = {1.0f, 1.0f, 1.0f, 0.0f};
   engine::Entity& gameui = canvas.createChild("gameui");
   engine::ui::CanvasGroup& gameGroup = gameui.add<engine::ui::CanvasGroup>();
   gameGroup.alpha = 0;  // shown when the countdown ends
@@ -414,7 +420,9 @@ void buildArena(engine::World& world, const BattleSetup& setup, const ZoneTuning
   const ArenaTemplates& templates = arenaTemplates();
   world.ensureSystem<engine::PhysicsSystem>().setLayers(data.layerMatrix);
 
-  ObjectPool& pool = world.createEntity("object pool").add<ObjectPool>();
+  // One pool serves the scene: the combat content may have placed it already with the bullets.
+  ObjectPool* placed = world.findObjectOfType<ObjectPool>(true);
+  ObjectPool& pool = placed ? *placed : world.createEntity("object pool").add<ObjectPool>();
   pool.templates.push_back(templates.landing);
   pool.templates.insert(pool.templates.end(), templates.explosions.begin(), templates.explosions.end());
 

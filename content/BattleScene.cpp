@@ -6,6 +6,7 @@
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
 #include "content/ArenaContent.h"
+#include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
@@ -69,6 +70,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   camera.add<flowplayer>().offset = setup.cameraOffset;
 
   buildHud(world, canvasObject);
+  addCombatToScene(world);  // the pool with bullets and effects, the damage number
   buildBattleDialogs(world);  // the message box and the match result dialog
   buildArena(world, setup, setup.zone);
   addSupplies(world);  // after the arena: it places on the mesh the arena bakes

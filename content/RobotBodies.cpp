@@ -86,9 +86,11 @@ void addRobotBody(engine::Entity& root) {
     bool longRange = false;
     for (const Weapons& record : rc->weapons) longRange = longRange || record.wprange == weaponRange::longRange;
     turret->setLayer(bodyData().turretTriggerLayer);
-    engine::SphereCollider& detection = turret->add<engine::SphereCollider>();
-    detection.setRadius(longRange ? kLongRange : kMediumRange);
-    detection.setTrigger(true);
+    // One detection sphere: the combat content may have put it on the turret already.
+    engine::SphereCollider* detection = turret->get<engine::SphereCollider>();
+    if (!detection) detection = &turret->add<engine::SphereCollider>();
+    detection->setRadius(longRange ? kLongRange : kMediumRange);
+    detection->setTrigger(true);
   }
 
   // Parts sit around the hull in a ring; they fly off when the robot is destroyed.

@@ -9,6 +9,7 @@
 #include "battle/robotController.h"
 #include "combat/weapon.h"
 #include "content/AnimationClips.h"
+#include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
 #include "content/Looks.h"
 #include "content/RobotBodies.h"
@@ -133,6 +134,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
     extra.setEnabled(false);  // switched on by a level-up
     rc.wpups.emplace_back(extra);
   }
+  addRobotCombat(root, rc);  // turret sphere and aiming, guns wired to their bullets
 
   for (const std::string& part : robot.upgradeParts) {
     engine::Entity& shown = root.createChild(part);

@@ -1,0 +1,150 @@
+#include "combat/bulletController.h"
+
+#include "battle/gameConfigs.h"
+#include "battle/healthScript.h"
+#include "battle/robotController.h"
+#include "combat/ObjectPool.h"
+#include "combat/damager.h"
+#include "engine/core/World.h"
+#include "engine/physics/Contact.h"
+#include "engine/util/Format.h"
+#include "presentation/uihelperScript.h"
+
+namespace kestrune {
+
+namespace {
+const glm::vec4 kHealthHitColour{1.0f, 0.92f, 0.016f, 1.0f};  // yellow
+const glm::vec4 kShieldHitColour{0.0f, 0.0f, 1.0f, 1.0f};     // blue
+constexpr float kDamageNumberHeight = 2.5f;                   // world units above the victim
+}  // namespace
+
+void bulletController::onCreate() {
+  myRB = get<engine::RigidBody>();
+  mybox = get<engine::BoxCollider>();
+  std::vector<engine::TrailRenderer*> foundTrails;
+  entity().getAllInChildren(foundTrails);
+  for (engine::TrailRenderer* trail : foundTrails) trails.emplace_back(trail);
+  std::vector<engine::ParticleSystem*> foundParticles;
+  entity().getAllInChildren(foundParticles);
+  for (engine::ParticleSystem* system : foundParticles) particles.emplace_back(system);
+  if (engine::Entity* hud = world().findWithTag("uihelper")) uihS = hud->get<uihelperScript>();
+}
+
+void bulletController::onEnable() {
+  if (engine::RigidBody* body = myRB.get()) body->setKinematic(false);
+  if (engine::BoxCollider* box = mybox.get()) box->setEnabled(true);
+  muzzlePending_ = muzzlePrefab != nullptr;
+  for (const auto& look : deactives) {
+    if (engine::Entity* e = look.get()) e->setActive(true);
+  }
+  for (const auto& trail : trails) {
+    if (engine::TrailRenderer* t = trail.get()) t->clear();
+  }
+  flying_ = true;
+  returning_ = false;
+  flown_ = 0;
+  flightTime_ = 0;
+}
+
+void bulletController::setbulletcolor(int group) {
+  const bool players = group == 1;
+  if (engine::Renderer* renderer = rn.get()) renderer->setMaterial(players ? mygroup : enemygroup);
+  hitPrefab = players ? bluehitfab : redhitfab;
+}
+
+void bulletController::onPhysicsStep() {
+  engine::RigidBody* body = myRB.get();
+  if (!body || !flying_) return;
+  const float dt = world().time().delta();
+  if (flown_ >= maxFlightDistance || flightTime_ >= maxFlightSeconds) {
+    // Hit nothing within its bound: back to the pool without an effect.
+    flying_ = false;
+    ObjectPool::giveBack(world(), entity());
+    return;
+  }
+  const float step = bulletSpeed * dt;
+  body->movePosition(body->position() + transform().forward() * step);
+  body->setVelocity(glm::vec3(0.0f));  // contacts must never leave it drifting
+  flown_ += step;
+  flightTime_ += dt;
+}
+
+void bulletController::onFrame() {
+  if (!returning_) return;
+  returnIn_ -= world().time().delta();
+  if (returnIn_ <= 0) {
+    returning_ = false;
+    ObjectPool::giveBack(world(), entity());
+  }
+}
+
+void bulletController::onAfterFrame() {
+  // After every update of the frame the gun has placed the bullet at its muzzle.
+  if (!muzzlePending_) return;
+  muzzlePending_ = false;
+  if (muzzlePrefab) ObjectPool::take(world(), *muzzlePrefab, transform().position(), transform().rotation());
+}
+
+void bulletController::onContactBegin(const engine::Contact& contact) {
+  if (!flying_) return;  // several contacts of one step: only the first valid one counts
+  engine::Entity* victim = contact.otherBody ? contact.otherBody : (contact.other ? &contact.other->entity() : nullptr);
+  if (!victim) return;
+  if (victim == myrobot.get()) return;  // leaving its own muzzle
+  if (!victim->compareTag("robot") && !victim->compareTag("itembot") && !victim->root().compareTag("ground")) return;
+  hit(*victim);
+}
+
+void bulletController::hit(engine::Entity& victim) {
+  flying_ = false;
+  bulletSpeed = 0;
+  if (engine::RigidBody* body = myRB.get()) body->setKinematic(true);
+  if (engine::BoxCollider* box = mybox.get()) box->setEnabled(false);
+  dealDamage(victim);
+  for (const auto& look : deactives) {
+    if (engine::Entity* e = look.get()) e->setActive(false);
+  }
+  for (const auto& system : particles) {
+    if (engine::ParticleSystem* p = system.get()) p->stop();
+  }
+  if (hitPrefab) ObjectPool::take(world(), *hitPrefab, transform().position(), transform().rotation());
+  returning_ = true;
+  returnIn_ = unspawnTime;
+}
+
+void bulletController::dealDamage(engine::Entity& victim) {
+  healthScript* hs = victim.get<healthScript>();
+  if (!hs) return;
+  const bool onShield = hs->shild > 0;
+  float dealt = bulletDamage;
+  if (onShield) {
+    // All of it goes to the shield, which may go below zero; health is untouched.
+    hs->shild -= bulletDamage;
+  } else {
+    const robotController* victimRC = victim.get<robotController>();
+    if (victimRC && victimRC->botstate == robotState::player) dealt = bulletDamage * 0.5f;
+    hs->health -= dealt;
+  }
+  engine::Entity* shooter = myrobot.get();
+  if (!shooter) return;  // destroyed while the bullet flew: nothing to credit
+  const robotController* shooterRC = shooter->get<robotController>();
+  if (!shooterRC) return;
+  const bool playerShot = shooterRC->botstate == robotState::player;
+  uihelperScript* hud = uihS.get();
+  if (playerShot) {
+    if (hud) hud->damage += bulletDamage;
+    showDamageNumber(victim, dealt, onShield);
+  }
+  if (hs->health <= 0 && victim.compareTag("robot")) {
+    if (playerShot && hud) hud->addkill();
+    if (gameConfigs::ins) gameConfigs::ins->addkills(shooterRC->robotName);
+  }
+}
+
+void bulletController::showDamageNumber(const engine::Entity& victim, float amount, bool onShield) {
+  damager* numbers = damager::ins.get();
+  if (!numbers) return;
+  numbers->ShowDamage(victim.transform().position() + glm::vec3(0.0f, kDamageNumberHeight, 0.0f),
+                      engine::formatNumber(amount), onShield ? kShieldHitColour : kHealthHitColour);
+}
+
+}  // namespace kestrune

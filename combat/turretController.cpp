@@ -1,0 +1,97 @@
+#include "combat/turretController.h"
+
+#include "battle/gameConfigs.h"
+#include "battle/robotController.h"
+#include "engine/core/World.h"
+#include "engine/math/MathUtil.h"
+
+namespace kestrune {
+
+void turretController::onCreate() {
+  if (engine::LineRenderer* line = attackline.get()) line->entity().setActive(false);
+  mycollider = get<engine::SphereCollider>();
+  engine::Entity* stick = world().findWithTag("joystickWeapon");
+  if (!stick) {
+    // Robot displays outside a battle: the turret never aims, so its guns never fire.
+    setEnabled(false);
+    return;
+  }
+  joystick = stick->get<engine::ui::Joystick>();
+  joystickImage = stick->get<engine::ui::Image>();
+  if (engine::ui::Image* image = joystickImage.get()) firstColor = image->color;
+}
+
+void turretController::onFirstFrame() {
+  if (robotController* rc = robotRC.get()) {
+    const float range = rc->HaveLongRange ? rc->longrange : rc->medrange;
+    // The sphere scales with the robot; dividing by its scale makes it reach range in world units.
+    const float scaleX = rc->transform().localScale().x;
+    if (engine::SphereCollider* sphere = mycollider.get(); sphere && scaleX != 0) sphere->setRadius(range / scaleX);
+  }
+  lastdir = transform().rotation();
+}
+
+void turretController::offer(engine::Collider& other) {
+  engine::Entity& object = other.entity();
+  if (!object.compareTag("robot")) return;
+  const float distance = glm::length(object.transform().position() - transform().position());
+  if (closesd == 0 || distance < closesd) {
+    closesd = distance;
+    enemy = object;
+  }
+}
+
+void turretController::onTriggerEnd(engine::Collider& other) {
+  // Any robot leaving drops the target; those still inside are offered again next step.
+  if (!other.entity().compareTag("robot")) return;
+  enemy.reset();
+  closesd = 0;
+}
+
+void turretController::onFrame() {
+  if (!gameConfigs::ins || !gameConfigs::ins->isGameStarted) return;
+  if (!enemy) closesd = 0;
+  robotController* rc = robotRC.get();
+  if (!waitforground) {
+    if (rc && rc->isOnGround) waitforground = true;
+    return;
+  }
+  if (!rc) return;
+  const float dt = world().time().delta();
+  if (rc->botstate == robotState::ai || rc->botstate == robotState::player) {
+    autoAim(dt);
+  } else {
+    lastdir = turnedTowardBody(dt);
+    isshooting = false;
+    enemy.reset();
+  }
+  transform().setRotation(lastdir);
+  if (engine::Entity* fix = realwpXfix.get()) {
+    const float yaw = transform().localEulerAngles().y;
+    fix->transform().setLocalRotation(engine::math::euler(-yaw, 0.0f, 0.0f));
+  }
+}
+
+void turretController::autoAim(float dt) {
+  if (enemy && !enemy->compareTag("robot")) enemy.reset();  // captured or swapped meanwhile
+  engine::Entity* target = enemy.get();
+  if (!target) {
+    isshooting = false;
+    lastdir = turnedTowardBody(dt);
+    return;
+  }
+  isshooting = true;
+  glm::vec3 toTarget = target->transform().position() - transform().position();
+  toTarget.y = 0;
+  if (engine::math::isZero(toTarget)) return;  // straight above or below: no heading to turn to
+  const glm::vec3 current = engine::math::forward(lastdir);
+  const glm::vec3 turned = engine::math::rotateTowards(current, toTarget, kAimTurnRate * dt, 0.0f);
+  lastdir = engine::math::lookRotation(turned, {0.0f, 1.0f, 0.0f});
+}
+
+glm::quat turretController::turnedTowardBody(float dt) const {
+  const glm::quat body = robotRC ? robotRC->transform().rotation() : transform().rotation();
+  return engine::math::rotateTowards(transform().rotation(), body, kReturnTurnRate * dt);
+}
+
+}  // namespace kestrune

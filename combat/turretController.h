@@ -1,0 +1,53 @@
+#pragma once
+// The turret of a robot: picks the nearest robot inside its sphere trigger, turns toward it on the
+// ground plane and raises isshooting while it has one; without a target it swings back to the
+// heading of the robot's body. Targets come only from the sphere's trigger contacts.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+
+namespace kestrune {
+
+class robotController;
+
+class turretController : public engine::Component {
+ public:
+  static constexpr float kAimTurnRate = 4.0f;      // radians per second toward the target
+  static constexpr float kReturnTurnRate = 100.0f; // degrees per second back to the body's heading
+
+  engine::Ref<engine::ui::Joystick> joystick;      // the HUD's aim joystick; the aiming does not read it
+  glm::quat lastdir{1.0f, 0.0f, 0.0f, 0.0f};       // aimed world rotation, written to the turret every frame
+  engine::Ref<engine::Entity> realwpXfix;          // optional child compensating the turret's yaw
+  bool isshooting = false;                         // a target is held; the guns fire while it is up
+  engine::Ref<engine::ui::Image> joystickImage;
+  engine::Ref<robotController> robotRC;            // the robot this turret belongs to
+  engine::Ref<engine::Entity> enemy;               // the current target
+  engine::Ref<engine::LineRenderer> attackline;    // hidden on creation
+  engine::Ref<engine::SphereCollider> mycollider;  // the targeting sphere on the turret object
+  bool waitforground = false;                      // isOnGround has been seen
+  glm::vec4 firstColor{1.0f};                      // the aim joystick image's colour at creation
+  float closesd = 0;                               // world units to the current target when chosen; 0 is none
+
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onTriggerBegin(engine::Collider& other) override { offer(other); }
+  void onTriggerStay(engine::Collider& other) override { offer(other); }
+  void onTriggerEnd(engine::Collider& other) override;
+
+ private:
+  // A shape inside the sphere this step: becomes the target when it is a robot strictly closer
+  // than the recorded distance.
+  void offer(engine::Collider& other);
+  void autoAim(float dt);
+  glm::quat turnedTowardBody(float dt) const;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,246 @@
+#include "content/CombatContent.h"
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/robotController.h"
+#include "combat/ObjectPool.h"
+#include "combat/bulletController.h"
+#include "combat/damager.h"
+#include "combat/turretController.h"
+#include "combat/weapon.h"
+#include "content/EmbeddedData.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "engine/util/Log.h"
+
+namespace kestrune::content {
+
+namespace {
+
+// Gives a pooled effect back after its delay. Stands in for the presentation's timed return
+// component until that one is on main.
+class returnToPoolAfter : public engine::Component {
+ public:
+  float delay = 1;  // seconds from being taken to the return
+
+  void onEnable() override { left_ = delay; }
+  void onFrame() override {
+    left_ -= world().time().delta();
+    if (left_ <= 0) kestrune::ObjectPool::giveBack(world(), entity());
+  }
+
+ private:
+  float left_ = 0;
+};
+
+engine::Color readColour(const nlohmann::json& j) {
+  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), 1.0f};
+}
+
+struct EffectDescription {
+  engine::Color colour;
+  int burst = 0;
+  float seconds = 1;
+};
+
+struct BulletDescription {
+  std::string name;
+  glm::vec3 size{0.2f};
+  float mass = 0.05f;
+  engine::Color player;
+  engine::Color enemy;
+  float trailSeconds = 0.2f;
+  float maxFlightDistance = 60;
+  float maxFlightSeconds = 5;
+  float unspawnTime = 3;
+};
+
+struct CombatData {
+  CombatLayers layers;
+  std::vector<BulletDescription> bullets;
+  EffectDescription muzzle, hitPlayer, hitEnemy;
+  float hidespeed = 1.5f;
+  float upspeed = 0;
+};
+
+EffectDescription readEffect(const nlohmann::json& j) {
+  return {readColour(j.at("colour")), j.at("burst").get<int>(), j.at("seconds").get<float>()};
+}
+
+CombatData readData(const nlohmann::json& j) {
+  CombatData data;
+  data.layers.bullet = j.at("bulletLayer").get<int>();
+  data.layers.turret = j.at("turretLayer").get<int>();
+  data.layers.robot = j.at("robotLayer").get<int>();
+  data.layers.ground = j.at("groundLayer").get<int>();
+  for (const nlohmann::json& b : j.at("bullets")) {
+    BulletDescription d;
+    d.name = b.at("name").get<std::string>();
+    const auto& size = b.at("size");
+    d.size = {size.at(0).get<float>(), size.at(1).get<float>(), size.at(2).get<float>()};
+    d.mass = b.at("mass").get<float>();
+    d.player = readColour(b.at("player"));
+    d.enemy = readColour(b.at("enemy"));
+    d.trailSeconds = b.at("trailSeconds").get<float>();
+    d.maxFlightDistance = b.at("maxFlightDistance").get<float>();
+    d.maxFlightSeconds = b.at("maxFlightSeconds").get<float>();
+    d.unspawnTime = b.at("unspawnTime").get<float>();
+    data.bullets.push_back(d);
+  }
+  data.muzzle = readEffect(j.at("muzzle"));
+  data.hitPlayer = readEffect(j.at("hitPlayer"));
+  data.hitEnemy = readEffect(j.at("hitEnemy"));
+  data.hidespeed = j.at("damageNumber").at("hidespeed").get<float>();
+  data.upspeed = j.at("damageNumber").at("upspeed").get<float>();
+  return data;
+}
+
+void buildEffect(engine::Entity& root, const EffectDescription& effect) {
+  engine::ParticleSystem& particles = root.add<engine::ParticleSystem>();
+  engine::ParticleSettings& settings = particles.settings();
+  settings.loop = false;
+  settings.burst = effect.burst;
+  settings.emitRate = 0;
+  settings.duration = effect.seconds;
+  settings.lifetime = effect.seconds;
+  settings.startColor = effect.colour;
+  settings.endColor = {effect.colour.r, effect.colour.g, effect.colour.b, 0.0f};
+  root.add<returnToPoolAfter>().delay = effect.seconds;
+}
+
+struct Catalogue {
+  CombatData data;
+  std::vector<std::unique_ptr<engine::Template>> owned;
+  std::vector<const engine::Template*> pooled;
+  std::vector<const engine::Template*> bullets;  // bullets[0] medium range, bullets[1] long range
+};
+
+void buildBullet(engine::Entity& root, const BulletDescription& d, const Catalogue& c, engine::MaterialPtr mine,
+                 engine::MaterialPtr theirs) {
+  root.setLayer(c.data.layers.bullet);
+  engine::RigidBody& body = root.add<engine::RigidBody>();
+  body.setMass(d.mass);
+  body.setUseGravity(false);
+  body.setFreezeRotation(glm::bvec3(true));
+  root.add<engine::BoxCollider>().setSize(d.size);
+  bulletController& bc = root.add<bulletController>();
+  bc.unspawnTime = d.unspawnTime;
+  bc.maxFlightDistance = d.maxFlightDistance;
+  bc.maxFlightSeconds = d.maxFlightSeconds;
+  bc.muzzlePrefab = c.owned[0].get();
+  bc.bluehitfab = c.owned[1].get();
+  bc.redhitfab = c.owned[2].get();
+  bc.mygroup = mine;
+  bc.enemygroup = theirs;
+
+  engine::Entity& look = root.createChild("look");
+  look.setLayer(c.data.layers.bullet);
+  look.transform().setLocalScale(d.size);
+  engine::MeshRenderer& mesh = look.add<engine::MeshRenderer>(engine::PrimitiveMesh::cube, theirs);
+  bc.rn = mesh;
+  bc.deactives.emplace_back(look);
+  engine::Entity& streak = root.createChild("trail");
+  streak.setLayer(c.data.layers.bullet);
+  engine::TrailRenderer& trail = streak.add<engine::TrailRenderer>();
+  trail.path.time = d.trailSeconds;
+  trail.path.startWidth = d.size.x;
+}
+
+const Catalogue& catalogue() {
+  // Never destroyed, for the same reason as the robot catalogue: the prototypes must outlive
+  // every world and the engine's object slots at exit.
+  static const Catalogue* const instance = [] {
+    auto* made = new Catalogue;
+    try {
+      made->data = readData(nlohmann::json::parse(embeddedFile("combat.json")));
+    } catch (const nlohmann::json::exception& e) {
+      engine::log::error(std::string("combat content: ") + e.what());
+      BulletDescription fallback;
+      fallback.name = "bullet";
+      made->data.bullets.push_back(fallback);
+    }
+    const CombatData& data = made->data;
+    made->owned.push_back(std::make_unique<engine::Template>(
+        "muzzle flash", [effect = data.muzzle](engine::Entity& root) { buildEffect(root, effect); }));
+    made->owned.push_back(std::make_unique<engine::Template>(
+        "player hit", [effect = data.hitPlayer](engine::Entity& root) { buildEffect(root, effect); }));
+    made->owned.push_back(std::make_unique<engine::Template>(
+        "enemy hit", [effect = data.hitEnemy](engine::Entity& root) { buildEffect(root, effect); }));
+    for (const BulletDescription& d : data.bullets) {
+      engine::MaterialPtr mine = engine::Material::create(d.player, false);
+      engine::MaterialPtr theirs = engine::Material::create(d.enemy, false);
+      made->owned.push_back(std::make_unique<engine::Template>(
+          d.name, [d, made, mine, theirs](engine::Entity& root) { buildBullet(root, d, *made, mine, theirs); }));
+      made->bullets.push_back(made->owned.back().get());
+    }
+    for (const auto& tmpl : made->owned) made->pooled.push_back(tmpl.get());
+    return made;
+  }();
+  return *instance;
+}
+
+}  // namespace
+
+const CombatLayers& combatLayers() { return catalogue().data.layers; }
+
+const std::vector<const engine::Template*>& combatPoolTemplates() { return catalogue().pooled; }
+
+const engine::Template& bulletFor(const Weapons& record) {
+  const auto& bullets = catalogue().bullets;
+  const size_t index = record.wprange == weaponRange::longRange && bullets.size() > 1 ? 1 : 0;
+  return *bullets[index];
+}
+
+void addRobotCombat(engine::Entity& root, robotController& rc) {
+  engine::Entity* turret = root.findChild("turret");
+  if (!turret) return;
+  turret->setLayer(combatLayers().turret);
+  // A trigger of the robot's own body (the nearest body up the tree), so the robot's own shapes
+  // are never reported to it. Its radius is set from the range before the first frame.
+  turret->add<engine::SphereCollider>().setTrigger(true);
+  turretController& tc = turret->add<turretController>();
+  tc.robotRC = rc;
+  for (engine::Entity* gun : turret->children()) {
+    weapon* w = gun->get<weapon>();
+    if (!w) continue;
+    w->robotTC = tc;
+    if (w->wpNumber >= 0 && size_t(w->wpNumber) < rc.weapons.size()) w->bulletFap = &bulletFor(rc.weapons[size_t(w->wpNumber)]);
+  }
+}
+
+void configureBulletLayer(engine::PhysicsSystem& physics) {
+  const CombatLayers& layers = combatLayers();
+  for (int other = 0; other < engine::physics::LayerMatrix::kLayerCount; ++other) {
+    physics.setCollides(layers.bullet, other, other == layers.robot || other == layers.ground);
+  }
+}
+
+void addCombatToScene(engine::World& world) {
+  configureBulletLayer(world.ensureSystem<engine::PhysicsSystem>());
+  // The battle's own pool: copies never outlive the scene, so a reused bullet never keeps the HUD
+  // of an earlier battle.
+  ObjectPool& pool = world.createEntity("ObjectPool").add<ObjectPool>();
+  pool.templates = combatPoolTemplates();
+
+  engine::Entity& number = world.createEntity("damager");
+  number.add<engine::ui::Canvas>().worldSpace = true;
+  engine::ui::Text& text = number.createChild("text").add<engine::ui::Text>();
+  text.color.a = 0;  // nothing shown until the first hit
+  damager& numbers = number.add<damager>();
+  numbers.dmtext = text;
+  numbers.hidespeed = catalogue().data.hidespeed;
+  numbers.upspeed = catalogue().data.upspeed;
+}
+
+}  // namespace kestrune::content

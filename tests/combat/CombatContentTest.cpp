@@ -1,0 +1,78 @@
+// The game's own robots and bullets carry what the combat components need.
+#include <gtest/gtest.h>
+
+#include "combat/ObjectPool.h"
+#include "combat/bulletController.h"
+#include "combat/turretController.h"
+#include "combat/weapon.h"
+#include "content/CombatContent.h"
+#include "content/RobotTemplates.h"
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace kestrune {
+namespace {
+
+TEST(CombatContent, EveryRobotHasATurretTriggerAndGunsWiredToPooledBullets) {
+  const auto& pooled = content::combatPoolTemplates();
+  ASSERT_FALSE(content::robotTemplates().empty());
+  for (const engine::Template* tmpl : content::robotTemplates()) {
+    const engine::Entity& robot = tmpl->prototype();
+    const engine::Entity* turret = robot.findChild("turret");
+    ASSERT_NE(turret, nullptr) << tmpl->name();
+    const auto* sphere = turret->get<engine::SphereCollider>();
+    ASSERT_NE(sphere, nullptr) << tmpl->name();
+    EXPECT_TRUE(sphere->isTrigger());
+    EXPECT_EQ(turret->layer(), content::combatLayers().turret);
+    const auto* tc = turret->get<turretController>();
+    ASSERT_NE(tc, nullptr);
+    int guns = 0;
+    for (const engine::Entity* child : turret->children()) {
+      const weapon* gun = child->get<weapon>();
+      if (!gun) continue;
+      ++guns;
+      EXPECT_EQ(gun->robotTC.get(), tc) << tmpl->name() << " " << child->name();
+      ASSERT_NE(gun->bulletFap, nullptr);
+      EXPECT_NE(std::find(pooled.begin(), pooled.end(), gun->bulletFap), pooled.end()) << "registered with the pool";
+      EXPECT_TRUE(gun->spawnPoint);
+    }
+    EXPECT_GE(guns, 2) << tmpl->name();
+  }
+}
+
+TEST(CombatContent, BulletsAreSmallSolidBodiesWithEffectsAndLooks) {
+  for (const engine::Template* tmpl : content::combatPoolTemplates()) {
+    const bulletController* bc = tmpl->stats<bulletController>();
+    if (!bc) continue;
+    const engine::Entity& bullet = tmpl->prototype();
+    EXPECT_EQ(bullet.layer(), content::combatLayers().bullet);
+    ASSERT_NE(bullet.get<engine::BoxCollider>(), nullptr);
+    EXPECT_FALSE(bullet.get<engine::BoxCollider>()->isTrigger());
+    ASSERT_NE(bullet.get<engine::RigidBody>(), nullptr);
+    EXPECT_FALSE(bullet.get<engine::RigidBody>()->useGravity());
+    EXPECT_NE(bc->muzzlePrefab, nullptr);
+    EXPECT_NE(bc->bluehitfab, nullptr);
+    EXPECT_NE(bc->redhitfab, nullptr);
+    EXPECT_NE(bc->mygroup, bc->enemygroup);
+    EXPECT_FLOAT_EQ(bc->unspawnTime, 3);
+    EXPECT_FALSE(bc->deactives.empty());
+    EXPECT_TRUE(bc->rn);
+  }
+}
+
+TEST(CombatContent, BulletsMeetOnlyRobotsAndTheGround) {
+  engine::World world;
+  engine::PhysicsSystem& physics = world.ensureSystem<engine::PhysicsSystem>();
+  content::configureBulletLayer(physics);
+  const content::CombatLayers& layers = content::combatLayers();
+  for (int other = 0; other < engine::physics::LayerMatrix::kLayerCount; ++other) {
+    EXPECT_EQ(physics.layers().collides(layers.bullet, other), other == layers.robot || other == layers.ground)
+        << "layer " << other;
+  }
+}
+
+}  // namespace
+}  // namespace kestrune
