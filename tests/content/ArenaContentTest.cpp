@@ -16,6 +16,7 @@
 #include "battle/robotGetter.h"
 #include "battle/zoneScript.h"
 #include "content/ArenaContent.h"
+#include "content/CombatContent.h"
 #include "content/BattleScene.h"
 #include "content/EmbeddedData.h"
 #include "content/RobotBodies.h"
@@ -234,7 +235,13 @@ TEST_F(ArenaScene, BakesTheMeshBeforeTheDropInAndRobotsStandAboveIt) {
 
 TEST_F(ArenaScene, HoldsTheArenaTheZoneAndTheSupplies) {
   const ArenaData& data = arenaData();
-  EXPECT_EQ(world.system<engine::PhysicsSystem>()->layers(), data.layerMatrix);
+  // The arena's matrix, with the bullets' layer meeting robots and the ground only.
+  engine::physics::LayerMatrix expected = data.layerMatrix;
+  const CombatLayers& combat = combatLayers();
+  for (int other = 0; other < engine::physics::LayerMatrix::kLayerCount; ++other) {
+    expected.setCollides(combat.bullet, other, other == combat.robot || other == combat.ground);
+  }
+  EXPECT_EQ(world.system<engine::PhysicsSystem>()->layers(), expected);
   engine::Entity* arena = world.findWithTag("ground");
   ASSERT_NE(arena, nullptr);
   EXPECT_NE(arena->findChild("ground")->get<engine::MeshCollider>(), nullptr);
