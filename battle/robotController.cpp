@@ -161,13 +161,15 @@ void robotController::stopWalkAnimation() {
   if (engine::AnimationController* animator = get<engine::AnimationController>()) animator->setFloat("speed", 0.0f);
 }
 
-// Non-kinematic, vertical position and all rotations frozen: the movement components turn the
-// robot by rotating it directly and move it by its horizontal velocity.
+// Non-kinematic with all rotations frozen: the movement components turn the robot by rotating
+// it directly and move it by its horizontal velocity, never touching the vertical one. The height
+// is left to gravity rather than frozen: the drop-in creates robots 7 units above the ground, and
+// a frozen height would leave them hovering there for the whole match.
 void robotController::makeBodyDriven() {
   engine::RigidBody* body = botrg.get();
   if (!body) return;
   body->setKinematic(false);
-  body->setFreezePosition(glm::bvec3(false, true, false));
+  body->setFreezePosition(glm::bvec3(false, false, false));
   body->setFreezeRotation(glm::bvec3(true, true, true));
 }
 

@@ -50,6 +50,8 @@ class HealthFixture : public BattleFixture {
     EXPECT_NE(tmpl, nullptr);
     engine::Entity& robot = world.spawn(*tmpl, at);
     robot.get<robotController>()->setRobotState(state);
+    // These scenes have no ground: the robot stays where it was put instead of falling away.
+    if (auto* body = robot.get<engine::RigidBody>()) body->setUseGravity(false);
     return *robot.get<healthScript>();
   }
 

@@ -136,7 +136,7 @@ TEST(RobotBody, DrivenStatesMakeTheBodyDynamicAndUprightIdleKeepsIt) {
     body->setFreezeRotation(glm::bvec3(false));
     rc.setRobotState(driven);
     EXPECT_FALSE(body->isKinematic());
-    EXPECT_EQ(body->freezePosition(), glm::bvec3(false, true, false));
+    EXPECT_EQ(body->freezePosition(), glm::bvec3(false)) << "gravity brings a dropped robot down";
     EXPECT_EQ(body->freezeRotation(), glm::bvec3(true, true, true));
   }
   body->setFreezeRotation(glm::bvec3(false, true, false));
