@@ -31,6 +31,7 @@ class gameConfigs : public engine::Component {
   engine::OrderedMap<std::string, int> endTable;        // eliminations in order, with their kills
   engine::OrderedMap<std::string, int> endkills;        // total kills, never reset after registration
   engine::Ref<engine::Entity> playerBot;                // the player's current robot
+  int captures = 0;                                      // robot captures made in this match (for summaries)
 
   void onCreate() override;
   void onFirstFrame() override;

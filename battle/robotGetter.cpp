@@ -1,5 +1,7 @@
 #include "battle/robotGetter.h"
 
+#include "battle/gameConfigs.h"
+
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "battle/soundRequest.h"
@@ -90,6 +92,7 @@ void robotGetter::capture(engine::Entity& capturer) {
   if (driver == robotState::player) requestSound("changebot");
   newController->setRobotState(driver);
   oldController->setRobotState(robotState::non);
+  if (gameConfigs::ins) ++gameConfigs::ins->captures;
   // The driver takes shield and ammunition along; hit points stay with each body.
   const healthScript* oldHealth = capturer.get<healthScript>();
   healthScript* newHealth = idle.get<healthScript>();

@@ -43,6 +43,7 @@ BattleSummary summarize(engine::World& world, uint64_t seed) {
   const SupplySummary supplies = supplySummary(world);
   summary.itemsLeft = supplies.itemsLeft;
   summary.idleRobots = supplies.idleRobots;
+  summary.captures = gameConfigs::ins ? gameConfigs::ins->captures : 0;
   summary.massCollected = supplies.massCollected;
   if (engine::Entity* safe = world.findWithTag("safezone")) {
     if (const engine::SphereCollider* volume = safe->get<engine::SphereCollider>()) {
@@ -70,6 +71,7 @@ std::string formatSummary(const BattleSummary& summary) {
   return "robots=" + std::to_string(summary.robotsInPlay) + " destroyed=" + std::to_string(summary.destroyed) +
          " zone=" + engine::formatNumber(engine::roundHalfEven(summary.zoneRadius * 100) / 100.0) +
          " items=" + std::to_string(summary.itemsLeft) + " idle=" + std::to_string(summary.idleRobots) +
+         " captures=" + std::to_string(summary.captures) +
          " mass=" + std::to_string(summary.massCollected) + " levels=" + std::to_string(summary.maxLevel) + "/" +
          std::to_string(summary.totalLevels) + " started=" + (summary.matchStarted ? "1" : "0") + " top=\"" +
          summary.topOfBoard + "\"" + " frames=" + std::to_string(summary.frames) +

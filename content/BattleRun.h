@@ -30,6 +30,7 @@ struct BattleSummary {
   float zoneRadius = 0;      // world units: radius of the safe zone's volume at the end
   int itemsLeft = 0;         // objects tagged "item" at the end (supply items and drops)
   int idleRobots = 0;        // robots standing on capture points at the end
+  int captures = 0;          // robot captures made during the match
   int massCollected = 0;     // scrap mass held by the bodies still in play
   int maxLevel = 0;          // highest curLevel among the robots in play
   int totalLevels = 0;       // curLevel added up over the robots in play

@@ -4,6 +4,7 @@
 #include "ai/newaimovment.h"
 #include "ai/playerMovment.h"
 #include "battle/robotGetter.h"
+#include "battle/gameConfigs.h"
 #include "tests/battle/SupplyFixture.h"
 
 namespace kestrune::testing {
@@ -51,12 +52,14 @@ TEST_F(RobotCapture, MakebotPutsAnIdleTaggedCopyOnThePointWithItsMarkAndName) {
 }
 
 TEST_F(RobotCapture, TakesTenSecondsOfStanding) {
+  gameConfigs& rules = world.createEntity("rules").add<gameConfigs>();
   spawnBot({.state = robotState::ai}, kOnPoint);
   world.steps(250, kFrame);
   EXPECT_TRUE(point->capturing());
   EXPECT_NEAR(ring(), 0.5f, 0.01f);
   const double rest = untilCapture(6.0);
   EXPECT_NEAR(5.0 + rest, 10.0, 0.05);
+  EXPECT_EQ(rules.captures, 1) << "the match counts the capture";
 }
 
 TEST_F(RobotCapture, OneStepAwayResetsTheRing) {
