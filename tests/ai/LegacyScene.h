@@ -75,15 +75,15 @@ class LegacyScene : public ::testing::Test {
     zoneShape->setTrigger(true);
   }
 
-  aimovement& spawnBot(glm::vec3 position = {12, 0, 12}, BotSpec spec = {}) {
-    const engine::Template& tmpl = keep("bot", [spec](engine::Entity& root) {
+  aimovement& spawnBot(glm::vec3 position = {12, 0, 12}, BotSpec desc = {}) {
+    const engine::Template& tmpl = keep("bot", [desc](engine::Entity& root) {
       root.setTag("robot");
       root.setLayer(kRobotLayer);
       robotController& rc = root.add<robotController>();
-      rc.botstate = spec.state;
-      rc.robottype = spec.rarity;
-      rc.moveSpeed = spec.moveSpeed;
-      rc.moveTrunSpeed = spec.moveTrunSpeed;
+      rc.botstate = desc.state;
+      rc.robottype = desc.rarity;
+      rc.moveSpeed = desc.moveSpeed;
+      rc.moveTrunSpeed = desc.moveTrunSpeed;
       rc.FixAnimSpeedMultiplier = 1.5f;
       root.add<engine::SphereCollider>().setRadius(0.5f);
       root.add<engine::NavAgent>();

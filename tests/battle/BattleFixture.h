@@ -68,19 +68,19 @@ class BattleFixture : public ::testing::Test {
     hud = &hudObject.add<uihelperScript>();
   }
 
-  const engine::Template& makeTemplate(const RobotSpec& spec) {
-    templates.push_back(std::make_unique<engine::Template>(spec.templateName, [spec](engine::Entity& root) {
+  const engine::Template& makeTemplate(const RobotSpec& desc) {
+    templates.push_back(std::make_unique<engine::Template>(desc.templateName, [desc](engine::Entity& root) {
       root.setTag("robot");
       robotController& rc = root.add<robotController>();
-      rc.botstate = spec.state;
-      rc.robottype = spec.rarity;
+      rc.botstate = desc.state;
+      rc.robottype = desc.rarity;
       rc.health = 100;
-      rc.weapons = spec.weapons;
+      rc.weapons = desc.weapons;
       root.add<healthScript>();
       root.add<playerMovment>();
       root.add<newaimovment>();
       root.add<groupcolor>();
-      if (spec.withNames) {
+      if (desc.withNames) {
         fakenames& names = root.add<fakenames>();
         names.playername = root.createChild("tag").add<engine::ui::Text>();
       }
@@ -88,8 +88,8 @@ class BattleFixture : public ::testing::Test {
     return *templates.back();
   }
 
-  robotController& spawnRobot(const RobotSpec& spec = {}, glm::vec3 position = glm::vec3(0.0f)) {
-    return *world.spawn(makeTemplate(spec), position).get<robotController>();
+  robotController& spawnRobot(const RobotSpec& desc = {}, glm::vec3 position = glm::vec3(0.0f)) {
+    return *world.spawn(makeTemplate(desc), position).get<robotController>();
   }
 
   std::vector<std::string> boardTexts() const {

@@ -160,14 +160,14 @@ class WeaponRanges : public BattleFixture, public ::testing::WithParamInterface<
 
 TEST_P(WeaponRanges, AreSetWhenTheRobotIsCreated) {
   const RangeCase& c = GetParam();
-  RobotSpec spec;
-  spec.weapons.clear();
+  RobotSpec desc;
+  desc.weapons.clear();
   for (weaponRange cls : c.classes) {
     Weapons record = makeWeapon(1, 1, 1, 1, cls);
     record.range = 7;  // whatever the template held: only an unknown class keeps it
-    spec.weapons.push_back(record);
+    desc.weapons.push_back(record);
   }
-  robotController& rc = spawnRobot(spec);
+  robotController& rc = spawnRobot(desc);
   ASSERT_EQ(rc.weapons.size(), c.expectedRanges.size());
   for (size_t i = 0; i < c.expectedRanges.size(); ++i) EXPECT_EQ(rc.weapons[i].range, c.expectedRanges[i]) << i;
   EXPECT_EQ(rc.HaveLongRange, c.longRange);

@@ -62,20 +62,20 @@ class SupplyFixture : public BattleFixture {
                                                {0, 2, 1, 0, 3, 2});
   }
 
-  const engine::Template& botTemplate(const BotSpec& spec) {
-    templates.push_back(std::make_unique<engine::Template>(spec.name, [spec](engine::Entity& root) {
+  const engine::Template& botTemplate(const BotSpec& desc) {
+    templates.push_back(std::make_unique<engine::Template>(desc.name, [desc](engine::Entity& root) {
       root.setTag("robot");
       root.setLayer(layers::robot);
       robotController& rc = root.add<robotController>();
-      rc.botstate = spec.state;
-      rc.robottype = spec.rarity;
-      rc.robotName = spec.name;
-      rc.health = spec.maxHealth;
+      rc.botstate = desc.state;
+      rc.robottype = desc.rarity;
+      rc.robotName = desc.name;
+      rc.health = desc.maxHealth;
       rc.weapons = {makeWeapon(10, 5, 2, 0.25f), makeWeapon(10, 5, 2, 0.25f), makeWeapon(12, 3, 2, 0.5f)};
       healthScript& hs = root.add<healthScript>();
-      hs.health = spec.maxHealth;
-      hs.shild = spec.shild;
-      hs.ammo = spec.ammo;
+      hs.health = desc.maxHealth;
+      hs.shild = desc.shild;
+      hs.ammo = desc.ammo;
       root.add<playerMovment>();
       root.add<newaimovment>();
       root.add<groupcolor>();
@@ -103,8 +103,8 @@ class SupplyFixture : public BattleFixture {
     return *templates.back();
   }
 
-  engine::Entity& spawnBot(const BotSpec& spec = {}, glm::vec3 position = glm::vec3(0.0f)) {
-    return world.spawn(botTemplate(spec), position);
+  engine::Entity& spawnBot(const BotSpec& desc = {}, glm::vec3 position = glm::vec3(0.0f)) {
+    return world.spawn(botTemplate(desc), position);
   }
 
   void seconds(double s) { world.steps(int(s / kFrame + 0.5), kFrame); }

@@ -98,9 +98,9 @@ class CombatFixture : public ::testing::Test {
     numbers->hidespeed = 2;
   }
 
-  const engine::Template& robotTemplate(const CombatRobot& spec) {
-    templates.push_back(std::make_unique<engine::Template>(spec.name, [spec](engine::Entity& root) {
-      root.setTag(spec.tag);
+  const engine::Template& robotTemplate(const CombatRobot& desc) {
+    templates.push_back(std::make_unique<engine::Template>(desc.name, [desc](engine::Entity& root) {
+      root.setTag(desc.tag);
       root.setLayer(content::combatLayers().robot);
       engine::RigidBody& body = root.add<engine::RigidBody>();
       body.setMass(100);
@@ -108,19 +108,19 @@ class CombatFixture : public ::testing::Test {
       hull.setSize({1, 2, 1});
       hull.setCenter({0, 1, 0});  // standing on the ground
       robotController& rc = root.add<robotController>();
-      rc.botstate = spec.state;
-      rc.robotName = spec.name;
-      rc.health = spec.health;
-      rc.weapons = spec.weapons;
+      rc.botstate = desc.state;
+      rc.robotName = desc.name;
+      rc.health = desc.health;
+      rc.weapons = desc.weapons;
       healthScript& hs = root.add<healthScript>();
-      hs.health = spec.health;
-      hs.shild = spec.shild;
+      hs.health = desc.health;
+      hs.shild = desc.shild;
       // Bullets work on these fields directly; the component's own frame work (zone burn and the
       // destruction at 0) stays off, so a victim at 0 or below can still be read afterwards.
       hs.setEnabled(false);
       engine::Entity& turret = root.createChild("turret");
       turret.transform().setLocalPosition({0.0f, 1.5f, 0.0f});
-      for (size_t i = 0; i < spec.weapons.size(); ++i) {
+      for (size_t i = 0; i < desc.weapons.size(); ++i) {
         engine::Entity& gun = turret.createChild("gun" + std::to_string(i));
         weapon& w = gun.add<weapon>();
         w.robotRC = rc;
@@ -134,8 +134,8 @@ class CombatFixture : public ::testing::Test {
     return *templates.back();
   }
 
-  robotController& spawn(const CombatRobot& spec, glm::vec3 position, float yawDegrees = 0) {
-    engine::Entity& e = world.spawn(robotTemplate(spec), position, engine::math::euler(0, yawDegrees, 0));
+  robotController& spawn(const CombatRobot& desc, glm::vec3 position, float yawDegrees = 0) {
+    engine::Entity& e = world.spawn(robotTemplate(desc), position, engine::math::euler(0, yawDegrees, 0));
     return *e.get<robotController>();
   }
   static turretController& turretOf(robotController& rc) {

@@ -53,15 +53,15 @@ const std::vector<BotSpec> kBots = {
 class RobotBrowser : public ::testing::Test {
  protected:
   void build(const std::vector<BotSpec>& specs, bool withCatalogue = true) {
-    for (const BotSpec& spec : specs) {
-      templates.push_back(std::make_unique<engine::Template>(spec.name, [spec](engine::Entity& root) {
+    for (const BotSpec& desc : specs) {
+      templates.push_back(std::make_unique<engine::Template>(desc.name, [desc](engine::Entity& root) {
         root.setTag("robot");
         robotController& rc = root.add<robotController>();
-        rc.robotName = spec.name;
-        rc.robottype = spec.rarity;
-        rc.health = spec.health;
-        rc.moveSpeed = spec.speed;
-        rc.weapons = spec.weapons;
+        rc.robotName = desc.name;
+        rc.robottype = desc.rarity;
+        rc.health = desc.health;
+        rc.moveSpeed = desc.speed;
+        rc.weapons = desc.weapons;
         root.add<engine::RigidBody>();
         root.transform().setLocalScale(glm::vec3(0.5f));
       }));
