@@ -14,6 +14,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
+#include "tests/battle/WeaponRecord.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
@@ -25,15 +26,6 @@ namespace kestrune::testing {
 
 constexpr float kFrame = 0.02f;  // seconds
 
-inline Weapons makeWeapon(float damage, float count, float reload, float interval, weaponRange range = weaponRange::medRange) {
-  Weapons record{};
-  record.bulletDamage = damage;
-  record.bulletcount = count;
-  record.reloadTime = reload;
-  record.shootspeed = interval;
-  record.wprange = range;
-  return record;
-}
 
 struct RobotSpec {
   robotState state = robotState::non;

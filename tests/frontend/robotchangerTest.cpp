@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/battle/WeaponRecord.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,15 +19,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-Weapons weapon(float damage, float count, float reload, float interval, weaponRange range = weaponRange::medRange) {
-  Weapons record{};
-  record.bulletDamage = damage;
-  record.bulletcount = count;
-  record.reloadTime = reload;
-  record.shootspeed = interval;
-  record.wprange = range;
-  return record;
-}
+using testing::makeWeapon;
 
 struct BotSpec {
   std::string name;
@@ -41,12 +35,12 @@ struct BotSpec {
 // The first two weapons fire every 0.4 s within a burst: the level step writes that interval
 // into them every frame (the displays are robots at level 0), so the figures hold on every visit.
 const std::vector<BotSpec> kBots = {
-    {"Scout", robotType::common, 150, 0.8f, {weapon(5, 5, 0, 0.4f), weapon(0, 1, 1, 0.4f)},
+    {"Scout", robotType::common, 150, 0.8f, {makeWeapon(5, 5, 0, 0.4f), makeWeapon(0, 1, 1, 0.4f)},
      {"Scout", "common", "150", "5", "12", "80", "no"}},  // 12.5 goes to the even 12
-    {"Lancer", robotType::epic, 97.5f, 1.25f, {weapon(13.5f, 1, 0.6f, 0.4f), weapon(0, 1, 1, 0.4f, weaponRange::longRange)},
+    {"Lancer", robotType::epic, 97.5f, 1.25f, {makeWeapon(13.5f, 1, 0.6f, 0.4f), makeWeapon(0, 1, 1, 0.4f, weaponRange::longRange)},
      {"Lancer", "epic", "97.5", "13.5", "14", "125", "Yes"}},  // 13.5 goes to the even 14
     {"Titan", robotType::legendary, 400, 0.35f,
-     {weapon(10, 2, 1.2f, 0.4f, weaponRange::medRange), weapon(20, 1, 0.6f, 0.4f, weaponRange::longRange)},
+     {makeWeapon(10, 2, 1.2f, 0.4f, weaponRange::medRange), makeWeapon(20, 1, 0.6f, 0.4f, weaponRange::longRange)},
      {"Titan", "legendary", "400", "30", "30", "35", "Yes"}},  // a medium- and a long-range weapon
 };
 
