@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/content/SeededBattle.h"
+
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
@@ -12,10 +14,8 @@ namespace {
 // The whole battle scene, as the game builds it: once the match runs, turrets find each other
 // and their bullets reach the other robots (the scene's layer matrix lets them meet).
 TEST(BattleCombat, BulletsOfTheRealSceneHitRobots) {
-  engine::World world({.seed = 7});
-  registerBattleScene(world);
-  world.loadSceneNow(kBattleSceneIndex);
-  world.step(0.02f);
+  const auto battle = startBattle(7);
+  engine::World& world = *battle;
   ASSERT_TRUE(gameConfigs::ins);
   gameConfigs::ins->isStartingGame = true;
   world.steps(900, 0.02f);  // the countdown, then about 13 s of the match

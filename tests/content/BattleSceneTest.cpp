@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/content/SeededBattle.h"
+
 #include "battle/gameConfigs.h"
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
@@ -105,14 +107,9 @@ TEST_F(BattleScene, CatalogueHoldsEveryRobotTemplate) {
 
 TEST(BattleSceneSeeded, SameSeedPlacesTheSameRobots) {
   auto placement = [](uint64_t seed) {
-    engine::WorldOptions options;
-    options.seed = seed;
-    engine::World world(options);
-    registerBattleScene(world);
-    world.loadSceneNow(kBattleSceneIndex);
-    world.step(kFrame);
+    const auto world = startBattle(seed);
     std::vector<std::pair<std::string, glm::vec3>> result;
-    for (engine::Entity* e : world.findAllWithTag("robot")) {
+    for (engine::Entity* e : world->findAllWithTag("robot")) {
       result.emplace_back(e->get<robotController>()->robotName, e->transform().position());
     }
     return result;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/content/SeededBattle.h"
+
 #include "battle/BattleLayers.h"
 #include "battle/collectMass.h"
 #include "battle/hitExplodeScript.h"
@@ -201,14 +203,9 @@ TEST(SupplyContent, BattleSceneIsStockedWithItemsSupplyRobotsAndScrap) {
 
 TEST(SupplyContent, SameSeedStocksTheSameBattle) {
   auto positions = [](uint64_t seed) {
-    engine::WorldOptions options;
-    options.seed = seed;
-    engine::World world(options);
-    registerBattleScene(world);
-    world.loadSceneNow(kBattleSceneIndex);
-    world.step(kFrame);
+    const auto world = startBattle(seed);
     std::vector<std::string> out;
-    for (const engine::Entity* e : world.findAllWithTag("itembot")) {
+    for (const engine::Entity* e : world->findAllWithTag("itembot")) {
       const glm::vec3 p = e->transform().position();
       out.push_back(e->get<robotController>()->robotName + "@" + std::to_string(p.x) + "," + std::to_string(p.z));
     }
