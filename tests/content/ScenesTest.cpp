@@ -21,6 +21,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "frontend/DialogFixture.h"
@@ -230,6 +231,15 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   world.input().tap({640.0f, 360.0f});
   world.step(kFrame);
   EXPECT_EQ(textOf("tuttext").rfind("You can change your robot", 0), 0u);
+  // The arrow at the move control goes while the control is held.
+  ui::Joystick& moveStick = *world.findWithTag("joystickMove")->get<ui::Joystick>();
+  EXPECT_TRUE(element("arrowleft").activeSelf());
+  moveStick.press({0.0f, 1.0f});
+  world.step(kFrame);
+  EXPECT_EQ(world.findByName("arrowleft"), nullptr) << "hidden while held";
+  moveStick.release();
+  world.step(kFrame);
+  EXPECT_TRUE(element("arrowleft").activeSelf());
   // Step 2: the robot goes to the capture point (placed there: joystick movement is not built
   // yet) and stays until it has taken over the robot standing on it.
   const std::vector<robotGetter*> points = world.findObjectsOfType<robotGetter>();
@@ -244,6 +254,15 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   EXPECT_EQ(offered->tag(), "robot");
   EXPECT_EQ(offered->get<robotController>()->botstate, robotState::player);
   EXPECT_EQ(textOf("tuttext"), "destroy the enemy robot, drag the right control to aim and shoot");
+  EXPECT_EQ(world.findByName("arrowleft"), nullptr) << "the move hint goes with step 2";
+  ui::Joystick& aimStick = *world.findWithTag("joystickWeapon")->get<ui::Joystick>();
+  EXPECT_TRUE(element("arrowright").activeSelf());
+  aimStick.press({1.0f, 0.0f});
+  world.step(kFrame);
+  EXPECT_EQ(world.findByName("arrowright"), nullptr) << "hidden while held";
+  aimStick.release();
+  world.step(kFrame);
+  EXPECT_TRUE(element("arrowright").activeSelf());
 
   // Step 3: the turret aims and fires on its own at the enemy next to the point.
   std::vector<Entity*> enemies;
@@ -257,6 +276,7 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   EXPECT_GT(element("hud").get<uihelperScript>()->damage, 0.0f) << "by the player's guns";
   world.step(kFrame);
   EXPECT_EQ(textOf("tuttext"), "ok, i think you are ready to be the last robot alive");
+  EXPECT_EQ(world.findByName("arrowright"), nullptr) << "the aim hint goes with step 3";
   EXPECT_FALSE(world.prefs().hasKey("tut"));
   EXPECT_FALSE(world.findObjectOfType<UIDialogBattleResult>()) << "no match result in the tutorial";
 
