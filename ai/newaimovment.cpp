@@ -176,6 +176,12 @@ void newaimovment::UpdateAnimator(const glm::vec3& move) {
   animator->speed = glm::length(move) > 0.0f ? rc->FixAnimSpeedMultiplier : 1.0f;
 }
 
+void newaimovment::onDisable() {
+  // Nothing writes the body's velocity once this stops driving it: without this an idle body
+  // (a captured robot's old one) would glide on at its last walking speed.
+  walking::stopGliding(m_Rigidbody.get());
+}
+
 void newaimovment::onRootMotion() {
   const robotController* rc = myRC.get();
   if (rc == nullptr) return;

@@ -52,6 +52,7 @@ class newaimovment : public engine::Component, public engine::RootMotionHandler 
   void onFrame() override;
   void onPhysicsStep() override;
   void onRootMotion() override;
+  void onDisable() override;
 
   // Looks up the robot's parts and the safe zone. Before the first frame, and by the autopilot,
   // which borrows the decisions of a robot whose own bot movement never ran.

@@ -29,6 +29,11 @@ void applyRootMotion(engine::RigidBody* body, const engine::AnimationController*
   body->setVelocity({velocity.x, body->velocity().y, velocity.z});
 }
 
+void stopGliding(engine::RigidBody* body) {
+  if (body == nullptr || !body->isActiveAndEnabled()) return;
+  body->setVelocity({0.0f, body->velocity().y, 0.0f});
+}
+
 }  // namespace walking
 
 void playerMovment::onCreate() {
@@ -92,6 +97,12 @@ void playerMovment::UpdateAnimator(const glm::vec3& move) {
   const float target = m_ForwardAmount > walking::kForwardThreshold ? rc->moveSpeed : 0.0f;
   animator->setFloat("speed", target, walking::kSpeedDamping, world().time().delta());
   animator->speed = glm::length(move) > 0.0f ? rc->FixAnimSpeedMultiplier : 1.0f;
+}
+
+void playerMovment::onDisable() {
+  // Nothing writes the body's velocity once this stops driving it: without this an idle body
+  // (a captured robot's old one) would glide on at its last walking speed.
+  walking::stopGliding(m_Rigidbody.get());
 }
 
 void playerMovment::onRootMotion() {

@@ -31,6 +31,8 @@ glm::vec3 localMove(const engine::Transform& robot, glm::vec3 move);
 // velocity; nothing while time stands still.
 void applyRootMotion(engine::RigidBody* body, const engine::AnimationController* animator,
                      float moveMultiplier, float dt);
+// Stops the body's horizontal motion, keeping its vertical velocity.
+void stopGliding(engine::RigidBody* body);
 
 }  // namespace walking
 
@@ -51,6 +53,7 @@ class playerMovment : public engine::Component, public engine::RootMotionHandler
   void onFirstFrame() override;
   void onPhysicsStep() override;
   void onRootMotion() override;
+  void onDisable() override;
 
   void Move(glm::vec3 move);
   void ApplyExtraTurnRotation();
