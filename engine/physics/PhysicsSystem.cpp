@@ -28,13 +28,17 @@ void eraseRef(std::vector<Ref<T>>& list, const T& item) {
   std::erase_if(list, [&](const Ref<T>& ref) { return ref.get() == &item || !ref; });
 }
 
-// A component switched off because its entity was deactivated (a pooled copy going back) parks;
-// one destroyed, or switched off on its own, leaves the simulation.
-bool parksOnDisable(const Component& component) {
+// A collider switched off parks unless it is being destroyed. A body parks only when its entity
+// was deactivated (a pooled copy going back): a body switched off on its own must let its
+// colliders move on to the next body up the tree, or stay as static shapes.
+bool staysAround(const Component& component) {
   const Entity& entity = component.entity();
-  return !component.destroyPending() && !entity.destroyPending() && !entity.activeInHierarchy() &&
-         entity.world() != nullptr;
+  return !component.destroyPending() && !entity.destroyPending() && entity.world() != nullptr;
 }
+
+bool colliderParks(const Collider& collider) { return staysAround(collider); }
+
+bool bodyParks(const RigidBody& body) { return staysAround(body) && !body.entity().activeInHierarchy(); }
 
 }  // namespace
 
@@ -61,7 +65,7 @@ void PhysicsSystem::addBody(RigidBody& body) {
 
 void PhysicsSystem::removeBody(RigidBody& body) {
   if (body.body_ == 0) return;
-  if (parksOnDisable(body)) {
+  if (bodyParks(body)) {
     parkBody(body);
     return;
   }
@@ -149,7 +153,7 @@ void PhysicsSystem::bodyDestroyed(RigidBody& body) {
 
 void PhysicsSystem::removeCollider(Collider& collider) {
   if (collider.shape_ == 0) return;
-  if (parksOnDisable(collider)) {
+  if (colliderParks(collider)) {
     parkCollider(collider);
     return;
   }
@@ -312,7 +316,13 @@ void PhysicsSystem::writeBack() {
     for (const Entity* e = body->entity().parent(); e != nullptr; e = e->parent()) ++depth;
     order.emplace_back(depth, body);
   }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Usually already in order (bodies on roots); a stable sort would take a buffer from the heap.
+  const auto byDepth = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(order.begin(), order.end(), byDepth)) {
+    for (size_t i = 1; i < order.size(); ++i) {  // insertion sort: stable, in place
+      for (size_t j = i; j > 0 && byDepth(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+    }
+  }
   for (const auto& [depth, body] : order) {
     // The simulation owns where dynamic bodies and moved kinematic ones are; a kinematic body
     // that was not moved stays where its entity is (it may ride on a moving parent).

@@ -9,6 +9,8 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
+#include "engine/physics/LibraryAllocations.h"
+
 namespace engine::physics {
 
 namespace {
@@ -125,6 +127,10 @@ struct ChildFilterInstaller {
 void triggerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
 struct PhysicsWorld::Impl {
+  // First member: the library's allocations are routed before any of them is made.
+  struct Routed {
+    Routed() { routeLibraryAllocations(); }
+  } routed;
   struct PairFilter : btOverlapFilterCallback {
     Impl* impl = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -382,6 +388,56 @@ struct PhysicsWorld::Impl {
     o.forceActivationState(s.desc.isTrigger ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     world.updateSingleAabb(&o);
     aabbsStale = true;
+  }
+
+  // Drops the object's cached pairs and has the broadphase look for them afresh: moving its proxy
+  // away and back is the library's way to re-pair an object in place (removing and adding it
+  // again would allocate a new proxy). Needed when what the pair filter says about it changed.
+  void repair(btCollisionObject& o) {
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (proxy == nullptr) return;
+    broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
+    const btVector3 away(-kParkingDepth, -kParkingDepth, -kParkingDepth);
+    broadphase.setAabb(proxy, away, away + btVector3(1, 1, 1), &dispatcher);
+    world.updateSingleAabb(&o);
+    aabbsStale = true;
+  }
+
+  // After a solid child joined or left the compound in place: the body's layers, its collision
+  // shape (the placeholder while it has no solid child), mass properties and pairs.
+  void childrenChanged(BodyRec& b) {
+    b.solidLayers = 0;
+    b.solidRows = 0;
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+      auto* child = static_cast<const ShapeRec*>(b.compound->getChildShape(i)->getUserPointer());
+      b.solidLayers |= 1u << child->desc.layer;
+      b.solidRows |= layers.row(child->desc.layer);
+    }
+    b.compound->recalculateLocalAabb();
+    btCollisionShape* used = b.compound->getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(b.compound.get())
+                                                                : b.placeholder.get();
+    const btVector3 linear = b.rb->getLinearVelocity();
+    const btVector3 angular = b.rb->getAngularVelocity();
+    b.rb->setCollisionShape(used);
+    configureBody(b);
+    if (!b.desc.isKinematic) {
+      b.rb->setLinearVelocity(linear);
+      b.rb->setAngularVelocity(angular);
+    }
+    if (b.parked) return;  // its pairs were dropped when it was parked
+    repair(*b.rb);
+  }
+
+  void removeChild(BodyRec& b, const ShapeRec& s) {
+    if (b.compound == nullptr || !compoundHolds(b, s)) return;
+    b.compound->removeChildShape(s.shape.get());
+    childrenChanged(b);
+  }
+
+  void addChild(BodyRec& b, const ShapeRec& s) {
+    if (b.compound == nullptr || s.shape == nullptr || compoundHolds(b, s)) return;
+    b.compound->addChildShape(toBt(s.pose), s.shape.get());
+    childrenChanged(b);
   }
 
   bool compoundHolds(const BodyRec& b, const ShapeRec& s) const {
@@ -815,7 +871,9 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     b->rb->setLinearVelocity(btVector3(0, 0, 0));
     b->rb->setAngularVelocity(btVector3(0, 0, 0));
   }
-  impl_->rebuildBody(*b);
+  // In place: the pair filter treats kinematic bodies apart, so only the pairs are made again.
+  impl_->configureBody(*b);
+  if (!b->parked) impl_->repair(*b->rb);
 }
 
 float PhysicsWorld::mass(BodyId id) const {
@@ -827,7 +885,7 @@ void PhysicsWorld::setMass(BodyId id, float mass) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.mass == mass) return;
   b->desc.mass = mass;
-  impl_->rebuildBody(*b);
+  impl_->configureBody(*b);
 }
 
 bool PhysicsWorld::useGravity(BodyId id) const {
@@ -1041,8 +1099,8 @@ void PhysicsWorld::parkShape(ShapeId id) {
   s->parked = true;
   BodyRec* b = s->bodyRec;
   if (b != nullptr && !s->desc.isTrigger) {
-    // A live body must stop colliding with it: its compound is made again without it.
-    if (!b->parked) w.rebuildBody(*b);
+    // A live body must stop colliding with it: it leaves the compound (kept in place).
+    if (!b->parked) w.removeChild(*b, *s);
   } else if (s->inWorld) {
     w.hide(*s->object, s->parkingSlot);
   }
@@ -1072,7 +1130,7 @@ ShapeId PhysicsWorld::unparkShape(ShapeId id, const ShapeDesc& desc, BodyId body
         }
         if (target->inWorld && !target->parked) w.world.updateSingleAabb(target->rb.get());
       } else {
-        w.rebuildBody(*target);
+        w.addChild(*target, *s);
       }
     } else if (target == nullptr || !target->parked) {
       w.showShapeObject(*s);
@@ -1105,10 +1163,7 @@ void PhysicsWorld::step(float dt) {
     if (b->parked) continue;
     for (ShapeId sid : b->shapes) {
       const ShapeRec* s = w.shape(sid);
-      if (s != nullptr && s->parked && !s->desc.isTrigger && w.compoundHolds(*b, *s)) {
-        w.rebuildBody(*b);
-        break;
-      }
+      if (s != nullptr && s->parked && !s->desc.isTrigger) w.removeChild(*b, *s);
     }
   }
   w.unparkedBodies.clear();
@@ -1116,7 +1171,8 @@ void PhysicsWorld::step(float dt) {
   std::sort(w.pendingEnds.begin(), w.pendingEnds.end(), [](const PairEvent& a, const PairEvent& b) {
     return pairKey(a.a, a.b) < pairKey(b.a, b.b);
   });
-  w.events.swap(w.pendingEnds);
+  w.events.assign(w.pendingEnds.begin(), w.pendingEnds.end());  // both keep their storage
+  w.pendingEnds.clear();
 
   for (auto& [id, b] : w.bodies) {
     if (!b->movePosition && !b->moveRotation) continue;
