@@ -647,7 +647,44 @@ struct PhysicsWorld::Impl {
 
 namespace {
 
+// The distance from a point to the core of a convex shape (the shape without its margin), in
+// world units, for the cores that have a closed form: a point (sphere), a segment (capsule) and a
+// box. Negative when there is none.
+float coreDistance(const btVector3& point, const btConvexShape* shape, const btTransform& t) {
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: return (point - t.getOrigin()).length();
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      const btVector3 local = t.invXform(point);
+      btVector3 onAxis(0, 0, 0);
+      const int up = capsule->getUpAxis();
+      onAxis[up] = btClamped(local[up], -capsule->getHalfHeight(), capsule->getHalfHeight());
+      return (local - onAxis).length();
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto* box = static_cast<const btBoxShape*>(shape);
+      const btVector3 local = t.invXform(point);
+      const btVector3& core = box->getImplicitShapeDimensions();  // half extents without the margin
+      const btVector3 clamped(btClamped(local.x(), -core.x(), core.x()), btClamped(local.y(), -core.y(), core.y()),
+                              btClamped(local.z(), -core.z(), core.z()));
+      return (local - clamped).length();
+    }
+    default: return -1.0f;
+  }
+}
+
 bool convexOverlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
+  // A sphere against a sphere, capsule or box: the core distance in closed form answers what the
+  // general distance test below would, at a fraction of its cost (turret ranges are spheres).
+  if (a->getShapeType() == SPHERE_SHAPE_PROXYTYPE || b->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    const bool aIsSphere = a->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    const btConvexShape* sphere = aIsSphere ? a : b;
+    const btConvexShape* other = aIsSphere ? b : a;
+    const btTransform& ts = aIsSphere ? ta : tb;
+    const btTransform& to = aIsSphere ? tb : ta;
+    const float distance = coreDistance(ts.getOrigin(), other, to);
+    if (distance >= 0.0f) return distance <= sphere->getMargin() + other->getMargin();
+  }
   btGjkEpaSolver2::sResults result;
   if (!btGjkEpaSolver2::Distance(a, ta, b, tb, tb.getOrigin() - ta.getOrigin(), result)) {
     return result.status == btGjkEpaSolver2::sResults::Penetrating;
