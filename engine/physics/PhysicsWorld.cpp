@@ -81,6 +81,10 @@ struct BodyRec {
   bool inWorld = false;
   bool parked = false;
   bool checkChildren = false;  // unparked: its compound may still hold a parked solid shape
+  // The body transform its trigger objects were last placed from; a body that has not moved
+  // since (most of them, at rest) needs no placing. Cleared whenever its shapes change.
+  btTransform triggersPlacedAt;
+  bool triggersPlaced = false;
   uint32_t parkingSlot = kNoSlot;
 };
 
@@ -475,6 +479,7 @@ struct PhysicsWorld::Impl {
     btVector3 linear = b.rb ? b.rb->getLinearVelocity() : btVector3(0, 0, 0);
     btVector3 angular = b.rb ? b.rb->getAngularVelocity() : btVector3(0, 0, 0);
     removeBody(b);
+    b.triggersPlaced = false;
 
     auto compound = std::make_unique<btCompoundShape>(true, int(b.shapes.size()));
     b.solidLayers = 0;
@@ -537,6 +542,9 @@ struct PhysicsWorld::Impl {
   void syncTriggers(BodyRec& b) {
     if (b.parked) return;  // its shapes wait at their parking spots
     const btTransform bodyTransform = b.rb->getWorldTransform();
+    if (b.triggersPlaced && bodyTransform == b.triggersPlacedAt) return;
+    b.triggersPlacedAt = bodyTransform;
+    b.triggersPlaced = true;
     for (ShapeId id : b.shapes) {
       ShapeRec* s = shape(id);
       if (s != nullptr && s->inWorld && !s->parked) s->object->setWorldTransform(bodyTransform * toBt(s->pose));
@@ -977,6 +985,7 @@ ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Po
   impl_->buildGeometry(s);
   impl_->shapes.emplace(s.id, std::move(record));
   if (b != nullptr) {
+    b->triggersPlaced = false;
     b->shapes.push_back(s.id);
     if (!s.desc.isTrigger) impl_->rebuildBody(*b);
   }
@@ -1038,6 +1047,7 @@ void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
   if (s == nullptr) return;
   s->pose = pose;
   BodyRec* b = impl_->body(s->body);
+  if (b != nullptr) b->triggersPlaced = false;
   if (b != nullptr && !s->desc.isTrigger) {
     btCompoundShape& compound = *b->compound;
     for (int i = 0; i < compound.getNumChildShapes(); ++i) {
@@ -1060,7 +1070,10 @@ void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
   s->body = next ? next->id : 0;
   s->bodyRec = next;
   s->pose = pose;
-  if (next != nullptr) next->shapes.push_back(id);
+  if (next != nullptr) {
+    next->shapes.push_back(id);
+    next->triggersPlaced = false;
+  }
   if (previous != nullptr && !s->desc.isTrigger) impl_->rebuildBody(*previous);
   if (next != nullptr && !s->desc.isTrigger) impl_->rebuildBody(*next);
   impl_->refreshShapeObject(*s);
@@ -1107,6 +1120,7 @@ BodyId PhysicsWorld::unparkBody(BodyId id, const BodyDesc& desc) {
   Impl& w = *impl_;
   w.rekeyBody(*b);
   b->parked = false;
+  b->triggersPlaced = false;
   b->desc = desc;
   const btTransform t = toBt(desc.pose);
   b->rb->setWorldTransform(t);
@@ -1149,6 +1163,7 @@ ShapeId PhysicsWorld::unparkShape(ShapeId id, const ShapeDesc& desc, BodyId body
   Impl& w = *impl_;
   const ShapeId fresh = w.rekeyShape(*s);
   s->parked = false;
+  if (s->bodyRec != nullptr) s->bodyRec->triggersPlaced = false;
   BodyRec* target = w.body(bodyId);
   if (s->desc.type == ShapeType::mesh) target = nullptr;
   const ShapeDesc& had = s->desc;
