@@ -239,6 +239,17 @@ struct PhysicsWorld::Impl {
     return ShapeId(b->compound->getChildShape(childIndex)->getUserIndex());
   }
 
+  // The same as shapeOf, straight to the record (no lookup by id): the pair collection asks this
+  // for every contact point of every step.
+  const ShapeRec* shapeRecOf(const btCollisionObject* object, int childIndex) const {
+    if (object->getUserIndex2() == kShapeObject) return static_cast<const ShapeRec*>(object->getUserPointer());
+    if (object->getUserIndex2() != kBodyObject) return nullptr;
+    auto* b = static_cast<const BodyRec*>(object->getUserPointer());
+    if (b->compound == nullptr || b->compound->getNumChildShapes() == 0) return nullptr;
+    if (childIndex < 0 || childIndex >= b->compound->getNumChildShapes()) childIndex = 0;
+    return static_cast<const ShapeRec*>(b->compound->getChildShape(childIndex)->getUserPointer());
+  }
+
   bool queryAcceptsObject(const btCollisionObject* object, uint32_t mask, bool triggers) const {
     if (object->getUserIndex2() == kBodyObject) {
       auto* b = static_cast<const BodyRec*>(object->getUserPointer());
@@ -601,11 +612,11 @@ struct PhysicsWorld::Impl {
         const btManifoldPoint& pt = m->getContactPoint(c);
         const float distance = pt.getDistance();
         if (distance > (trigger ? 0.0f : kContactSlop)) continue;
-        const ShapeId s0 = shapeOf(o0, pt.m_index0);
-        const ShapeId s1 = shapeOf(o1, pt.m_index1);
-        if (s0 == 0 || s1 == 0 || s0 == s1) continue;
-        const ShapeRec* r0 = shape(s0);
-        const ShapeRec* r1 = shape(s1);
+        const ShapeRec* r0 = shapeRecOf(o0, pt.m_index0);
+        const ShapeRec* r1 = shapeRecOf(o1, pt.m_index1);
+        if (r0 == nullptr || r1 == nullptr || r0 == r1) continue;
+        const ShapeId s0 = r0->id;
+        const ShapeId s1 = r1->id;
         if (!layers.collides(r0->desc.layer, r1->desc.layer)) continue;
         ActivePair pair;
         pair.key = pairKey(s0, s1);
