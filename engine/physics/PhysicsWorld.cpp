@@ -820,15 +820,18 @@ void PhysicsWorld::destroyBody(BodyId id) {
   impl_->removeBody(*b);
   std::vector<ShapeId> attached = std::move(b->shapes);
   b->shapes.clear();
-  impl_->bodies.erase(id);
-  // Its shapes stay where they were, now static.
+  // Its shapes stay where they were, now static. They let go of the record before it goes: the
+  // pair filter reads it through them while their objects are put back.
   for (ShapeId sid : attached) {
     if (ShapeRec* s = impl_->shape(sid)) {
       s->body = 0;
       s->bodyRec = nullptr;
       s->pose = compose(bodyPose, s->pose);
-      impl_->refreshShapeObject(*s);
     }
+  }
+  impl_->bodies.erase(id);
+  for (ShapeId sid : attached) {
+    if (ShapeRec* s = impl_->shape(sid)) impl_->refreshShapeObject(*s);
   }
 }
 
