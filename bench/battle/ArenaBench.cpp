@@ -159,3 +159,28 @@ void BM_HeadlessBattleRun(benchmark::State& state) {
 BENCHMARK(BM_HeadlessBattleRun)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Simulated seconds per second of one core (the rate is taken on CPU time, which a shared machine
+// disturbs less than wall time) of a seeded match of the scene's 30 robots, from the scene
+// load to the end of the run (the build and the navigation bake included, as in a headless run).
+void BM_SeededMatchSimulatedSecondsPerWallSecond(benchmark::State& state) {
+  content::BattleRunOptions run;
+  run.seed = 7;
+  run.frames = int(state.range(0));
+  double simulated = 0;
+  int robots = 0;
+  for (auto _ : state) {
+    run.afterFrame = [&robots](engine::World& world, int frame) {
+      if (frame == 1) robots = int(world.findAllWithTag("robot").size());
+    };
+    const content::BattleSummary summary = content::runBattle(run);
+    simulated += summary.simulatedSeconds;
+  }
+  state.counters["sim_seconds_per_wall_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["robots_at_start"] = robots;
+}
+BENCHMARK(BM_SeededMatchSimulatedSecondsPerWallSecond)->Arg(3000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

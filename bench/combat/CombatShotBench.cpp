@@ -53,6 +53,10 @@ struct Duel {
                            hull.setCenter({0, 1, 0});
                            robotController& rc = root.add<robotController>();
                            rc.botstate = robotState::ai;
+                           rc.isOnGround = true;  // standing from the start: the turrets aim at once
+                           rc.health = 1e9f;      // the health script starts from the robot's figure
+                           rc.isOnGround = true;  // standing from the start: the turrets aim at once
+                           rc.health = 1e9f;      // the health script starts from the robot's figure
                            rc.robotName = "duelist";
                            rc.weapons = {record(), record()};
                            root.add<healthScript>().health = 1e9f;

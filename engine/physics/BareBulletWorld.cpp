@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/LibraryAllocations.h"
+
 namespace engine::physics {
 
 namespace {
@@ -14,6 +16,10 @@ btTransform toBt(const Pose& p) {
 }  // namespace
 
 struct BareBulletWorld::Impl {
+  // First member: the library's allocations are routed before any of them is made.
+  struct Routed {
+    Routed() { routeLibraryAllocations(); }
+  } routed;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;

@@ -25,7 +25,8 @@ void Collider::onDisable() {
 }
 
 void Collider::onDestroy() {
-  if (auto* physics = world().system<PhysicsSystem>()) physics->colliderDestroyed(*this);
+  PhysicsSystem* physics = parkedIn_ != nullptr ? parkedIn_ : world().system<PhysicsSystem>();
+  if (physics != nullptr) physics->colliderDestroyed(*this);
 }
 
 }  // namespace engine

@@ -49,6 +49,9 @@ class Collider : public Component {
   // Kept by the physics system.
   PhysicsSystem* system_ = nullptr;
   physics::ShapeId shape_ = 0;
+  // While its entity is switched off the shape waits parked in the simulation (see PhysicsSystem).
+  PhysicsSystem* parkedIn_ = nullptr;
+  physics::ShapeId parked_ = 0;
   RigidBody* body_ = nullptr;
   uint64_t syncedRevision_ = 0;
   uint64_t syncedVersion_ = 0;      // transform version the shape pose was taken from

@@ -28,6 +28,18 @@ void eraseRef(std::vector<Ref<T>>& list, const T& item) {
   std::erase_if(list, [&](const Ref<T>& ref) { return ref.get() == &item || !ref; });
 }
 
+// A collider switched off parks unless it is being destroyed. A body parks only when its entity
+// was deactivated (a pooled copy going back): a body switched off on its own must let its
+// colliders move on to the next body up the tree, or stay as static shapes.
+bool staysAround(const Component& component) {
+  const Entity& entity = component.entity();
+  return !component.destroyPending() && !entity.destroyPending() && entity.world() != nullptr;
+}
+
+bool colliderParks(const Collider& collider) { return staysAround(collider); }
+
+bool bodyParks(const RigidBody& body) { return staysAround(body) && !body.entity().activeInHierarchy(); }
+
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(World& world) : System(world) {}
@@ -39,7 +51,13 @@ void PhysicsSystem::addBody(RigidBody& body) {
   Transform& t = body.transform();
   body.desc_.pose = {t.position(), t.rotation()};
   body.system_ = this;
-  body.body_ = simulation_.createBody(body.desc_);
+  body.body_ = 0;
+  if (body.parkedIn_ == this) body.body_ = simulation_.unparkBody(body.parked_, body.desc_);
+  if (body.parkedIn_ != nullptr && body.body_ == 0) body.parkedIn_->bodyDestroyed(body);  // another world's
+  body.parkedIn_ = nullptr;
+  body.parked_ = 0;
+  if (body.body_ == 0) body.body_ = simulation_.createBody(body.desc_);
+  body.moved_ = false;
   body.syncedVersion_ = t.version();
   bodies_.emplace_back(body);
   reattachSubtree(body.entity());
@@ -47,6 +65,10 @@ void PhysicsSystem::addBody(RigidBody& body) {
 
 void PhysicsSystem::removeBody(RigidBody& body) {
   if (body.body_ == 0) return;
+  if (bodyParks(body)) {
+    parkBody(body);
+    return;
+  }
   simulation_.destroyBody(body.body_);  // its shapes turn static where they are
   body.body_ = 0;
   body.system_ = nullptr;
@@ -68,7 +90,15 @@ void PhysicsSystem::addCollider(Collider& collider) {
   physics::ShapeDesc desc = collider.shapeDesc(scale);
   desc.layer = collider.entity().layer();
   const physics::Pose pose = shapePose(collider, body);
-  collider.shape_ = simulation_.createShape(desc, body ? body->body_ : 0, pose);
+  collider.shape_ = 0;
+  if (collider.parkedIn_ == this) {
+    collider.shape_ = simulation_.unparkShape(collider.parked_, desc, body ? body->body_ : 0, pose);
+  } else if (collider.parkedIn_ != nullptr) {
+    collider.parkedIn_->colliderDestroyed(collider);  // parked in another world: let it go there
+  }
+  collider.parkedIn_ = nullptr;
+  collider.parked_ = 0;
+  if (collider.shape_ == 0) collider.shape_ = simulation_.createShape(desc, body ? body->body_ : 0, pose);
   collider.body_ = body;
   collider.syncedRevision_ = collider.revision();
   collider.syncedVersion_ = t.version();
@@ -76,15 +106,57 @@ void PhysicsSystem::addCollider(Collider& collider) {
   collider.syncedScale_ = scale;
   collider.syncedPose_ = pose;
   collider.syncedLayer_ = desc.layer;
-  Entry& entry = shapes_[collider.shape_];
+  Entry& entry = newEntry(collider.shape_);
   entry.collider = Ref<Collider>(collider);
   entry.raw = &collider;
   setBodyEntity(collider);
   colliders_.emplace_back(collider);
 }
 
+PhysicsSystem::Entry& PhysicsSystem::newEntry(physics::ShapeId shape) {
+  if (spareEntries_.empty()) return shapes_[shape];
+  auto node = std::move(spareEntries_.back());
+  spareEntries_.pop_back();
+  node.key() = shape;
+  node.mapped() = Entry{};
+  return shapes_.insert(std::move(node)).position->second;
+}
+
+void PhysicsSystem::parkBody(RigidBody& body) {
+  simulation_.parkBody(body.body_);  // its shapes' pairs end in the next dispatch
+  body.parkedIn_ = this;
+  body.parked_ = body.body_;
+  body.body_ = 0;
+  body.system_ = nullptr;
+  eraseRef(bodies_, body);
+  // Its colliders are all in the subtree being switched off: they park next, still attached.
+}
+
+void PhysicsSystem::parkCollider(Collider& collider) {
+  simulation_.parkShape(collider.shape_);  // its pairs end in the next dispatch
+  shapes_[collider.shape_].removed = true;
+  removedShapes_.push_back(collider.shape_);
+  collider.parkedIn_ = this;
+  collider.parked_ = collider.shape_;
+  collider.shape_ = 0;
+  collider.body_ = nullptr;
+  collider.system_ = nullptr;
+  eraseRef(colliders_, collider);
+}
+
+void PhysicsSystem::bodyDestroyed(RigidBody& body) {
+  if (body.parkedIn_ != this) return;
+  simulation_.destroyBody(body.parked_);  // shapes still attached stay parked, now static
+  body.parkedIn_ = nullptr;
+  body.parked_ = 0;
+}
+
 void PhysicsSystem::removeCollider(Collider& collider) {
   if (collider.shape_ == 0) return;
+  if (colliderParks(collider)) {
+    parkCollider(collider);
+    return;
+  }
   simulation_.destroyShape(collider.shape_);  // its pairs end in the next dispatch
   shapes_[collider.shape_].removed = true;
   removedShapes_.push_back(collider.shape_);
@@ -105,6 +177,11 @@ void PhysicsSystem::colliderDestroyed(Collider& collider) {
     dispatch(simulation_.takePendingEnds(id));
     shapes_.erase(id);
     std::erase(removedShapes_, id);
+  }
+  if (collider.parkedIn_ == this) {
+    simulation_.destroyShape(collider.parked_);  // its ends went out when it was parked
+    collider.parkedIn_ = nullptr;
+    collider.parked_ = 0;
   }
 }
 
@@ -147,10 +224,14 @@ void PhysicsSystem::reattach(Collider& collider) {
 
 void PhysicsSystem::reattachSubtree(Entity& root) {
   std::vector<Collider*> found;
+  found.swap(subtree_);  // a reattach may come back here: the buffer is ours until we are done
+  found.clear();
   root.getAllInChildren<Collider>(found, true);
   for (Collider* c : found) {
     if (c->shape_ != 0 && c->system_ == this && findBody(*c) != c->body_) reattach(*c);
   }
+  found.clear();
+  if (found.capacity() > subtree_.capacity()) subtree_.swap(found);
 }
 
 Collider* PhysicsSystem::colliderOf(physics::ShapeId shape) const {
@@ -165,11 +246,19 @@ void PhysicsSystem::fixedStep(float dt) {
   simulation_.step(dt);
   writeBack();
   // Shapes removed before this step have their ends in this dispatch; later removals wait.
-  std::vector<physics::ShapeId> ended;
-  ended.swap(removedShapes_);
-  const std::vector<physics::PairEvent> events = simulation_.events();
-  dispatch(events);
-  for (physics::ShapeId id : ended) shapes_.erase(id);
+  ended_.clear();
+  ended_.swap(removedShapes_);
+  // A copy (into a kept buffer): callbacks may do anything to the simulation meanwhile.
+  dispatching_.assign(simulation_.events().begin(), simulation_.events().end());
+  dispatch(dispatching_);
+  for (physics::ShapeId id : ended_) {
+    auto node = shapes_.extract(id);
+    if (!node.empty()) {
+      node.mapped() = Entry{};  // lets go of the references now
+      spareEntries_.push_back(std::move(node));
+    }
+  }
+  ended_.clear();
 }
 
 void PhysicsSystem::syncFromEntities() {
@@ -218,8 +307,8 @@ void PhysicsSystem::syncCollider(Collider& c, bool force) {
 void PhysicsSystem::writeBack() {
   // Parents first: writing a parent moves its children's entities, and a child body's own pose
   // must land after that, not be dragged along by it.
-  std::vector<std::pair<int, RigidBody*>> order;
-  order.reserve(bodies_.size());
+  std::vector<std::pair<int, RigidBody*>>& order = writeOrder_;
+  order.clear();
   for (const Ref<RigidBody>& ref : bodies_) {
     RigidBody* body = ref.get();
     if (body == nullptr) continue;
@@ -227,7 +316,13 @@ void PhysicsSystem::writeBack() {
     for (const Entity* e = body->entity().parent(); e != nullptr; e = e->parent()) ++depth;
     order.emplace_back(depth, body);
   }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Usually already in order (bodies on roots); a stable sort would take a buffer from the heap.
+  const auto byDepth = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(order.begin(), order.end(), byDepth)) {
+    for (size_t i = 1; i < order.size(); ++i) {  // insertion sort: stable, in place
+      for (size_t j = i; j > 0 && byDepth(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+    }
+  }
   for (const auto& [depth, body] : order) {
     // The simulation owns where dynamic bodies and moved kinematic ones are; a kinematic body
     // that was not moved stays where its entity is (it may ride on a moving parent).

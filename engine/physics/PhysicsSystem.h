@@ -16,6 +16,12 @@
 // that step's other events, so an "inside" never goes stale. A collider that is destroyed before
 // that dispatch delivers its ends while it is destroyed (end of the frame), since afterwards there
 // is no collider left to name as the other side.
+//
+// Parking: when a body's or collider's entity is deactivated (not destroyed, not just the
+// component switched off) its body or shape is parked in the simulation instead of removed, and
+// unparked when the entity is active again. Pairs end exactly as on removal and a parked shape
+// takes part in no pair, callback or query; it comes back under a fresh shape id, as a new one
+// would. Reusing a pooled copy this way allocates nothing.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -72,6 +78,7 @@ class PhysicsSystem : public System {
   void addCollider(Collider& collider);
   void removeCollider(Collider& collider);
   void colliderDestroyed(Collider& collider);
+  void bodyDestroyed(RigidBody& body);
 
  private:
   struct Entry {
@@ -92,12 +99,22 @@ class PhysicsSystem : public System {
   physics::Pose shapePose(Collider& collider, RigidBody* body) const;
   Collider* colliderOf(physics::ShapeId shape) const;
   void setBodyEntity(Collider& collider);
+  Entry& newEntry(physics::ShapeId shape);
+  void parkBody(RigidBody& body);
+  void parkCollider(Collider& collider);
 
   physics::PhysicsWorld simulation_;
   std::vector<Ref<RigidBody>> bodies_;    // enabled bodies, in the order they were enabled
   std::vector<Ref<Collider>> colliders_;  // enabled colliders, in the order they were enabled
   std::unordered_map<physics::ShapeId, Entry> shapes_;
   std::vector<physics::ShapeId> removedShapes_;  // dropped from shapes_ after their ends went out
+  // Buffers kept between steps for their capacity, so a step allocates nothing.
+  std::vector<physics::ShapeId> ended_;
+  std::vector<physics::PairEvent> dispatching_;
+  std::vector<physics::PairEvent> destroyedEnds_;
+  std::vector<std::pair<int, RigidBody*>> writeOrder_;
+  std::vector<Collider*> subtree_;
+  std::vector<decltype(shapes_)::node_type> spareEntries_;  // map nodes of dropped entries, reused
   bool stepping_ = false;
 };
 

@@ -9,6 +9,8 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
+#include "engine/physics/LibraryAllocations.h"
+
 namespace engine::physics {
 
 namespace {
@@ -22,6 +24,13 @@ constexpr float kBoxMargin = 0.04f;
 constexpr float kMinMass = 1e-4f;
 
 enum ObjectKind : int { kBodyObject = 1, kShapeObject = 2 };
+
+// Parked library objects wait far below the arena, each on a spot of its own so that they never
+// overlap one another in the broadphase (world units; a spot holds volumes up to ~400 across).
+constexpr float kParkingDepth = -100000.0f;
+constexpr float kParkingSpacing = 1000.0f;
+constexpr uint32_t kParkingRow = 64;  // spots per row; rows repeat after kParkingRow rows
+constexpr uint32_t kNoSlot = ~0u;
 
 btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -38,10 +47,15 @@ ShapeId keyHigh(uint64_t key) { return ShapeId(key & 0xffffffffu); }
 
 }  // namespace
 
+struct BodyRec;
+
 struct ShapeRec {
   ShapeId id = 0;
   ShapeDesc desc;
   BodyId body = 0;
+  BodyRec* bodyRec = nullptr;  // the record of `body`, kept with it (the pair filter reads it often)
+  bool parked = false;
+  uint32_t parkingSlot = kNoSlot;
   Pose pose;  // relative to the body, or the world pose when static
   std::unique_ptr<btCollisionShape> shape;
   std::vector<btScalar> meshVertices;
@@ -65,6 +79,13 @@ struct BodyRec {
   uint32_t solidLayers = 0;  // bit per layer of the solid children
   uint32_t solidRows = 0;    // layers that at least one solid child meets
   bool inWorld = false;
+  bool parked = false;
+  bool checkChildren = false;  // unparked: its compound may still hold a parked solid shape
+  // The body transform its trigger objects were last placed from; a body that has not moved
+  // since (most of them, at rest) needs no placing. Cleared whenever its shapes change.
+  btTransform triggersPlacedAt;
+  bool triggersPlaced = false;
+  uint32_t parkingSlot = kNoSlot;
 };
 
 struct ActivePair {
@@ -80,6 +101,7 @@ struct ObjectInfo {
   BodyId owner = 0;       // the body it belongs to, 0 when static
   bool trigger = false;
   bool dynamic = false;   // belongs to a non-kinematic body
+  bool parked = false;    // takes part in nothing
   uint32_t layers = 0;    // its layer bits
   uint32_t rows = 0;      // the layers it meets
 };
@@ -109,6 +131,10 @@ struct ChildFilterInstaller {
 void triggerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
 struct PhysicsWorld::Impl {
+  // First member: the library's allocations are routed before any of them is made.
+  struct Routed {
+    Routed() { routeLibraryAllocations(); }
+  } routed;
   struct PairFilter : btOverlapFilterCallback {
     Impl* impl = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -136,6 +162,9 @@ struct PhysicsWorld::Impl {
   std::vector<ActivePair> active;       // pairs of the last step, sorted by key
   std::vector<PairEvent> pendingEnds;   // pairs ended by removals since the last step
   std::vector<PairEvent> events;
+  std::vector<ActivePair> current;      // this step's pairs while they are collected (kept for its capacity)
+  std::vector<BodyId> unparkedBodies;   // bodies unparked since the last step, to check their compounds
+  uint32_t nextParkingSlot = 0;
   mutable bool aabbsStale = false;
 
   Impl() {
@@ -168,13 +197,18 @@ struct PhysicsWorld::Impl {
       auto* b = static_cast<const BodyRec*>(object->getUserPointer());
       info.owner = b->id;
       info.dynamic = !b->desc.isKinematic;
+      info.parked = b->parked;
       info.layers = b->solidLayers;
       info.rows = b->solidRows;
     } else if (object->getUserIndex2() == kShapeObject) {
       auto* s = static_cast<const ShapeRec*>(object->getUserPointer());
       info.owner = s->body;
       info.trigger = s->desc.isTrigger;
-      if (const BodyRec* b = body(s->body)) info.dynamic = !b->desc.isKinematic;
+      info.parked = s->parked;
+      if (const BodyRec* b = s->bodyRec) {
+        info.dynamic = !b->desc.isKinematic;
+        info.parked = info.parked || b->parked;
+      }
       info.layers = 1u << s->desc.layer;
       info.rows = layers.row(s->desc.layer);
     }
@@ -182,6 +216,7 @@ struct PhysicsWorld::Impl {
   }
 
   bool pairAllowed(const ObjectInfo& a, const ObjectInfo& b) const {
+    if (a.parked || b.parked) return false;
     if (a.owner != 0 && a.owner == b.owner) return false;  // a body's own shapes never meet
     if (a.owner == 0 && b.owner == 0) return false;        // static against static
     // Two solids that are static or kinematic have nothing to say to each other.
@@ -204,16 +239,30 @@ struct PhysicsWorld::Impl {
     return ShapeId(b->compound->getChildShape(childIndex)->getUserIndex());
   }
 
+  // The same as shapeOf, straight to the record (no lookup by id): the pair collection asks this
+  // for every contact point of every step.
+  const ShapeRec* shapeRecOf(const btCollisionObject* object, int childIndex) const {
+    if (object->getUserIndex2() == kShapeObject) return static_cast<const ShapeRec*>(object->getUserPointer());
+    if (object->getUserIndex2() != kBodyObject) return nullptr;
+    auto* b = static_cast<const BodyRec*>(object->getUserPointer());
+    if (b->compound == nullptr || b->compound->getNumChildShapes() == 0) return nullptr;
+    if (childIndex < 0 || childIndex >= b->compound->getNumChildShapes()) childIndex = 0;
+    return static_cast<const ShapeRec*>(b->compound->getChildShape(childIndex)->getUserPointer());
+  }
+
   bool queryAcceptsObject(const btCollisionObject* object, uint32_t mask, bool triggers) const {
     if (object->getUserIndex2() == kBodyObject) {
-      return (static_cast<const BodyRec*>(object->getUserPointer())->solidLayers & mask) != 0;
+      auto* b = static_cast<const BodyRec*>(object->getUserPointer());
+      return !b->parked && (b->solidLayers & mask) != 0;
     }
     if (object->getUserIndex2() != kShapeObject) return false;
     return queryAcceptsShape(static_cast<const ShapeRec*>(object->getUserPointer()), mask, triggers);
   }
 
+  static bool shapeParked(const ShapeRec& s) { return s.parked || (s.bodyRec != nullptr && s.bodyRec->parked); }
+
   static bool queryAcceptsShape(const ShapeRec* s, uint32_t mask, bool triggers) {
-    if (s == nullptr) return false;
+    if (s == nullptr || shapeParked(*s)) return false;
     if (s->desc.isTrigger && !triggers) return false;
     return ((1u << s->desc.layer) & mask) != 0;
   }
@@ -280,7 +329,7 @@ struct PhysicsWorld::Impl {
   }
 
   Pose shapeWorldPose(const ShapeRec& s) const {
-    if (const BodyRec* b = body(s.body)) return compose(toPose(b->rb->getWorldTransform()), s.pose);
+    if (const BodyRec* b = s.bodyRec) return compose(toPose(b->rb->getWorldTransform()), s.pose);
     return s.pose;
   }
 
@@ -309,6 +358,109 @@ struct PhysicsWorld::Impl {
     world.addCollisionObject(&o);
     s.inWorld = true;
     aabbsStale = true;
+    if (shapeParked(s)) hide(o, s.parkingSlot);
+  }
+
+  // ---- parking ---------------------------------------------------------------------------
+
+  btTransform parkingSpot(uint32_t& slot) {
+    if (slot == kNoSlot) slot = nextParkingSlot++;
+    const uint32_t spot = slot % (kParkingRow * kParkingRow);
+    const btVector3 at(kParkingDepth - kParkingSpacing * float(spot % kParkingRow), kParkingDepth,
+                       kParkingDepth - kParkingSpacing * float(spot / kParkingRow));
+    return btTransform(btQuaternion::getIdentity(), at);
+  }
+
+  // Takes a library object out of play without removing it from the world (removing and adding
+  // again would allocate its broadphase proxy anew): it moves to its parking spot, stops being
+  // simulated and loses its cached pairs; the pair filter and the queries skip it from now on.
+  void hide(btCollisionObject& o, uint32_t& slot) {
+    const btTransform spot = parkingSpot(slot);
+    o.setWorldTransform(spot);
+    o.setInterpolationWorldTransform(spot);
+    if (auto* rb = btRigidBody::upcast(&o)) {
+      rb->setLinearVelocity(btVector3(0, 0, 0));
+      rb->setAngularVelocity(btVector3(0, 0, 0));
+      rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+      rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+      rb->clearForces();
+    }
+    o.forceActivationState(DISABLE_SIMULATION);
+    if (o.getBroadphaseHandle() != nullptr) {
+      world.updateSingleAabb(&o);
+      broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(o.getBroadphaseHandle(),
+                                                                                  &dispatcher);
+    }
+  }
+
+  // Puts a shape's own object (trigger or static shape) back where its settings say.
+  void showShapeObject(ShapeRec& s) {
+    if (!s.inWorld || s.object == nullptr) return;
+    btCollisionObject& o = *s.object;
+    const btTransform t = toBt(shapeWorldPose(s));
+    o.setWorldTransform(t);
+    o.setInterpolationWorldTransform(t);
+    o.forceActivationState(s.desc.isTrigger ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    world.updateSingleAabb(&o);
+    aabbsStale = true;
+  }
+
+  // Drops the object's cached pairs and has the broadphase look for them afresh: moving its proxy
+  // away and back is the library's way to re-pair an object in place (removing and adding it
+  // again would allocate a new proxy). Needed when what the pair filter says about it changed.
+  void repair(btCollisionObject& o) {
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (proxy == nullptr) return;
+    broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
+    const btVector3 away(-kParkingDepth, -kParkingDepth, -kParkingDepth);
+    broadphase.setAabb(proxy, away, away + btVector3(1, 1, 1), &dispatcher);
+    world.updateSingleAabb(&o);
+    aabbsStale = true;
+  }
+
+  // After a solid child joined or left the compound in place: the body's layers, its collision
+  // shape (the placeholder while it has no solid child), mass properties and pairs.
+  void childrenChanged(BodyRec& b) {
+    b.solidLayers = 0;
+    b.solidRows = 0;
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+      auto* child = static_cast<const ShapeRec*>(b.compound->getChildShape(i)->getUserPointer());
+      b.solidLayers |= 1u << child->desc.layer;
+      b.solidRows |= layers.row(child->desc.layer);
+    }
+    b.compound->recalculateLocalAabb();
+    btCollisionShape* used = b.compound->getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(b.compound.get())
+                                                                : b.placeholder.get();
+    const btVector3 linear = b.rb->getLinearVelocity();
+    const btVector3 angular = b.rb->getAngularVelocity();
+    b.rb->setCollisionShape(used);
+    configureBody(b);
+    if (!b.desc.isKinematic) {
+      b.rb->setLinearVelocity(linear);
+      b.rb->setAngularVelocity(angular);
+    }
+    if (b.parked) return;  // its pairs were dropped when it was parked
+    repair(*b.rb);
+  }
+
+  void removeChild(BodyRec& b, const ShapeRec& s) {
+    if (b.compound == nullptr || !compoundHolds(b, s)) return;
+    b.compound->removeChildShape(s.shape.get());
+    childrenChanged(b);
+  }
+
+  void addChild(BodyRec& b, const ShapeRec& s) {
+    if (b.compound == nullptr || s.shape == nullptr || compoundHolds(b, s)) return;
+    b.compound->addChildShape(toBt(s.pose), s.shape.get());
+    childrenChanged(b);
+  }
+
+  bool compoundHolds(const BodyRec& b, const ShapeRec& s) const {
+    if (b.compound == nullptr) return false;
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+      if (b.compound->getChildShape(i) == s.shape.get()) return true;
+    }
+    return false;
   }
 
   // ---- bodies ----------------------------------------------------------------------------
@@ -338,13 +490,14 @@ struct PhysicsWorld::Impl {
     btVector3 linear = b.rb ? b.rb->getLinearVelocity() : btVector3(0, 0, 0);
     btVector3 angular = b.rb ? b.rb->getAngularVelocity() : btVector3(0, 0, 0);
     removeBody(b);
+    b.triggersPlaced = false;
 
     auto compound = std::make_unique<btCompoundShape>(true, int(b.shapes.size()));
     b.solidLayers = 0;
     b.solidRows = 0;
     for (ShapeId id : b.shapes) {
       ShapeRec* s = shape(id);
-      if (s == nullptr || s->desc.isTrigger || s->shape == nullptr) continue;
+      if (s == nullptr || s->desc.isTrigger || s->shape == nullptr || s->parked) continue;
       compound->addChildShape(toBt(s->pose), s->shape.get());
       b.solidLayers |= 1u << s->desc.layer;
       b.solidRows |= layers.row(s->desc.layer);
@@ -363,7 +516,20 @@ struct PhysicsWorld::Impl {
     b.compound = std::move(compound);  // the old compound goes only after the body let go of it
     b.rb->setWorldTransform(transform);
     b.rb->setInterpolationWorldTransform(transform);
+    configureBody(b);
+    world.addRigidBody(b.rb.get());
+    b.inWorld = true;
+    if (!b.desc.isKinematic) {
+      b.rb->setLinearVelocity(linear);
+      b.rb->setAngularVelocity(angular);
+    }
+    aabbsStale = true;
+    if (b.parked) hide(*b.rb, b.parkingSlot);
+  }
 
+  // Mass, inertia, flags, activation, damping, locks and gravity as the body's settings say.
+  void configureBody(BodyRec& b) {
+    const btCollisionShape* used = b.rb->getCollisionShape();
     int flags = b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (b.desc.isKinematic) {
       b.rb->setMassProps(0.0f, btVector3(0, 0, 0));
@@ -372,11 +538,7 @@ struct PhysicsWorld::Impl {
     } else {
       const float mass = std::max(b.desc.mass, kMinMass);
       btVector3 inertia(0, 0, 0);
-      if (used == b.compound.get()) {
-        b.compound->calculateLocalInertia(mass, inertia);
-      } else {
-        b.placeholder->calculateLocalInertia(mass, inertia);
-      }
+      used->calculateLocalInertia(mass, inertia);
       b.rb->setCollisionFlags(flags);
       b.rb->setMassProps(mass, inertia);
       b.rb->forceActivationState(ACTIVE_TAG);
@@ -386,40 +548,59 @@ struct PhysicsWorld::Impl {
     b.rb->setDamping(b.desc.linearDamping, b.desc.angularDamping);
     applyFactors(b);
     applyGravity(b);
-    world.addRigidBody(b.rb.get());
-    b.inWorld = true;
-    if (!b.desc.isKinematic) {
-      b.rb->setLinearVelocity(linear);
-      b.rb->setAngularVelocity(angular);
-    }
-    aabbsStale = true;
   }
 
   void syncTriggers(BodyRec& b) {
+    if (b.parked) return;  // its shapes wait at their parking spots
     const btTransform bodyTransform = b.rb->getWorldTransform();
+    if (b.triggersPlaced && bodyTransform == b.triggersPlacedAt) return;
+    b.triggersPlacedAt = bodyTransform;
+    b.triggersPlaced = true;
     for (ShapeId id : b.shapes) {
       ShapeRec* s = shape(id);
-      if (s != nullptr && s->inWorld) s->object->setWorldTransform(bodyTransform * toBt(s->pose));
+      if (s != nullptr && s->inWorld && !s->parked) s->object->setWorldTransform(bodyTransform * toBt(s->pose));
     }
+  }
+
+  // Gives a record a fresh id, as a newly created one would get. Map nodes are moved, not made.
+  ShapeId rekeyShape(ShapeRec& s) {
+    auto node = shapes.extract(s.id);
+    const ShapeId old = s.id;
+    s.id = nextShape++;
+    node.key() = s.id;
+    shapes.insert(std::move(node));
+    if (s.shape) s.shape->setUserIndex(int(s.id));
+    if (s.object) s.object->setUserIndex(int(s.id));
+    if (s.bodyRec != nullptr) std::replace(s.bodyRec->shapes.begin(), s.bodyRec->shapes.end(), old, s.id);
+    return s.id;
+  }
+
+  BodyId rekeyBody(BodyRec& b) {
+    auto node = bodies.extract(b.id);
+    b.id = nextBody++;
+    node.key() = b.id;
+    bodies.insert(std::move(node));
+    b.rb->setUserIndex(int(b.id));
+    for (ShapeId id : b.shapes) {
+      if (ShapeRec* s = shape(id)) s->body = b.id;
+    }
+    return b.id;
   }
 
   // ---- pairs -----------------------------------------------------------------------------
 
   void endPairsOf(ShapeId id) {
-    std::vector<ActivePair> kept;
-    kept.reserve(active.size());
-    for (const ActivePair& p : active) {
-      if (keyLow(p.key) == id || keyHigh(p.key) == id) {
-        pendingEnds.push_back({Phase::end, p.trigger, keyLow(p.key), keyHigh(p.key), p.point, p.normalOnA});
-      } else {
-        kept.push_back(p);
-      }
-    }
-    active.swap(kept);
+    std::erase_if(active, [&](const ActivePair& p) {
+      if (keyLow(p.key) != id && keyHigh(p.key) != id) return false;
+      pendingEnds.push_back({Phase::end, p.trigger, keyLow(p.key), keyHigh(p.key), p.point, p.normalOnA});
+      return true;
+    });
   }
 
-  std::vector<ActivePair> collectPairs() const {
-    std::vector<ActivePair> found = triggerHits;
+  // This step's pairs into `current`, one per pair, sorted by key.
+  void collectPairs() {
+    std::vector<ActivePair>& found = current;
+    found.assign(triggerHits.begin(), triggerHits.end());
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -431,11 +612,11 @@ struct PhysicsWorld::Impl {
         const btManifoldPoint& pt = m->getContactPoint(c);
         const float distance = pt.getDistance();
         if (distance > (trigger ? 0.0f : kContactSlop)) continue;
-        const ShapeId s0 = shapeOf(o0, pt.m_index0);
-        const ShapeId s1 = shapeOf(o1, pt.m_index1);
-        if (s0 == 0 || s1 == 0 || s0 == s1) continue;
-        const ShapeRec* r0 = shape(s0);
-        const ShapeRec* r1 = shape(s1);
+        const ShapeRec* r0 = shapeRecOf(o0, pt.m_index0);
+        const ShapeRec* r1 = shapeRecOf(o1, pt.m_index1);
+        if (r0 == nullptr || r1 == nullptr || r0 == r1) continue;
+        const ShapeId s0 = r0->id;
+        const ShapeId s1 = r1->id;
         if (!layers.collides(r0->desc.layer, r1->desc.layer)) continue;
         ActivePair pair;
         pair.key = pairKey(s0, s1);
@@ -454,10 +635,9 @@ struct PhysicsWorld::Impl {
     found.erase(std::unique(found.begin(), found.end(),
                             [](const ActivePair& a, const ActivePair& b) { return a.key == b.key; }),
                 found.end());
-    return found;
   }
 
-  void diff(const std::vector<ActivePair>& current) {
+  void diff() {
     size_t i = 0;
     size_t j = 0;
     auto emit = [&](Phase phase, const ActivePair& p) {
@@ -474,7 +654,7 @@ struct PhysicsWorld::Impl {
         ++j;
       }
     }
-    active = current;
+    active.swap(current);  // the old list's storage is reused next step
   }
 
   void refreshAabbs() const {
@@ -486,7 +666,44 @@ struct PhysicsWorld::Impl {
 
 namespace {
 
+// The distance from a point to the core of a convex shape (the shape without its margin), in
+// world units, for the cores that have a closed form: a point (sphere), a segment (capsule) and a
+// box. Negative when there is none.
+float coreDistance(const btVector3& point, const btConvexShape* shape, const btTransform& t) {
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: return (point - t.getOrigin()).length();
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      const btVector3 local = t.invXform(point);
+      btVector3 onAxis(0, 0, 0);
+      const int up = capsule->getUpAxis();
+      onAxis[up] = btClamped(local[up], -capsule->getHalfHeight(), capsule->getHalfHeight());
+      return (local - onAxis).length();
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto* box = static_cast<const btBoxShape*>(shape);
+      const btVector3 local = t.invXform(point);
+      const btVector3& core = box->getImplicitShapeDimensions();  // half extents without the margin
+      const btVector3 clamped(btClamped(local.x(), -core.x(), core.x()), btClamped(local.y(), -core.y(), core.y()),
+                              btClamped(local.z(), -core.z(), core.z()));
+      return (local - clamped).length();
+    }
+    default: return -1.0f;
+  }
+}
+
 bool convexOverlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
+  // A sphere against a sphere, capsule or box: the core distance in closed form answers what the
+  // general distance test below would, at a fraction of its cost (turret ranges are spheres).
+  if (a->getShapeType() == SPHERE_SHAPE_PROXYTYPE || b->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    const bool aIsSphere = a->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    const btConvexShape* sphere = aIsSphere ? a : b;
+    const btConvexShape* other = aIsSphere ? b : a;
+    const btTransform& ts = aIsSphere ? ta : tb;
+    const btTransform& to = aIsSphere ? tb : ta;
+    const float distance = coreDistance(ts.getOrigin(), other, to);
+    if (distance >= 0.0f) return distance <= sphere->getMargin() + other->getMargin();
+  }
   btGjkEpaSolver2::sResults result;
   if (!btGjkEpaSolver2::Distance(a, ta, b, tb, tb.getOrigin() - ta.getOrigin(), result)) {
     return result.status == btGjkEpaSolver2::sResults::Penetrating;
@@ -603,14 +820,18 @@ void PhysicsWorld::destroyBody(BodyId id) {
   impl_->removeBody(*b);
   std::vector<ShapeId> attached = std::move(b->shapes);
   b->shapes.clear();
-  impl_->bodies.erase(id);
-  // Its shapes stay where they were, now static.
+  // Its shapes stay where they were, now static. They let go of the record before it goes: the
+  // pair filter reads it through them while their objects are put back.
   for (ShapeId sid : attached) {
     if (ShapeRec* s = impl_->shape(sid)) {
       s->body = 0;
+      s->bodyRec = nullptr;
       s->pose = compose(bodyPose, s->pose);
-      impl_->refreshShapeObject(*s);
     }
+  }
+  impl_->bodies.erase(id);
+  for (ShapeId sid : attached) {
+    if (ShapeRec* s = impl_->shape(sid)) impl_->refreshShapeObject(*s);
   }
 }
 
@@ -709,7 +930,9 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     b->rb->setLinearVelocity(btVector3(0, 0, 0));
     b->rb->setAngularVelocity(btVector3(0, 0, 0));
   }
-  impl_->rebuildBody(*b);
+  // In place: the pair filter treats kinematic bodies apart, so only the pairs are made again.
+  impl_->configureBody(*b);
+  if (!b->parked) impl_->repair(*b->rb);
 }
 
 float PhysicsWorld::mass(BodyId id) const {
@@ -721,7 +944,7 @@ void PhysicsWorld::setMass(BodyId id, float mass) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.mass == mass) return;
   b->desc.mass = mass;
-  impl_->rebuildBody(*b);
+  impl_->configureBody(*b);
 }
 
 bool PhysicsWorld::useGravity(BodyId id) const {
@@ -772,9 +995,11 @@ ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Po
     b = nullptr;
   }
   s.body = b ? b->id : 0;
+  s.bodyRec = b;
   impl_->buildGeometry(s);
   impl_->shapes.emplace(s.id, std::move(record));
   if (b != nullptr) {
+    b->triggersPlaced = false;
     b->shapes.push_back(s.id);
     if (!s.desc.isTrigger) impl_->rebuildBody(*b);
   }
@@ -836,6 +1061,7 @@ void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
   if (s == nullptr) return;
   s->pose = pose;
   BodyRec* b = impl_->body(s->body);
+  if (b != nullptr) b->triggersPlaced = false;
   if (b != nullptr && !s->desc.isTrigger) {
     btCompoundShape& compound = *b->compound;
     for (int i = 0; i < compound.getNumChildShapes(); ++i) {
@@ -856,8 +1082,12 @@ void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
   BodyRec* previous = impl_->body(s->body);
   if (previous != nullptr) std::erase(previous->shapes, id);
   s->body = next ? next->id : 0;
+  s->bodyRec = next;
   s->pose = pose;
-  if (next != nullptr) next->shapes.push_back(id);
+  if (next != nullptr) {
+    next->shapes.push_back(id);
+    next->triggersPlaced = false;
+  }
   if (previous != nullptr && !s->desc.isTrigger) impl_->rebuildBody(*previous);
   if (next != nullptr && !s->desc.isTrigger) impl_->rebuildBody(*next);
   impl_->refreshShapeObject(*s);
@@ -883,13 +1113,132 @@ Pose PhysicsWorld::shapeWorldPose(ShapeId id) const {
   return s ? impl_->shapeWorldPose(*s) : Pose{};
 }
 
+void PhysicsWorld::parkBody(BodyId id) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || b->parked) return;
+  for (ShapeId sid : b->shapes) impl_->endPairsOf(sid);
+  b->parked = true;
+  b->checkChildren = false;
+  b->movePosition.reset();
+  b->moveRotation.reset();
+  if (b->inWorld) impl_->hide(*b->rb, b->parkingSlot);
+  for (ShapeId sid : b->shapes) {
+    ShapeRec* s = impl_->shape(sid);
+    if (s != nullptr && s->inWorld && !s->parked) impl_->hide(*s->object, s->parkingSlot);
+  }
+}
+
+BodyId PhysicsWorld::unparkBody(BodyId id, const BodyDesc& desc) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || !b->parked) return 0;
+  Impl& w = *impl_;
+  w.rekeyBody(*b);
+  b->parked = false;
+  b->triggersPlaced = false;
+  b->desc = desc;
+  const btTransform t = toBt(desc.pose);
+  b->rb->setWorldTransform(t);
+  b->rb->setInterpolationWorldTransform(t);
+  b->rb->setLinearVelocity(btVector3(0, 0, 0));
+  b->rb->setAngularVelocity(btVector3(0, 0, 0));
+  b->rb->clearForces();
+  w.configureBody(*b);
+  if (b->inWorld) w.world.updateSingleAabb(b->rb.get());
+  // Shapes that stayed unparked come back with it; parked ones come back with unparkShape.
+  for (ShapeId sid : b->shapes) {
+    ShapeRec* s = w.shape(sid);
+    if (s != nullptr && !s->parked) w.showShapeObject(*s);
+  }
+  // Its compound may still hold solid shapes that stay parked past the next step; checked then.
+  b->checkChildren = true;
+  w.unparkedBodies.push_back(b->id);
+  w.aabbsStale = true;
+  return b->id;
+}
+
+void PhysicsWorld::parkShape(ShapeId id) {
+  ShapeRec* s = impl_->shape(id);
+  if (s == nullptr || s->parked) return;
+  Impl& w = *impl_;
+  w.endPairsOf(id);
+  s->parked = true;
+  BodyRec* b = s->bodyRec;
+  if (b != nullptr && !s->desc.isTrigger) {
+    // A live body must stop colliding with it: it leaves the compound (kept in place).
+    if (!b->parked) w.removeChild(*b, *s);
+  } else if (s->inWorld) {
+    w.hide(*s->object, s->parkingSlot);
+  }
+}
+
+ShapeId PhysicsWorld::unparkShape(ShapeId id, const ShapeDesc& desc, BodyId bodyId, const Pose& pose) {
+  ShapeRec* s = impl_->shape(id);
+  if (s == nullptr || !s->parked) return 0;
+  Impl& w = *impl_;
+  const ShapeId fresh = w.rekeyShape(*s);
+  s->parked = false;
+  if (s->bodyRec != nullptr) s->bodyRec->triggersPlaced = false;
+  BodyRec* target = w.body(bodyId);
+  if (s->desc.type == ShapeType::mesh) target = nullptr;
+  const ShapeDesc& had = s->desc;
+  const bool sameGeometry = had.type == desc.type && had.halfExtents == desc.halfExtents && had.radius == desc.radius &&
+                            had.height == desc.height && had.axis == desc.axis && had.isTrigger == desc.isTrigger &&
+                            desc.type != ShapeType::mesh;
+  if (target != s->bodyRec) {
+    setShapeBody(fresh, bodyId, pose);  // rare: the body it comes back to is another one
+  } else {
+    s->pose = pose;
+    if (target != nullptr && !s->desc.isTrigger) {
+      if (w.compoundHolds(*target, *s)) {
+        btCompoundShape& compound = *target->compound;
+        for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+          if (compound.getChildShape(i) == s->shape.get()) compound.updateChildTransform(i, toBt(pose), true);
+        }
+        if (target->inWorld && !target->parked) w.world.updateSingleAabb(target->rb.get());
+      } else {
+        w.addChild(*target, *s);
+      }
+    } else if (target == nullptr || !target->parked) {
+      w.showShapeObject(*s);
+    }
+  }
+  if (!sameGeometry) setShapeGeometry(fresh, desc);
+  setShapeLayer(fresh, desc.layer);
+  w.aabbsStale = true;
+  return fresh;
+}
+
+bool PhysicsWorld::isParked(BodyId id) const {
+  const BodyRec* b = impl_->body(id);
+  return b != nullptr && b->parked;
+}
+
+bool PhysicsWorld::isShapeParked(ShapeId id) const {
+  const ShapeRec* s = impl_->shape(id);
+  return s != nullptr && s->parked;
+}
+
 void PhysicsWorld::step(float dt) {
   Impl& w = *impl_;
+  // A body unparked since the last step whose compound still holds a parked shape must not
+  // collide with it: made again without it (only when a collider stays off while its body is on).
+  for (BodyId id : w.unparkedBodies) {
+    BodyRec* b = w.body(id);
+    if (b == nullptr || !b->checkChildren) continue;
+    b->checkChildren = false;
+    if (b->parked) continue;
+    for (ShapeId sid : b->shapes) {
+      const ShapeRec* s = w.shape(sid);
+      if (s != nullptr && s->parked && !s->desc.isTrigger) w.removeChild(*b, *s);
+    }
+  }
+  w.unparkedBodies.clear();
   w.events.clear();
   std::sort(w.pendingEnds.begin(), w.pendingEnds.end(), [](const PairEvent& a, const PairEvent& b) {
     return pairKey(a.a, a.b) < pairKey(b.a, b.b);
   });
-  w.events.swap(w.pendingEnds);
+  w.events.assign(w.pendingEnds.begin(), w.pendingEnds.end());  // both keep their storage
+  w.pendingEnds.clear();
 
   for (auto& [id, b] : w.bodies) {
     if (!b->movePosition && !b->moveRotation) continue;
@@ -911,17 +1260,25 @@ void PhysicsWorld::step(float dt) {
 
   for (auto& [id, b] : w.bodies) w.syncTriggers(*b);
   w.aabbsStale = true;
-  w.diff(w.collectPairs());
+  w.collectPairs();
+  w.diff();
 }
 
 const std::vector<PairEvent>& PhysicsWorld::events() const { return impl_->events; }
 
 std::vector<PairEvent> PhysicsWorld::takePendingEnds(ShapeId id) {
   std::vector<PairEvent> taken;
-  std::vector<PairEvent> kept;
-  for (const PairEvent& e : impl_->pendingEnds) (e.a == id || e.b == id ? taken : kept).push_back(e);
-  impl_->pendingEnds.swap(kept);
+  takePendingEnds(id, taken);
   return taken;
+}
+
+void PhysicsWorld::takePendingEnds(ShapeId id, std::vector<PairEvent>& out) {
+  out.clear();
+  std::erase_if(impl_->pendingEnds, [&](const PairEvent& e) {
+    if (e.a != id && e.b != id) return false;
+    out.push_back(e);
+    return true;
+  });
 }
 
 std::vector<ShapeId> PhysicsWorld::overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,

@@ -74,12 +74,28 @@ class PhysicsWorld {
   int shapeLayer(ShapeId shape) const;
   Pose shapeWorldPose(ShapeId shape) const;
 
+  // Parking: a body or shape whose entity is switched off for a while (a pooled copy) leaves the
+  // simulation but keeps its records and library objects, so taking it into use again makes no
+  // heap allocation. Parking ends every pair it was in, like a removal; a parked body or shape
+  // meets nothing, moves not and is seen by no query. Unparking hands out a fresh id, the one a
+  // newly created body or shape would get, so the order of events is that of a new object.
+  // A parked body keeps its shapes attached; destroying a parked id works as for a live one.
+  void parkBody(BodyId body);
+  BodyId unparkBody(BodyId parked, const BodyDesc& desc);  // 0 when `parked` is not a parked body
+  void parkShape(ShapeId shape);
+  // Like createShape(desc, body, pose) for a parked shape; 0 when `parked` is not a parked shape.
+  ShapeId unparkShape(ShapeId parked, const ShapeDesc& desc, BodyId body, const Pose& pose);
+  bool isParked(BodyId body) const;
+  bool isShapeParked(ShapeId shape) const;
+
   // One fixed step; then events() holds this step's pair events.
   void step(float dt);
   const std::vector<PairEvent>& events() const;
   // Takes out the end events still waiting for the next step that involve `shape`, for a caller
   // that must deliver them now (its object is about to go away).
   std::vector<PairEvent> takePendingEnds(ShapeId shape);
+  // The same into `out` (cleared first), for callers that keep a buffer.
+  void takePendingEnds(ShapeId shape, std::vector<PairEvent>& out);
 
   // Queries see the world as the last step (or later teleports) left it.
   // Shapes overlapping the sphere whose layer is in layerMask, sorted by id.

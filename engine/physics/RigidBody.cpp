@@ -96,4 +96,8 @@ void RigidBody::onDisable() {
   if (system_ != nullptr) system_->removeBody(*this);
 }
 
+void RigidBody::onDestroy() {
+  if (parkedIn_ != nullptr) parkedIn_->bodyDestroyed(*this);
+}
+
 }  // namespace engine

@@ -4,6 +4,8 @@
 // every physics step; moving the entity's transform from code teleports the body.
 //
 // Settings may be changed at any time; before the body is enabled they are only remembered.
+// When its entity is deactivated (not destroyed) the body is parked rather than removed, and taken
+// up again when the entity comes back: a pooled copy costs the heap nothing to reuse.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -49,12 +51,16 @@ class RigidBody : public Component {
 
   void onEnable() override;
   void onDisable() override;
+  void onDestroy() override;
 
  private:
   friend class PhysicsSystem;
   physics::BodyDesc desc_;
   PhysicsSystem* system_ = nullptr;
   physics::BodyId body_ = 0;
+  // While its entity is switched off the body waits parked in the simulation (see PhysicsSystem).
+  PhysicsSystem* parkedIn_ = nullptr;
+  physics::BodyId parked_ = 0;
   uint64_t syncedVersion_ = 0;  // transform version after our last write or read
   bool moved_ = false;          // a move is waiting for the next step
 };

@@ -524,3 +524,170 @@ TEST_F(PhysicsScene, SameSceneGivesTheSameEventsAndPoses) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// First occurrences only: every begin and end, and the first stay of each pair after them.
+std::vector<std::string> firstOfEach(const std::vector<std::string>& journal) {
+  std::vector<std::string> out;
+  for (const std::string& line : journal) {
+    const bool stay = line.starts_with("stay") || line.starts_with("contact stay");
+    if (stay && std::find(out.begin(), out.end(), line) != out.end()) continue;
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::vector<std::string> names(const std::vector<Collider*>& colliders) {
+  std::vector<std::string> out;
+  for (const Collider* c : colliders) out.push_back(c->entity().name());
+  return out;
+}
+
+// A pooled copy's life: a dynamic crate with a trigger aura on a child, inside a zone and resting
+// on the ground, is switched off (its body and shapes park), then something happens to it.
+enum class Parked { takeBackInZone, takeBackOutside, takeBackSameFrame, destroyWhileParked };
+
+struct ParkCase {
+  const char* name;
+  Parked then;
+  std::vector<std::string> zoneHears;   // first of each, from the switch-off on
+  std::vector<std::string> crateHears;  // the same (parked, it hears nothing)
+  std::vector<std::string> groundHears;
+};
+
+class ParkSequence : public PhysicsScene, public ::testing::WithParamInterface<ParkCase> {
+ protected:
+  Entity& crate(glm::vec3 position) {
+    Entity& e = world.createEntity("crate");
+    e.transform().setPosition(position);
+    e.add<RigidBody>().setMass(1);
+    e.add<BoxCollider>().setSize({1, 1, 1});
+    Entity& aura = e.createChild("aura");
+    auto& sphere = aura.add<SphereCollider>();
+    sphere.setRadius(0.4f);  // clear of the ground under the crate
+    sphere.setTrigger(true);
+    return e;
+  }
+};
+
+TEST_P(ParkSequence, PairsEndOnceAndComeBackFresh) {
+  const ParkCase& c = GetParam();
+  ground().add<Probe>(journal);  // the ground's journal
+  static std::vector<std::string> zoneJournal;
+  static std::vector<std::string> crateJournal;
+  zoneJournal.clear();
+  crateJournal.clear();
+  zone("zone", {0, 0.5f, 0}, 2.0f).add<Probe>(zoneJournal);
+  Entity& box = crate({0, 0.5f, 0});
+  box.add<Probe>(crateJournal);
+  world.steps(20, kFrame);  // settled on the ground, inside the zone
+  ASSERT_NE(std::find(crateJournal.begin(), crateJournal.end(), "contact stay ground body ground"), crateJournal.end());
+  const int shapes = physics->simulation().shapeCount();
+  zoneJournal.clear();
+  crateJournal.clear();
+  journal.clear();
+
+  box.setActive(false);
+  if (c.then == Parked::takeBackSameFrame) box.setActive(true);
+  world.steps(3, kFrame);
+  if (c.then != Parked::takeBackSameFrame) {
+    // Parked: not found by queries, no callbacks; the records stay for the next use.
+    EXPECT_THAT(names(physics->overlapSphere({0, 0.5f, 0}, 3.0f)), ElementsAre("ground", "zone"));
+    EXPECT_EQ(physics->raycast({0, 5, 0}, {0, -1, 0}, 10.0f).value().collider->entity().name(), "ground");
+    EXPECT_EQ(physics->simulation().shapeCount(), shapes);
+  }
+  switch (c.then) {
+    case Parked::takeBackInZone:
+      box.transform().setPosition({0, 0.5f, 0});
+      box.setActive(true);
+      break;
+    case Parked::takeBackOutside:
+      box.transform().setPosition({20, 0.6f, 0});  // onto the ground away from the zone
+      box.setActive(true);
+      break;
+    case Parked::takeBackSameFrame: break;
+    case Parked::destroyWhileParked: world.destroy(box); break;
+  }
+  world.steps(60, kFrame);
+  EXPECT_EQ(firstOfEach(zoneJournal), c.zoneHears);
+  EXPECT_EQ(firstOfEach(crateJournal), c.crateHears);
+  EXPECT_EQ(firstOfEach(journal), c.groundHears);
+  if (c.then == Parked::destroyWhileParked) {
+    EXPECT_EQ(physics->simulation().shapeCount(), shapes - 2);  // box and aura gone, nothing left behind
+    EXPECT_EQ(physics->simulation().bodyCount(), 0);
+  } else {
+    EXPECT_EQ(physics->simulation().shapeCount(), shapes);  // reused, not made anew
+    EXPECT_GT(box.transform().position().y, 0.3f) << "the crate stands on the ground again";
+    EXPECT_LT(box.transform().position().y, 0.7f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parking, ParkSequence,
+    ::testing::Values(
+        // The crate hears the zone twice: through its box and through its aura.
+        ParkCase{"TakeBackInZone", Parked::takeBackInZone,
+                 {"end crate", "end aura", "begin crate", "begin aura", "stay crate", "stay aura"},
+                 {"contact begin ground body ground", "begin zone", "begin zone", "contact stay ground body ground",
+                  "stay zone"},
+                 {"contact end crate body crate", "contact begin crate body crate", "contact stay crate body crate"}},
+        ParkCase{"TakeBackOutside", Parked::takeBackOutside, {"end crate", "end aura"},
+                 {"contact begin ground body ground", "contact stay ground body ground"},
+                 {"contact end crate body crate", "contact begin crate body crate", "contact stay crate body crate"}},
+        // Off and on before a step: the pairs still end (heard by the crate, live again) and begin
+        // again under the new ids, never a stale stay.
+        ParkCase{"TakeBackSameFrame", Parked::takeBackSameFrame,
+                 {"end crate", "end aura", "begin crate", "begin aura", "stay crate", "stay aura"},
+                 {"contact end ground body ground", "end zone", "end zone", "contact begin ground body ground",
+                  "begin zone", "begin zone", "contact stay ground body ground", "stay zone"},
+                 {"contact end crate body crate", "contact begin crate body crate", "contact stay crate body crate"}},
+        ParkCase{"DestroyWhileParked", Parked::destroyWhileParked, {"end crate", "end aura"}, {},
+                 {"contact end crate body crate"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A solid collider switched off on its own leaves its live body's compound: the crate falls
+// through the ground while its only solid shape is off, and lands once it is on again.
+TEST_F(PhysicsScene, CrateWithItsColliderOffFallsThroughAndLandsWhenOnAgain) {
+  ground();
+  Entity& e = world.createEntity("crate");
+  e.transform().setPosition({0, 0.5f, 0});
+  RigidBody& body = e.add<RigidBody>();
+  body.setMass(1);
+  BoxCollider& box = e.add<BoxCollider>();
+  box.setSize({1, 1, 1});
+  world.steps(10, kFrame);
+  EXPECT_NEAR(e.transform().position().y, 0.5f, 0.1f);
+  box.setEnabled(false);
+  world.steps(30, kFrame);
+  EXPECT_LT(e.transform().position().y, 0.0f) << "nothing holds it up";
+  e.transform().setPosition({0, 2, 0});
+  body.setVelocity({0, 0, 0});
+  box.setEnabled(true);
+  world.steps(60, kFrame);
+  EXPECT_NEAR(e.transform().position().y, 0.5f, 0.1f);
+}
+
+// Kinematic and back, in place: a crate resting on the ground stops touching it (kinematic meets
+// no static shape) and touches again once dynamic, with one end and one begin.
+TEST_F(PhysicsScene, KinematicToggleEndsAndBeginsTheGroundContact) {
+  ground();
+  Entity& e = world.createEntity("crate");
+  e.transform().setPosition({0, 0.5f, 0});
+  RigidBody& body = e.add<RigidBody>();
+  e.add<BoxCollider>().setSize({1, 1, 1});
+  e.add<Probe>(journal);
+  world.steps(10, kFrame);
+  journal.clear();
+  body.setKinematic(true);
+  world.steps(5, kFrame);
+  body.setKinematic(false);
+  world.steps(5, kFrame);
+  EXPECT_THAT(phases(journal), ElementsAre("contact end ground body ground", "contact begin ground body ground",
+                                           "contact stay ground body ground"));
+  EXPECT_NEAR(e.transform().position().y, 0.5f, 0.1f);
+}
+
+}  // namespace
+}  // namespace engine
