@@ -9,6 +9,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiMask.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -176,6 +177,8 @@ void buildMinimap(engine::World& world) {
   Entity& frame = canvasObject.createChild("minimap");
   place(frame, {1, 1}, {1, 1}, {kMinimapFrame, kMinimapFrame}, {-60, -450});  // under the kill count
   frame.add<engine::ui::Image>().color = {0.05f, 0.07f, 0.06f, 0.55f};
+  // The map scrolls and the zone rings grow past the frame's edges: nothing shows outside it.
+  frame.add<engine::UiMask>();
 
   Entity& map = frame.createChild("map");
   place(map, {0, 0}, {0, 0}, {kArenaMapSize, kArenaMapSize}, {minimaphandler::kMapOffset, minimaphandler::kMapOffset});
