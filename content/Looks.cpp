@@ -356,22 +356,26 @@ void addExplosionLooks(Entity& root) {
     glm::vec3 from, to;
   };
   // A white-hot flash, the fireball, a ring of hot air along the ground and the smoke after.
+  // Listed back to front: all share one centre, so the order within the layer decides what
+  // covers what (the smoke behind the fire, the flash over everything).
   const Layer layers[] = {
-      {"flash", PrimitiveMesh::sphere, {1.0f, 0.95f, 0.7f}, 0.25f, glm::vec3(0.8f), glm::vec3(4.0f)},
-      {"fireball", PrimitiveMesh::sphere, {1.0f, 0.5f, 0.08f}, 0.7f, glm::vec3(1.2f), glm::vec3(5.5f)},
-      {"shock", PrimitiveMesh::cylinder, {1.0f, 0.75f, 0.35f}, 0.5f, {1.0f, 0.04f, 1.0f}, {11.0f, 0.04f, 11.0f}},
-      {"smoke", PrimitiveMesh::sphere, {0.18f, 0.17f, 0.16f}, 1.8f, glm::vec3(2.0f), glm::vec3(7.0f)},
+      {"smoke", PrimitiveMesh::sphere, {0.2f, 0.19f, 0.18f}, 1.8f, glm::vec3(2.5f), glm::vec3(9.0f)},
+      {"shock", PrimitiveMesh::cylinder, {1.0f, 0.75f, 0.35f}, 0.5f, {2.0f, 0.04f, 2.0f}, {15.0f, 0.04f, 15.0f}},
+      {"fireball", PrimitiveMesh::sphere, {1.0f, 0.5f, 0.08f}, 0.7f, glm::vec3(3.5f), glm::vec3(7.5f)},
+      {"flash", PrimitiveMesh::sphere, {1.0f, 0.95f, 0.7f}, 0.25f, glm::vec3(2.0f), glm::vec3(5.0f)},
   };
+  int order = 0;
   for (const Layer& layer : layers) {
     Entity& e = root.createChild(layer.name);
     if (layer.mesh == PrimitiveMesh::cylinder) e.transform().setLocalPosition({0.0f, -1.8f, 0.0f});  // near the ground
     MeshRenderer& look = e.add<MeshRenderer>(layer.mesh, Material::create(layer.colour, false));
     look.sortingLayerName = "effects";
+    look.sortingOrder = order++;
     EffectBloom& bloom = e.add<EffectBloom>();
     bloom.seconds = layer.seconds;
     bloom.startScale = layer.from;
     bloom.endScale = layer.to;
-    bloom.startAlpha = layer.name == std::string_view("smoke") ? 0.55f : 0.95f;
+    bloom.startAlpha = layer.name == std::string_view("smoke") ? 0.5f : 0.95f;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "battle/gameConfigs.h"
+#include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "content/Looks.h"
 #include "content/WindowRun.h"
@@ -26,6 +27,10 @@ using engine::rendertest::Region;
 bool blueish(const Color& c) { return c.b > 0.45f && c.b > c.r + 0.25f && c.b > c.g + 0.1f; }
 bool redish(const Color& c) { return c.r > 0.4f && c.r > c.g + 0.25f && c.r > c.b + 0.25f; }
 bool bright(const Color& c) { return c.r + c.g + c.b > 2.0f; }
+// Fire: strong red, some green, little blue (the enemies' red has almost no green).
+bool fiery(const Color& c) { return c.r > 0.7f && c.g > 0.3f && c.b < 0.45f && c.r > c.g + 0.1f; }
+// The zone wall's cyan laid over grass: bluer than the grass and the ground's stone ever are.
+bool wallTinted(const Color& c) { return c.b > 0.42f && c.b > c.r + 0.12f && c.g > 0.45f; }
 
 class BattleRenderTest : public engine::rendertest::GlTest {
  protected:
@@ -132,6 +137,67 @@ TEST_F(BattleRenderTest, SeededBattleShowsGroundTeamColoursAndHudText) {
                         [](const Color& c) { return c.r > 0.7f && c.g > 0.55f; }),
             30)
       << "board row";
+}
+
+// Two things a player must see at a glance: a robot blowing up, and the wall of the shrinking
+// zone. The robot is destroyed by the game's own damage path; the zone is shrunk until its edge
+// runs just past the player's robot.
+TEST_F(BattleRenderTest, ExplosionsAndTheZoneWallAreOnScreen) {
+  engine::World& world = battle_->world();
+  shotAt(40, "battle-frame-40.png");
+  engine::Entity* player = nullptr;
+  engine::Entity* victim = nullptr;
+  for (engine::Entity* robot : world.findAllWithTag("robot")) {
+    const auto* rc = robot->get<robotController>();
+    if (rc && rc->botstate == robotState::player) player = robot;
+  }
+  ASSERT_NE(player, nullptr);
+  // The enemy on screen nearest to the middle of the picture, clear of the HUD's panels.
+  float best = 1e9f;
+  for (engine::Entity* robot : world.findAllWithTag("robot")) {
+    const auto* rc = robot->get<robotController>();
+    if (!rc || rc->botstate != robotState::ai) continue;
+    const glm::ivec2 p = pixelOf(robot->transform().position());
+    if (p.x < 200 || p.y < 220 || p.x > 1000 || p.y > 560) continue;
+    const float d = glm::length(glm::vec2(p - glm::ivec2(640, 380)));
+    if (d < best) best = d, victim = robot;
+  }
+  ASSERT_NE(victim, nullptr) << "no enemy on screen to blow up";
+  const glm::vec3 blast = victim->transform().position() + glm::vec3(0, healthScript::kExplosionHeight, 0);
+  const glm::ivec2 at = pixelOf(blast);
+  const Region around{at.x - 60, at.y - 60, at.x + 60, at.y + 60};
+  const engine::Image before = shotAt(frames_ + 1, "battle-before-explosion.png");
+  healthScript* hs = victim->get<healthScript>();
+  hs->takeBulletDamage(1e6f);  // the shield takes the first bullet whole
+  hs->takeBulletDamage(1e6f);
+  const engine::Image blasting = shotAt(frames_ + 4, "battle-explosion.png");
+  EXPECT_TRUE(hs->isDestroyed());
+  const int fireBefore = countPixels(before, around, fiery);
+  const int fire = countPixels(blasting, around, fiery);
+  EXPECT_GT(fire, 800) << "fireball at " << at.x << "," << at.y << " (" << fireBefore << " before)";
+  EXPECT_LT(fireBefore, fire / 8);
+  // Gone again once the effect has run: no fire left where it was.
+  const engine::Image after = shotAt(frames_ + 60, "battle-after-explosion.png");
+  EXPECT_LT(countPixels(after, around, fiery), fire / 10) << "the explosion fades away";
+
+  // The zone's edge 12 units beyond the player, on the far side from the zone's centre.
+  engine::Entity* safe = world.findWithTag("safezone");
+  ASSERT_NE(safe, nullptr);
+  glm::vec3 out = player->transform().position() - safe->transform().position();
+  out.y = 0;
+  ASSERT_GT(glm::length(out), 0.5f);
+  out = glm::normalize(out);
+  const glm::vec3 edge = player->transform().position() + out * 12.0f + glm::vec3(0, 3, 0);
+  const glm::ivec2 wallAt = pixelOf(edge);
+  const Region wallRegion{wallAt.x - 20, wallAt.y - 20, wallAt.x + 20, wallAt.y + 20};
+  const engine::Image open = shotAt(frames_ + 1, "battle-before-wall.png");
+  const float radius = glm::length(glm::vec2(edge.x - safe->transform().position().x, edge.z - safe->transform().position().z));
+  safe->transform().setLocalScale(glm::vec3(radius));
+  const engine::Image walled = shotAt(frames_ + 2, "battle-zone-wall.png");
+  const int wallBefore = countPixels(open, wallRegion, wallTinted);
+  const int wall = countPixels(walled, wallRegion, wallTinted);
+  EXPECT_GT(wall, 1000) << "zone wall at " << wallAt.x << "," << wallAt.y << " (" << wallBefore << " before)";
+  EXPECT_LT(wallBefore, wall / 8);
 }
 
 }  // namespace
