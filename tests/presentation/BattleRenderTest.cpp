@@ -128,6 +128,15 @@ TEST_F(BattleRenderTest, SeededBattleShowsGroundTeamColoursAndHudText) {
   EXPECT_GT(countPixels(later, toPixels(caption), [](const Color& c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.5f; }),
             30)
       << "gold caption";
+  // The start countdown runs (the start was pressed at frame 1) and is drawn large in the middle.
+  engine::Entity* dropIn = world.findByName("drop-in panel");
+  ASSERT_NE(dropIn, nullptr);
+  engine::Entity* countdown = dropIn->findChild("timer");
+  ASSERT_NE(countdown, nullptr);
+  EXPECT_EQ(countdown->get<engine::ui::Text>()->text, "Battle starting in : 3");
+  ASSERT_NE(countdown->get<engine::ui::RectLayout>(), nullptr) << "laid out, so it is drawn";
+  EXPECT_GT(countPixels(later, toPixels(countdown->get<engine::ui::RectLayout>()->worldRect()), bright), 2000)
+      << "countdown text";
   // The top-three board is redrawn a second into the battle: its first row is written and drawn.
   engine::Entity* topRow = world.findByName("row0");
   ASSERT_NE(topRow, nullptr);
