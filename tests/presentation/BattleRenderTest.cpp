@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/UiMask.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "engine/render/GlTestSupport.h"
@@ -30,6 +31,8 @@ bool bright(const Color& c) { return c.r + c.g + c.b > 2.0f; }
 // Fire: strong red, some green, little blue (the enemies' red has almost no green).
 bool fiery(const Color& c) { return c.r > 0.7f && c.g > 0.3f && c.b < 0.45f && c.r > c.g + 0.1f; }
 // The zone wall's cyan laid over grass: bluer than the grass and the ground's stone ever are.
+// The minimap's safe-zone ring.
+bool ringCyan(const Color& c) { return c.b > 0.85f && c.g > 0.65f && c.r < 0.5f; }
 bool wallTinted(const Color& c) { return c.b > 0.42f && c.b > c.r + 0.12f && c.g > 0.45f; }
 
 class BattleRenderTest : public engine::rendertest::GlTest {
@@ -146,6 +149,28 @@ TEST_F(BattleRenderTest, SeededBattleShowsGroundTeamColoursAndHudText) {
                         [](const Color& c) { return c.r > 0.7f && c.g > 0.55f; }),
             30)
       << "board row";
+}
+
+// The minimap's picture stays inside its frame: the zone ring, far wider than the frame at the
+// start, shows inside it and nowhere around it; without the mask it would spill over.
+TEST_F(BattleRenderTest, TheMinimapIsCutToItsFrame) {
+  engine::World& world = battle_->world();
+  engine::Entity* frame = world.findByName("minimap");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->get<engine::UiMask>(), nullptr);
+  const engine::ui::Rect r = frame->get<engine::ui::RectLayout>()->worldRect();
+  // The minimap canvas has five times the HUD's reference resolution: five units a pixel here.
+  const Region inside{int(r.min.x / 5) + 1, int(720 - r.max.y / 5) + 1, int(r.max.x / 5) - 1, int(720 - r.min.y / 5) - 1};
+  const Region right{inside.x1 + 2, inside.y0 - 10, 1280, inside.y1 + 10};
+  const Region above{inside.x0 - 10, inside.y0 - 9, 1280, inside.y0 - 2};
+  auto spilled = [&](const engine::Image& image) { return countPixels(image, right, ringCyan) + countPixels(image, above, ringCyan); };
+
+  const engine::Image masked = shotAt(20, "battle-minimap.png");
+  EXPECT_GT(countPixels(masked, inside, ringCyan), 100) << "the ring is drawn in the frame";
+  EXPECT_EQ(spilled(masked), 0);
+  frame->get<engine::UiMask>()->setEnabled(false);
+  const engine::Image unmasked = shotAt(21, "battle-minimap-unmasked.png");
+  EXPECT_GT(spilled(unmasked), 20) << "this battle's ring is wide enough to show the mask at work";
 }
 
 // Two things a player must see at a glance: a robot blowing up, and the wall of the shrinking
