@@ -10,6 +10,7 @@
 #include "battle/robotController.h"
 #include "content/Looks.h"
 #include "content/WindowRun.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -201,11 +202,12 @@ TEST_F(BattleRenderTest, ExplosionsAndTheZoneWallAreOnScreen) {
   const glm::ivec2 at = pixelOf(blast);
   const Region around{at.x - 60, at.y - 60, at.x + 60, at.y + 60};
   const engine::Image before = shotAt(frames_ + 1, "battle-before-explosion.png");
+  const engine::Ref<engine::Entity> victimRef = *victim;
   healthScript* hs = victim->get<healthScript>();
   hs->takeBulletDamage(1e6f);  // the shield takes the first bullet whole
   hs->takeBulletDamage(1e6f);
   const engine::Image blasting = shotAt(frames_ + 4, "battle-explosion.png");
-  EXPECT_TRUE(hs->isDestroyed());
+  EXPECT_FALSE(victimRef) << "the robot was destroyed";
   const int fireBefore = countPixels(before, around, fiery);
   const int fire = countPixels(blasting, around, fiery);
   EXPECT_GT(fire, 800) << "fireball at " << at.x << "," << at.y << " (" << fireBefore << " before)";
