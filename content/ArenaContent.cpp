@@ -12,6 +12,7 @@
 #include "combat/ObjectPool.h"
 #include "content/BattleScene.h"
 #include "content/EmbeddedData.h"
+#include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
@@ -180,6 +181,7 @@ const Catalogue& catalogue() {
       made->view.explosions.push_back(made->add("explosion " + std::to_string(i), [explosion, i](engine::Entity& root) {
         root.add<PooledEffect>(explosion);
         root.transform().setLocalScale(glm::vec3(1.0f + 0.5f * float(i)));
+        addExplosionLooks(root);
       }));
     }
     made->view.burn = made->add("burn effect", [](engine::Entity&) {});

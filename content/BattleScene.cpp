@@ -66,7 +66,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   buildMatchRules(world, canvasObject);
 
   roboholder& holder = world.createEntity("roboholder").add<roboholder>();
-  holder.allrobots = robotTemplates();
+  holder.allrobots = supplyRobotTemplates();  // the battle's catalogue only stocks the capture points
 
   engine::Entity& camera = world.createEntity("camera");
   camera.setTag("MainCamera");

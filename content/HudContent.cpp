@@ -9,6 +9,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiMask.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -168,6 +169,25 @@ void styleStart(engine::World& world) {
   }
 }
 
+// The drop-in's countdown and its movement hint: big and central while the match is about to
+// begin, the hint above the bars where the thumb goes.
+void styleDropIn(engine::World& world) {
+  Entity* panel = findBuilt(world, "drop-in panel");
+  if (!panel) return;
+  stretch(*panel);
+  if (Entity* timer = panel->findChild("timer")) {
+    place(*timer, {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 110}, {0, 150});
+    styleText(*timer, 64, kHudText, engine::ui::TextAlign::center);
+  }
+  if (Entity* hint = findBuilt(world, "tutui")) {
+    stretch(*hint);
+    if (Entity* text = hint->findChild("text")) {
+      place(*text, {0.5f, 0}, {0.5f, 0}, {900, 50}, {0, 110});
+      styleText(*text, 32, kGold, engine::ui::TextAlign::center);
+    }
+  }
+}
+
 void buildMinimap(engine::World& world) {
   Entity& canvasObject = world.createEntity("minimap canvas");
   engine::ui::Canvas& canvas = canvasObject.add<engine::ui::Canvas>();
@@ -176,6 +196,8 @@ void buildMinimap(engine::World& world) {
   Entity& frame = canvasObject.createChild("minimap");
   place(frame, {1, 1}, {1, 1}, {kMinimapFrame, kMinimapFrame}, {-60, -450});  // under the kill count
   frame.add<engine::ui::Image>().color = {0.05f, 0.07f, 0.06f, 0.55f};
+  // The map scrolls and the zone rings grow past the frame's edges: nothing shows outside it.
+  frame.add<engine::UiMask>();
 
   Entity& map = frame.createChild("map");
   place(map, {0, 0}, {0, 0}, {kArenaMapSize, kArenaMapSize}, {minimaphandler::kMapOffset, minimaphandler::kMapOffset});
@@ -224,6 +246,7 @@ void buildBattleHud(engine::World& world) {
     styleBars(*canvas, backdropObject);
   }
   styleStart(world);
+  styleDropIn(world);
   buildMinimap(world);
 }
 

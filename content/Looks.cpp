@@ -1,5 +1,6 @@
 #include "content/Looks.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,7 +9,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/World.h"
+#include "battle/circleRenderer.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/physics/BoxCollider.h"
@@ -18,6 +21,8 @@
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "presentation/AudioHandler.h"
+#include "presentation/EffectBloom.h"
+#include "presentation/ZoneWallLook.h"
 #include "presentation/BEBillboard3D.h"
 #include "presentation/flowplayer.h"
 #include "presentation/groupcolor.h"
@@ -72,7 +77,7 @@ std::vector<MeshRenderer*> addHull(Entity& root, MoveType movetype) {
   Entity& hull = root.createChild("hull");
   switch (movetype) {
     case MoveType::spider:
-      team.push_back(&part(hull, "body", PrimitiveMesh::sphere, enemyTeamMaterial(), {0, 0.8f, 0}, {1.7f, 0.7f, 1.7f}));
+      team.push_back(&part(hull, "body", PrimitiveMesh::sphere, idleRobotMaterial(), {0, 0.8f, 0}, {1.7f, 0.7f, 1.7f}));
       for (int i = 0; i < 4; ++i) {
         Entity& leg = hull.createChild("leg" + std::to_string(i));
         leg.transform().setLocalEulerAngles({0, 45.0f + 90.0f * i, 0});
@@ -80,13 +85,13 @@ std::vector<MeshRenderer*> addHull(Entity& root, MoveType movetype) {
       }
       break;
     case MoveType::trak:
-      team.push_back(&part(hull, "body", PrimitiveMesh::cube, enemyTeamMaterial(), {0, 0.75f, 0}, {1.4f, 0.7f, 1.8f}));
+      team.push_back(&part(hull, "body", PrimitiveMesh::cube, idleRobotMaterial(), {0, 0.75f, 0}, {1.4f, 0.7f, 1.8f}));
       part(hull, "trackLeft", PrimitiveMesh::cube, metal(), {-0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
       part(hull, "trackRight", PrimitiveMesh::cube, metal(), {0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
       break;
     case MoveType::robot:
     default:
-      team.push_back(&part(hull, "body", PrimitiveMesh::capsule, enemyTeamMaterial(), {0, 0.95f, 0}, {1.3f, 0.45f, 1.1f}));
+      team.push_back(&part(hull, "body", PrimitiveMesh::capsule, idleRobotMaterial(), {0, 0.95f, 0}, {1.3f, 0.45f, 1.1f}));
       part(hull, "legLeft", PrimitiveMesh::cube, metal(), {-0.45f, 0.35f, 0}, {0.3f, 0.7f, 0.45f});
       part(hull, "legRight", PrimitiveMesh::cube, metal(), {0.45f, 0.35f, 0}, {0.3f, 0.7f, 0.45f});
       break;
@@ -99,7 +104,7 @@ std::vector<MeshRenderer*> addHull(Entity& root, MoveType movetype) {
 }
 
 void addTurret(Entity& turret, robotType robottype, std::vector<MeshRenderer*>& team) {
-  team.push_back(&part(turret, "turretLook", PrimitiveMesh::cylinder, enemyTeamMaterial(), {0, 0, 0}, {0.95f, 0.2f, 0.95f}));
+  team.push_back(&part(turret, "turretLook", PrimitiveMesh::cylinder, idleRobotMaterial(), {0, 0, 0}, {0.95f, 0.2f, 0.95f}));
   part(turret, "band", PrimitiveMesh::cylinder, Material::create(rarityColour(robottype)), {0, 0.22f, 0},
        {0.6f, 0.05f, 0.6f});
   for (Entity* gun : turret.children()) {
@@ -128,7 +133,7 @@ void addUpgradeParts(Entity& root, std::vector<MeshRenderer*>& team) {
   for (const Look& look : looks) {
     Entity* shown = root.findChild(look.name);
     if (!shown) continue;
-    MeshRenderer& r = part(*shown, "look", look.mesh, look.teamColoured ? enemyTeamMaterial() : metal(), look.at, look.scale);
+    MeshRenderer& r = part(*shown, "look", look.mesh, look.teamColoured ? idleRobotMaterial() : metal(), look.at, look.scale);
     if (look.teamColoured) team.push_back(&r);
   }
 }
@@ -194,6 +199,54 @@ void addSounds(engine::World& world) {
   sound.spider = engine::clipsynth::moveSpider();
   sound.traks = engine::clipsynth::moveTrak();
   sound.source = source;
+}
+
+// An open tube of radius 1 and height 1 standing on y = 0, faced both ways: the player sees the
+// wall from inside the zone and from outside it.
+engine::MeshPtr wallTube() {
+  static const engine::MeshPtr mesh = [] {
+    constexpr int segments = 96;
+    std::vector<engine::MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    for (int side = 0; side < 2; ++side) {
+      const float facing = side == 0 ? 1.0f : -1.0f;  // outward, then inward normals
+      const auto base = static_cast<uint32_t>(vertices.size());
+      for (int i = 0; i <= segments; ++i) {
+        const float a = 2.0f * 3.14159265f * float(i) / float(segments);
+        const glm::vec3 out(std::sin(a), 0.0f, std::cos(a));
+        for (float y : {0.0f, 1.0f}) vertices.push_back({glm::vec3(out.x, y, out.z), out * facing, {float(i) / segments, y}});
+      }
+      for (uint32_t i = 0; i < segments; ++i) {
+        const uint32_t a = base + 2 * i, b = a + 1, c = a + 2, d = a + 3;
+        if (side == 0) {
+          indices.insert(indices.end(), {a, c, b, b, c, d});
+        } else {
+          indices.insert(indices.end(), {a, b, c, b, d, c});
+        }
+      }
+    }
+    return std::make_shared<engine::Mesh>(std::move(vertices), std::move(indices));
+  }();
+  return mesh;
+}
+
+// The safe zone's edge as a translucent wall the player can see coming, over the ring on the
+// ground. The zone object is scaled as it shrinks; the wall keeps its height in world units.
+void addZoneWall(engine::World& world) {
+  Entity* safe = findBuilt(world, "safezone", true);
+  if (!safe) return;
+  Entity* ring = safe->findChild("ring");
+  // The ring's radius is the zone's radius at scale 1; the zone's scale does the rest.
+  const circleRenderer* outline = ring ? ring->get<circleRenderer>() : nullptr;
+  const float radius = outline ? outline->xradius : 1.0f;
+  Entity& wall = safe->createChild("wall look");
+  wall.transform().setLocalScale({radius, 1.0f, radius});
+  MeshRenderer& look = wall.add<MeshRenderer>(wallTube(), Material::create(kZoneWallColour, false));
+  look.sortingLayerName = "effects";
+  wall.add<ZoneWallLook>();
+  if (ring) {
+    if (auto* line = ring->get<engine::LineRenderer>()) line->color = Color(kZoneWallColour.r, kZoneWallColour.g, kZoneWallColour.b, 1.0f);
+  }
 }
 
 void addDrawLayers(engine::World& world) {
@@ -264,6 +317,15 @@ const MaterialPtr& playerTeamMaterial() {
   return material;
 }
 
+const MaterialPtr& idleRobotMaterial() {
+  static const MaterialPtr material = [] {
+    MaterialPtr m = Material::create(kIdleRobotColour);
+    m->name = "idle";
+    return m;
+  }();
+  return material;
+}
+
 const MaterialPtr& enemyTeamMaterial() {
   static const MaterialPtr material = [] {
     MaterialPtr m = Material::create(kEnemyTeamColour);
@@ -285,10 +347,43 @@ void addRobotLooks(Entity& root, MoveType movetype, robotType robottype) {
   }
 }
 
+void addExplosionLooks(Entity& root) {
+  struct Layer {
+    const char* name;
+    PrimitiveMesh mesh;
+    Color colour;
+    float seconds;
+    glm::vec3 from, to;
+  };
+  // A white-hot flash, the fireball, a ring of hot air along the ground and the smoke after.
+  // Listed back to front: all share one centre, so the order within the layer decides what
+  // covers what (the smoke behind the fire, the flash over everything).
+  const Layer layers[] = {
+      {"smoke", PrimitiveMesh::sphere, {0.2f, 0.19f, 0.18f}, 1.8f, glm::vec3(2.5f), glm::vec3(9.0f)},
+      {"shock", PrimitiveMesh::cylinder, {1.0f, 0.75f, 0.35f}, 0.5f, {2.0f, 0.04f, 2.0f}, {15.0f, 0.04f, 15.0f}},
+      {"fireball", PrimitiveMesh::sphere, {1.0f, 0.5f, 0.08f}, 0.7f, glm::vec3(3.5f), glm::vec3(7.5f)},
+      {"flash", PrimitiveMesh::sphere, {1.0f, 0.95f, 0.7f}, 0.25f, glm::vec3(2.0f), glm::vec3(5.0f)},
+  };
+  int order = 0;
+  for (const Layer& layer : layers) {
+    Entity& e = root.createChild(layer.name);
+    if (layer.mesh == PrimitiveMesh::cylinder) e.transform().setLocalPosition({0.0f, -1.8f, 0.0f});  // near the ground
+    MeshRenderer& look = e.add<MeshRenderer>(layer.mesh, Material::create(layer.colour, false));
+    look.sortingLayerName = "effects";
+    look.sortingOrder = order++;
+    EffectBloom& bloom = e.add<EffectBloom>();
+    bloom.seconds = layer.seconds;
+    bloom.startScale = layer.from;
+    bloom.endScale = layer.to;
+    bloom.startAlpha = layer.name == std::string_view("smoke") ? 0.5f : 0.95f;
+  }
+}
+
 void addBattleLooks(engine::World& world) {
   addDrawLayers(world);
   dressArena(world);
   addCamera(world);
+  addZoneWall(world);
   addSounds(world);
   buildBattleHud(world);
 }

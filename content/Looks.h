@@ -18,8 +18,13 @@ namespace kestrune::content {
 // Team colours, shared by every robot: a clear blue for the player, a clear red for the others.
 inline constexpr engine::Color kPlayerTeamColour{0.15f, 0.45f, 1.0f, 1.0f};
 inline constexpr engine::Color kEnemyTeamColour{0.95f, 0.18f, 0.12f, 1.0f};
+// Robots nobody drives (on capture points, until someone takes them over) wear neither team's
+// colour: a pale grey that says "free to take" rather than "enemy".
+inline constexpr engine::Color kIdleRobotColour{0.78f, 0.77f, 0.74f, 1.0f};
 inline constexpr engine::Color kBattleBackground{0.16f, 0.2f, 0.14f, 1.0f};
 inline constexpr engine::Color kGroundColour{0.36f, 0.55f, 0.3f, 1.0f};
+// The safe zone's wall and ring: a cold cyan that stands apart from grass, stone and both teams.
+inline constexpr engine::Color kZoneWallColour{0.3f, 0.85f, 1.0f, 0.35f};
 
 // Scene objects are still being built when the looks are added, and the world's lookups skip
 // objects under construction: this searches the world's list directly (first match, by name or
@@ -28,11 +33,16 @@ engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTa
 
 const engine::MaterialPtr& playerTeamMaterial();
 const engine::MaterialPtr& enemyTeamMaterial();
+const engine::MaterialPtr& idleRobotMaterial();  // before a robot first gets a driver
 
 // Adds the body, turret and barrel meshes to a robot template's root (after its children
 // "tag", "turret" and the guns exist), wires its team colours into groupcolor and lays out the
 // name tag, health and level bars on its world-space canvas so that they face the camera.
 void addRobotLooks(engine::Entity& root, MoveType movetype, robotType robottype);
+
+// The look of an explosion effect's root: flash, fireball, shock ring and smoke that grow and
+// fade each time the pooled effect is taken.
+void addExplosionLooks(engine::Entity& root);
 
 // Dresses the battle scene once it is built: the main camera, the sound singletons, the HUD and
 // minimap, and whatever arena pieces the scene holds (ground, zone ring).

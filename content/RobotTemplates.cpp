@@ -83,7 +83,7 @@ weapon& addGun(engine::Entity& turret, const std::string& name, robotController&
   return gunComponent;
 }
 
-void buildRobot(engine::Entity& root, const RobotDescription& robot) {
+void buildRobot(engine::Entity& root, const RobotDescription& robot, RobotNaming naming) {
   root.setTag("robot");
   robotController& rc = root.add<robotController>();
   rc.botstate = robotState::non;  // idle until the drop-in or a capture gives it a driver
@@ -104,7 +104,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
   root.add<groupcolor>();
   // The walk clips of the robot's move type; their root motion moves the robot.
   fillAnimationController(root.add<engine::AnimationController>(), robot.movetype);
-  fakenames& names = root.add<fakenames>();
+  fakenames* names = naming == RobotNaming::fakenames ? &root.add<fakenames>() : nullptr;
   addCollectionVolume(root);
 
   // Name tag, health bar and level display float over the robot on a world-space canvas.
@@ -114,7 +114,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot) {
   canvas.worldSpace = true;
   engine::ui::Text& nameText = tag.createChild("name").add<engine::ui::Text>();
   nameText.text = robot.name;
-  names.playername = nameText;
+  if (names) names->playername = nameText;
   engine::ui::Image& healthBar = tag.createChild("healthbar").add<engine::ui::Image>();
   healthBar.fillMethod = engine::ui::FillMethod::horizontal;
   hs.healtbar = healthBar;
@@ -150,24 +150,32 @@ struct Catalogue {
   std::vector<const engine::Template*> view;
 };
 
+Catalogue* makeCatalogue(RobotNaming naming) {
+  auto* made = new Catalogue;
+  std::string error;
+  made->owned = makeRobotTemplates(embeddedFile("robots.json"), &error, naming);
+  if (!error.empty()) engine::log::error("robot templates: " + error);
+  for (const auto& tmpl : made->owned) made->view.push_back(tmpl.get());
+  return made;
+}
+
+// Never destroyed: the prototypes' objects would otherwise be torn down after the engine's
+// object slot table at exit (static destruction order), and the templates must outlive every
+// world of the process anyway.
 const Catalogue& catalogue() {
-  // Never destroyed: the prototypes' objects would otherwise be torn down after the engine's
-  // object slot table at exit (static destruction order), and the templates must outlive every
-  // world of the process anyway.
-  static const Catalogue* const instance = [] {
-    auto* made = new Catalogue;
-    std::string error;
-    made->owned = makeRobotTemplates(embeddedFile("robots.json"), &error);
-    if (!error.empty()) engine::log::error("robot templates: " + error);
-    for (const auto& tmpl : made->owned) made->view.push_back(tmpl.get());
-    return made;
-  }();
+  static const Catalogue* const instance = makeCatalogue(RobotNaming::fakenames);
+  return *instance;
+}
+
+const Catalogue& supplyCatalogue() {
+  static const Catalogue* const instance = makeCatalogue(RobotNaming::templateName);
   return *instance;
 }
 
 }  // namespace
 
-std::vector<std::unique_ptr<engine::Template>> makeRobotTemplates(std::string_view jsonText, std::string* error) {
+std::vector<std::unique_ptr<engine::Template>> makeRobotTemplates(std::string_view jsonText, std::string* error,
+                                                                   RobotNaming naming) {
   std::vector<RobotDescription> robots;
   try {
     robots = readRobots(nlohmann::json::parse(jsonText));
@@ -179,12 +187,14 @@ std::vector<std::unique_ptr<engine::Template>> makeRobotTemplates(std::string_vi
   for (RobotDescription& robot : robots) {
     const std::string name = robot.name;
     templates.push_back(std::make_unique<engine::Template>(
-        name, [robot = std::move(robot)](engine::Entity& root) { buildRobot(root, robot); }));
+        name, [robot = std::move(robot), naming](engine::Entity& root) { buildRobot(root, robot, naming); }));
   }
   return templates;
 }
 
 const std::vector<const engine::Template*>& robotTemplates() { return catalogue().view; }
+
+const std::vector<const engine::Template*>& supplyRobotTemplates() { return supplyCatalogue().view; }
 
 const engine::Template* robotTemplate(std::string_view name) {
   for (const engine::Template* tmpl : robotTemplates()) {

@@ -9,14 +9,24 @@
 
 namespace kestrune::content {
 
+// Where a robot's name comes from. Fighters carry `fakenames`: a computer robot draws a nickname,
+// the player's robot takes the player's name. Idle supply robots carry none: a robot that is not
+// driven at its first frame would otherwise take the player's name until the start, so twenty
+// idle robots would be called after the player and share the player's kill entries. They keep
+// their template's name, which their tag and their capture point show.
+enum class RobotNaming { fakenames, templateName };
+
 // Builds one template per robot described in jsonText. On malformed data it returns none and
 // puts the reason into error (when given).
 std::vector<std::unique_ptr<engine::Template>> makeRobotTemplates(std::string_view jsonText,
-                                                                   std::string* error = nullptr);
+                                                                   std::string* error = nullptr,
+                                                                   RobotNaming naming = RobotNaming::fakenames);
 
 // The catalogue of the process: every robot template of the embedded data, built on first use
 // and kept until the process ends.
 const std::vector<const engine::Template*>& robotTemplates();
+// The same robots named after their templates, for the idle robots on capture points.
+const std::vector<const engine::Template*>& supplyRobotTemplates();
 
 // The catalogue template with the given name, or null.
 const engine::Template* robotTemplate(std::string_view name);

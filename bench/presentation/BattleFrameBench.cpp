@@ -3,10 +3,13 @@
 // rasteriser where there is no GPU); BM_BattleFrameHeadless runs the same battle into the null
 // device, so the two side by side show what the pixels cost. The windowed case skips with a
 // message when no display can be made. Frames advance 0.02 s of game time each, as the match
-// would at 50 fps; the counters are milliseconds per frame and frames per second.
+// would at 50 fps; the counters are milliseconds per frame and frames per second, and what one
+// frame submits to the device on average (GL draw calls, triangles, meshes).
 #include <benchmark/benchmark.h>
 
 #include "content/WindowRun.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/platform/VirtualDisplay.h"
 
 namespace {
@@ -36,17 +39,25 @@ void runBattle(benchmark::State& state, bool headless) {
   }
   for (int i = 0; i < kWarmUpFrames; ++i) battle.frame(kFrameSeconds);
   FrameCost total;
+  double drawCalls = 0, triangles = 0, meshes = 0;
   for (auto _ : state) {
     battle.frame(kFrameSeconds);
     total.game += battle.lastCost().game;
     total.physics += battle.lastCost().physics;
     total.render += battle.lastCost().render;
+    const engine::FrameStats& drawn = battle.renderSystem().device().lastFrameStats();
+    drawCalls += drawn.drawCalls;
+    triangles += static_cast<double>(drawn.triangles);
+    meshes += drawn.meshes;
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["gameMs"] = total.game * 1000.0 / frames;
   state.counters["physicsMs"] = total.physics * 1000.0 / frames;
   state.counters["renderMs"] = total.render * 1000.0 / frames;
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["drawCalls"] = drawCalls / frames;
+  state.counters["triangles"] = triangles / frames;
+  state.counters["meshes"] = meshes / frames;
 }
 
 void BM_BattleFrameWindowed(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioOutputPick.h"
 #include "engine/core/System.h"
 
 namespace engine {
@@ -15,9 +16,13 @@ class AudioSystem : public System {
   explicit AudioSystem(World& world);
   AudioSystem(World& world, std::unique_ptr<AudioBackend> backend);
 
-  // The mixer on the default device unless headless or there is none; then the null backend,
-  // with the reason in `reason` (one line) for the second case.
+  // The mixer on the default device unless headless or there is none; then the null backend.
+  // Where a device was wanted but none is there, one log line and `reason` say why; without a
+  // sound server or card the mixer is not even tried, so the sound libraries stay quiet.
   static std::unique_ptr<AudioSystem> create(World& world, bool headless, std::string* reason);
+  // The same for a given environment (tests).
+  static std::unique_ptr<AudioSystem> create(World& world, bool headless, const AudioEnvironment& environment,
+                                             std::string* reason);
 
   AudioBackend& backend() { return *backend_; }
 

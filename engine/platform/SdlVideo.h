@@ -5,6 +5,10 @@
 
 namespace engine {
 
+// The video driver to ask SDL for, or null to let SDL choose: given whether SDL_VIDEODRIVER is
+// set, and whether an X11 (DISPLAY) and a Wayland (WAYLAND_DISPLAY) display are.
+const char* preferredVideoDriver(bool driverChosen, bool x11Display, bool waylandDisplay);
+
 class SdlVideo {
  public:
   SdlVideo() = default;

@@ -11,6 +11,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/UiMask.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -76,7 +78,7 @@ void RenderSystem::collectUi(DrawList& list) {
           glm::scale(glm::mat4(1.0f), glm::vec3(canvas->worldScale, canvas->worldScale, 1.0f)) *
           glm::translate(glm::mat4(1.0f), glm::vec3(-half, 0.0f));
       worldItems_.clear();
-      for (Entity* child : canvas->entity().children()) collectUiTree(worldItems_, *child, 1.0f, {});
+      for (Entity* child : canvas->entity().children()) collectUiTree(worldItems_, *child, 1.0f, {}, std::nullopt);
       for (UiItem& item : worldItems_) list.worldUi.push_back({std::move(item), model, {0, canvas->sortingOrder}});
       continue;
     }
@@ -86,24 +88,47 @@ void RenderSystem::collectUi(DrawList& list) {
     const float pixelsPerUnit = scaler.scaleFactor(screen);
     const float scale = pixelsPerUnit / deviceScale;  // layout units to device canvas units
     const glm::vec2 offset = scaler.layoutOffset(screen) * scale;
-    for (Entity* child : canvas->entity().children()) collectUiTree(list.ui, *child, scale, offset);
+    for (Entity* child : canvas->entity().children()) collectUiTree(list.ui, *child, scale, offset, std::nullopt);
   }
 }
 
-void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float scale,
-                                 glm::vec2 offset) {
+namespace {
+
+// The overlap of two rectangles; an empty one (zero size) where they do not meet.
+Rect intersect(const Rect& a, const Rect& b) {
+  const float left = std::max(a.x, b.x);
+  const float bottom = std::max(a.y, b.y);
+  const float right = std::min(a.right(), b.right());
+  const float top = std::min(a.top(), b.top());
+  return {left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom)};
+}
+
+// The colour an image is drawn with: a held button shows its pressed tint at once.
+glm::vec4 shownColor(const Entity& entity, const ui::Image& image) {
+  const ui::Button* button = entity.get<ui::Button>();
+  if (button && button->isActiveAndEnabled() && button->pressed) return image.color * button->pressedTint;
+  return image.color;
+}
+
+}  // namespace
+
+void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float scale, glm::vec2 offset,
+                                 std::optional<Rect> clip) {
   if (!entity.activeInHierarchy()) return;
   if (const ui::RectLayout* layout = entity.get<ui::RectLayout>()) {
     const ui::Rect r = layout->worldRect();
     const Rect rect{r.min.x * scale + offset.x, r.min.y * scale + offset.y, r.size().x * scale,
                     r.size().y * scale};
+    if (const UiMask* mask = entity.get<UiMask>(); mask && mask->isActiveAndEnabled()) {
+      clip = clip ? intersect(*clip, rect) : rect;
+    }
     // Rotation about z turns UI elements (the minimap's arrow).
     const float rotation = entity.transform().localEulerAngles().z;
     for (ui::Image* image : entity.getAll<ui::Image>()) {
       if (!image->isActiveAndEnabled()) continue;
       UiQuad quad;
       quad.rect = rect;
-      const glm::vec4 c = image->color;
+      const glm::vec4 c = shownColor(entity, *image);
       quad.color = Color(c.r, c.g, c.b, c.a * image->groupAlpha());
       if (!image->sprite.empty()) {
         if (SpritePtr s = sprite(image->sprite)) {
@@ -121,6 +146,7 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
       quad.fillAmount = image->fillAmount;
       quad.rotation = rotation;
       quad.pivot = layout->pivot;
+      quad.clip = clip;
       if (quad.color.a > 0.0f) out.push_back(std::move(quad));
     }
     for (ui::Text* text : entity.getAll<ui::Text>()) {
@@ -137,6 +163,7 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
                                                             : TextAlign::center;
       t.vertical = TextAlign::center;
       t.wrap = text->wrap;
+      t.clip = clip;
       if (t.color.a > 0.0f) out.push_back(std::move(t));
     }
     if (const ui::InputField* field = entity.get<ui::InputField>();
@@ -159,11 +186,12 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
         caret.rect = {x + 1.0f, midY - size * 0.6f, std::max(2.0f * scale, 1.0f), size * 1.2f};
         const glm::vec4 c = shown->color;
         caret.color = Color(c.r, c.g, c.b, c.a * shown->groupAlpha());
+        caret.clip = clip;
         out.push_back(caret);
       }
     }
   }
-  for (Entity* child : entity.children()) collectUiTree(out, *child, scale, offset);
+  for (Entity* child : entity.children()) collectUiTree(out, *child, scale, offset, clip);
 }
 
 void RenderSystem::render() {

@@ -50,8 +50,10 @@ class RenderSystem : public System {
  private:
   void collectUi(DrawList& list);
   // Appends the UI items of entity and its subtree, in drawing order, to out; layout units are
-  // scaled by scale and moved by offset.
-  void collectUiTree(std::vector<UiItem>& out, Entity& entity, float scale, glm::vec2 offset);
+  // scaled by scale and moved by offset. Items are cut to clip (device canvas units) and to the
+  // rectangle of every UiMask on the way down.
+  void collectUiTree(std::vector<UiItem>& out, Entity& entity, float scale, glm::vec2 offset,
+                     std::optional<Rect> clip);
 
   std::unique_ptr<RenderDevice> device_;
   SortingLayers layers_;

@@ -202,7 +202,8 @@ TEST_F(HealthFixture, DestructionThrowsThePartsOffExplodesDropsAndRecordsOnce) {
   std::vector<engine::Entity*> explosions;
   for (const engine::Template* tmpl : content::arenaTemplates().explosions) {
     for (const auto& e : world.entities()) {
-      if (e->sourceTemplate() == tmpl && e->activeSelf()) explosions.push_back(e.get());
+      // The effect's root only: its look is a few children built from the same template.
+      if (e->sourceTemplate() == tmpl && e->activeSelf() && !e->parent()) explosions.push_back(e.get());
     }
   }
   ASSERT_EQ(explosions.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "tests/content/SeededBattle.h"
 
+#include "battle/fakenames.h"
 #include "battle/gameConfigs.h"
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
@@ -99,7 +100,16 @@ TEST_F(BattleScene, RobotsAreNamedAndTheBoardShowsThemAfterASecond) {
 
 TEST_F(BattleScene, CatalogueHoldsEveryRobotTemplate) {
   ASSERT_TRUE(roboholder::instance);
-  EXPECT_EQ(roboholder::instance->allrobots, robotTemplates());
+  // The battle's catalogue stocks the capture points: the same robots, in the same order, but
+  // named after their templates (no fakenames), since nobody drives them.
+  const std::vector<const engine::Template*>& stocked = roboholder::instance->allrobots;
+  EXPECT_EQ(stocked, supplyRobotTemplates());
+  ASSERT_EQ(stocked.size(), robotTemplates().size());
+  for (size_t i = 0; i < stocked.size(); ++i) {
+    EXPECT_EQ(stocked[i]->name(), robotTemplates()[i]->name());
+    EXPECT_EQ(stocked[i]->prototype().get<fakenames>(), nullptr) << stocked[i]->name();
+    EXPECT_NE(robotTemplates()[i]->prototype().get<fakenames>(), nullptr) << "fighters still draw names";
+  }
   for (robotType rarity : {robotType::common, robotType::rare, robotType::epic, robotType::legendary}) {
     EXPECT_FALSE(roboholder::instance->getBotsWithType(rarity).empty()) << int(rarity);
   }

@@ -8,7 +8,11 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/util/Log.h"
+#include "content/ArenaContent.h"
+#include "engine/render/MeshRenderer.h"
 #include "presentation/AudioHandler.h"
+#include "presentation/EffectBloom.h"
+#include "presentation/ZoneWallLook.h"
 #include "presentation/OndestroyEffect.h"
 #include "presentation/ParticleUnparent.h"
 #include "presentation/destroyOnlick.h"
@@ -288,6 +292,76 @@ TEST(destroyOnlick, DestroysTheGivenObject) {
   button.onDestroyClick(nullptr);
   world.step(0.02f);
   EXPECT_FALSE(ref);
+}
+
+// The pooled explosion as the battle uses it: every layer of its look starts small and bright
+// each time it is taken, grows and is gone before the effect returns to the pool.
+TEST(EffectBloom, ThePooledExplosionBurstsFadesAndBurstsAgainOnReuse) {
+  engine::World world;
+  const engine::Template& explosion = *content::arenaTemplates().explosions.at(0);
+  ObjectPool::current(world).templates.push_back(&explosion);
+  engine::Entity& effect = ObjectPool::take(world, explosion, {10, 2, 10}, kNoRotation);
+  world.step(0.02f);
+  std::vector<EffectBloom*> layers;
+  for (engine::Entity* child : effect.children()) {
+    if (auto* bloom = child->get<EffectBloom>()) layers.push_back(bloom);
+  }
+  ASSERT_GE(layers.size(), 3u) << "flash, fireball, smoke at least";
+  struct Seen {
+    float scale, alpha;
+  };
+  auto look = [](EffectBloom* b) {
+    return Seen{b->transform().localScale().x, b->get<engine::MeshRenderer>()->materialColor().a};
+  };
+  std::vector<Seen> early;
+  for (EffectBloom* b : layers) {
+    early.push_back(look(b));
+    EXPECT_GT(early.back().alpha, 0.4f) << b->entity().name() << " shows at once";
+  }
+  runFor(world, 0.2);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const Seen now = look(layers[i]);
+    EXPECT_GT(now.scale, early[i].scale) << layers[i]->entity().name() << " grows";
+    EXPECT_LT(now.alpha, early[i].alpha) << layers[i]->entity().name() << " fades";
+  }
+  runFor(world, 1.7);  // 1.92 s in: every layer has run its time, the effect is still out
+  ASSERT_TRUE(effect.activeSelf());
+  for (EffectBloom* b : layers) {
+    EXPECT_FLOAT_EQ(b->progress(), 1.0f) << b->entity().name();
+    EXPECT_FALSE(b->get<engine::MeshRenderer>()->visible) << b->entity().name() << " is gone";
+  }
+  runFor(world, 0.2);
+  EXPECT_FALSE(effect.activeSelf()) << "back in the pool";
+
+  engine::Entity& again = ObjectPool::take(world, explosion, {30, 2, 30}, kNoRotation);
+  EXPECT_EQ(&again, &effect) << "the parked copy is reused";
+  world.step(0.02f);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    EXPECT_TRUE(layers[i]->get<engine::MeshRenderer>()->visible);
+    EXPECT_NEAR(look(layers[i]).alpha, early[i].alpha, 1e-4f) << layers[i]->entity().name() << " bright again";
+  }
+}
+
+TEST(ZoneWallLook, KeepsItsHeightInWorldUnitsWhileTheZoneShrinks) {
+  engine::World world;
+  engine::Entity& zone = world.createEntity("safezone");
+  zone.transform().setLocalScale(glm::vec3(150.0f));
+  engine::Entity& wall = zone.createChild("wall look");
+  wall.add<engine::MeshRenderer>(engine::PrimitiveMesh::cylinder, engine::Material::create({0.3f, 0.85f, 1.0f, 0.35f}, false));
+  ZoneWallLook& look = wall.add<ZoneWallLook>();
+  look.height = 6.0f;
+  for (float scale : {150.0f, 40.0f, 2.5f}) {
+    zone.transform().setLocalScale(glm::vec3(scale));
+    world.step(0.02f);
+    EXPECT_NEAR(wall.transform().lossyScale().y, 6.0f, 1e-3f) << "zone scale " << scale;
+    EXPECT_NEAR(wall.transform().lossyScale().x, scale, 1e-3f) << "its radius follows the zone";
+    const float alpha = wall.get<engine::MeshRenderer>()->materialColor().a;
+    EXPECT_GE(alpha, look.alphaLow - 1e-5f);
+    EXPECT_LE(alpha, look.alphaHigh + 1e-5f);
+  }
+  zone.transform().setLocalScale(glm::vec3(0.0f));  // the zone has closed
+  world.step(0.02f);
+  EXPECT_EQ(wall.transform().localScale().y, 0.0f) << "no division by zero";
 }
 
 }  // namespace

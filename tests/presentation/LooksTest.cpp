@@ -1,8 +1,13 @@
 // The battle's looks as content builds them: robots in team colours, tags facing the camera,
 // the HUD laid out, the camera zoom switched on, and arena shapes given a look.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "battle/fakenames.h"
+#include "battle/gameConfigs.h"
 #include "battle/robotController.h"
+#include "battle/robotGetter.h"
 #include "content/BattleScene.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
@@ -12,6 +17,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
+#include "tests/content/SeededBattle.h"
 #include "presentation/AudioHandler.h"
 #include "presentation/BEBillboard3D.h"
 #include "presentation/flowplayer.h"
@@ -103,6 +110,55 @@ TEST(BattleLooks, ArenaShapesWithoutALookGetOne) {
   ASSERT_NE(wall->findChild("look"), nullptr);
   EXPECT_EQ(wall->findChild("look")->transform().localScale(), glm::vec3(1, 3, 20));
   EXPECT_EQ(world.findByName("crate")->children().size(), 0u);
+}
+
+// Idle robots on capture points are nobody's: before the start they must not take the player's
+// name (their tag, their point's label and the kill tables would all say "Player"), and they
+// wear neither team's colour until a driver takes them over.
+TEST(BattleLooks, IdleRobotsKeepTheirTemplateNameAndANeutralColourUntilTakenOver) {
+  std::unique_ptr<engine::World> world = content::startBattle(11);
+  for (int i = 0; i < 20; ++i) world->step(0.02f);  // waiting for the start button
+  std::vector<std::string> templateNames;
+  for (const engine::Template* tmpl : content::robotTemplates()) templateNames.push_back(tmpl->name());
+
+  const std::vector<engine::Entity*> idle = world->findAllWithTag("itembot");
+  ASSERT_EQ(idle.size(), 20u);
+  int labelsChecked = 0;
+  for (engine::Entity* robot : idle) {
+    const robotController* rc = robot->get<robotController>();
+    ASSERT_NE(rc, nullptr);
+    EXPECT_EQ(rc->botstate, robotState::non);
+    EXPECT_NE(std::find(templateNames.begin(), templateNames.end(), rc->robotName), templateNames.end())
+        << "idle robot called " << rc->robotName;
+    EXPECT_EQ(robot->get<fakenames>(), nullptr);
+    const engine::ui::Text* tag = robot->findChild("tag")->findChild("name")->get<engine::ui::Text>();
+    EXPECT_EQ(tag->text, rc->robotName) << "its name tag";
+    for (const auto& renderer : robot->get<groupcolor>()->renderers) {
+      EXPECT_EQ(renderer->sharedMaterial, content::idleRobotMaterial()) << rc->robotName;
+    }
+  }
+  for (const robotGetter* point : world->findObjectsOfType<robotGetter>()) {
+    if (!point->itembot || !point->robotname) continue;
+    EXPECT_EQ(point->robotname->text, point->itembot->get<robotController>()->robotName) << "the point's label";
+    ++labelsChecked;
+  }
+  EXPECT_EQ(labelsChecked, 20);
+
+  // Only the player's own robot carries the player's name; the fighters keep theirs.
+  int calledPlayer = 0;
+  for (engine::Entity* robot : world->findAllWithTag("robot")) {
+    if (robot->get<robotController>()->robotName == "Player") ++calledPlayer;
+  }
+  EXPECT_EQ(calledPlayer, 1);
+
+  // Taken over by a computer robot, an idle body shows the enemies' colour.
+  robotController* taken = idle.front()->get<robotController>();
+  taken->setRobotState(robotState::ai);
+  for (const auto& renderer : taken->get<groupcolor>()->renderers) {
+    EXPECT_EQ(renderer->sharedMaterial, content::enemyTeamMaterial());
+  }
+  const engine::Color grey = content::kIdleRobotColour;
+  EXPECT_LT(std::max({grey.r, grey.g, grey.b}) - std::min({grey.r, grey.g, grey.b}), 0.1f) << "no team hue";
 }
 
 }  // namespace

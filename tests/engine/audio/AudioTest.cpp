@@ -3,12 +3,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <thread>
 
+#include <unistd.h>
+
+#include "engine/audio/AudioOutputPick.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/World.h"
+#include "engine/util/Log.h"
 
 namespace engine {
 namespace {
@@ -139,6 +146,84 @@ TEST(MixerAudioBackend, playsStopsAndEndsOnADevice) {
   mixer->stop(hum);
   EXPECT_FALSE(mixer->isPlaying(hum));
   EXPECT_FALSE(mixer->isPlaying(0));
+}
+
+TEST(AudioOutputPick, triesADeviceOnlyWhereTheUserOrTheMachineOffersOne) {
+  struct Case {
+    const char* what;
+    AudioEnvironment environment;
+    bool tryDevice;
+  };
+  const std::vector<Case> cases{
+      {"a test display: nothing", {"", false, false}, false},
+      {"a sound server", {"", true, false}, true},
+      {"a sound card", {"", false, true}, true},
+      {"the user's driver, even on a bare machine", {"dummy", false, false}, true},
+  };
+  for (const Case& c : cases) {
+    const AudioOutputPick pick = pickAudioOutput(c.environment);
+    EXPECT_EQ(pick.tryDevice, c.tryDevice) << c.what;
+    EXPECT_EQ(pick.reason.empty(), c.tryDevice) << c.what << ": a reason exactly when no device is tried";
+  }
+}
+
+TEST(AudioOutputPick, probeReadsTheDriverTheSoundServerSocketsAndPlaybackNodes) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("kestrune-audio-probe-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  const std::filesystem::path snd = root / "snd";
+  const std::filesystem::path runtime = root / "run";
+  std::filesystem::create_directories(snd);
+  std::filesystem::create_directories(runtime / "pulse");
+  std::map<std::string, std::string> vars;
+  auto env = [&vars](const char* name) -> const char* {
+    const auto it = vars.find(name);
+    return it == vars.end() ? nullptr : it->second.c_str();
+  };
+  auto touch = [](const std::filesystem::path& p) { std::ofstream(p).put('x'); };
+
+  AudioEnvironment found = probeAudioEnvironment(env, snd);
+  EXPECT_TRUE(found.driverOverride.empty());
+  EXPECT_FALSE(found.soundServer);
+  EXPECT_FALSE(found.playbackDevice);
+
+  touch(snd / "controlC0");
+  touch(snd / "pcmC0D0c");  // a microphone only
+  EXPECT_FALSE(probeAudioEnvironment(env, snd).playbackDevice);
+  touch(snd / "pcmC0D0p");
+  EXPECT_TRUE(probeAudioEnvironment(env, snd).playbackDevice);
+  EXPECT_FALSE(probeAudioEnvironment(env, root / "missing").playbackDevice) << "no device directory at all";
+
+  vars["XDG_RUNTIME_DIR"] = runtime.string();
+  EXPECT_FALSE(probeAudioEnvironment(env, snd).soundServer) << "a runtime directory without a socket";
+  touch(runtime / "pulse" / "native");
+  EXPECT_TRUE(probeAudioEnvironment(env, snd).soundServer);
+  std::filesystem::remove(runtime / "pulse" / "native");
+  touch(runtime / "pipewire-0");
+  EXPECT_TRUE(probeAudioEnvironment(env, snd).soundServer);
+  vars.erase("XDG_RUNTIME_DIR");
+  vars["PULSE_SERVER"] = "unix:/elsewhere";
+  EXPECT_TRUE(probeAudioEnvironment(env, snd).soundServer);
+
+  vars["SDL_AUDIODRIVER"] = "dummy";
+  EXPECT_EQ(probeAudioEnvironment(env, snd).driverOverride, "dummy");
+  std::filesystem::remove_all(root);
+}
+
+TEST(AudioSystem, aWindowWithoutSoundGetsTheNullBackendAndOneLineSayingSo) {
+  World world;
+  log::Capture capture;
+  std::string reason;
+  auto system = AudioSystem::create(world, false, AudioEnvironment{}, &reason);
+  ASSERT_NE(system, nullptr);
+  EXPECT_TRUE(system->backend().isNull());
+  EXPECT_EQ(reason, "no sound server and no sound card, sound is off");
+  EXPECT_EQ(capture.count("sound is off"), 1u);
+
+  log::Capture quiet;
+  auto headless = AudioSystem::create(world, true, AudioEnvironment{}, &reason);
+  EXPECT_TRUE(headless->backend().isNull());
+  EXPECT_EQ(quiet.lines().size(), 0u) << "headless asked for no sound: nothing to report";
 }
 
 }  // namespace

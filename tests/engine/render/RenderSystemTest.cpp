@@ -10,6 +10,9 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/UiMask.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -186,6 +189,84 @@ TEST_F(RenderSystemTest, uiIsDrawnInHierarchyOrderWithGroupOpacityFillAndText) {
   EXPECT_EQ(t->rect, quad->rect);
   EXPECT_EQ(t->horizontal, TextAlign::start);
   EXPECT_FLOAT_EQ(t->color.a, 0.5f);
+}
+
+// An element whose rectangle runs from min to min + size (canvas units, bottom-left origin).
+Entity& uiBox(Entity& parent, const char* name, glm::vec2 min, glm::vec2 size) {
+  Entity& e = parent.createChild(name);
+  auto& rect = e.add<ui::RectLayout>();
+  rect.anchorMin = rect.anchorMax = {0, 0};
+  rect.pivot = {0, 0};
+  rect.sizeDelta = size;
+  rect.setAnchoredPosition(min - (parent.get<ui::RectLayout>() ? parent.get<ui::RectLayout>()->worldRect().min : glm::vec2(0)));
+  return e;
+}
+
+TEST_F(RenderSystemTest, aMaskCutsItsWholeSubtreeToItsRectangleAndNestedMasksIntersect) {
+  Entity& canvas = world.createEntity("canvas");
+  canvas.add<ui::Canvas>();
+  Entity& before = uiBox(canvas, "before", {0, 0}, {50, 50});
+  before.add<ui::Image>();
+  Entity& frameBox = uiBox(canvas, "frame", {100, 100}, {200, 200});
+  frameBox.add<ui::Image>();
+  frameBox.add<UiMask>();
+  Entity& map = uiBox(frameBox, "map", {50, 50}, {600, 600});  // spills past the frame on all sides
+  map.add<ui::Image>();
+  Entity& label = uiBox(map, "label", {150, 150}, {100, 40});
+  label.add<ui::Text>().text = "zone";
+  Entity& inner = uiBox(map, "inner", {250, 250}, {200, 200});  // a second mask over the corner
+  inner.add<UiMask>();
+  Entity& ring = uiBox(inner, "ring", {0, 0}, {700, 700});
+  ring.add<ui::Image>();
+  Entity& after = uiBox(canvas, "after", {400, 400}, {50, 50});
+  after.add<ui::Image>();
+
+  const DrawList& list = frame();
+  ASSERT_EQ(list.ui.size(), 6u);
+  auto clipOf = [&](size_t i) {
+    return std::visit([](const auto& item) { return item.clip; }, list.ui[i]);
+  };
+  EXPECT_FALSE(clipOf(0)) << "elements outside the mask are not cut";
+  EXPECT_EQ(clipOf(1), (Rect{100, 100, 200, 200})) << "the masked element itself";
+  EXPECT_EQ(clipOf(2), (Rect{100, 100, 200, 200})) << "the map under it";
+  ASSERT_TRUE(std::holds_alternative<UiText>(list.ui[3]));
+  EXPECT_EQ(clipOf(3), (Rect{100, 100, 200, 200})) << "text is cut too";
+  EXPECT_EQ(clipOf(4), (Rect{250, 250, 50, 50})) << "nested masks: the overlap of both";
+  EXPECT_FALSE(clipOf(5)) << "a sibling after the masked subtree is free again";
+
+  frameBox.get<UiMask>()->setEnabled(false);
+  const DrawList& unmasked = frame();
+  EXPECT_FALSE(std::visit([](const auto& item) { return item.clip; }, unmasked.ui[2])) << "a disabled mask cuts nothing";
+}
+
+TEST_F(RenderSystemTest, aHeldButtonIsDrawnWithItsPressedTintUntilThePointerLifts) {
+  Entity& canvas = world.createEntity("canvas");
+  canvas.add<ui::Canvas>();
+  Entity& e = uiBox(canvas, "button", {100, 100}, {200, 80});
+  e.add<ui::Image>().color = {1.0f, 0.5f, 0.2f, 1.0f};
+  ui::Button& button = e.add<ui::Button>();
+  button.pressedTint = {0.5f, 0.5f, 0.5f, 1.0f};
+  auto colour = [&] { return std::get<UiQuad>(system->lastDrawList().ui.at(0)).color; };
+
+  frame();
+  EXPECT_EQ(colour(), Color(1.0f, 0.5f, 0.2f, 1.0f));
+  world.input().pointerDown({150, 140});
+  frame();
+  ASSERT_TRUE(button.pressed);
+  EXPECT_EQ(colour(), Color(0.5f, 0.25f, 0.1f, 1.0f)) << "tint multiplies the image colour";
+  world.input().pointerMove({900, 600});
+  frame();
+  EXPECT_EQ(colour(), Color(0.5f, 0.25f, 0.1f, 1.0f)) << "still held after sliding off";
+  world.input().pointerUp({900, 600});
+  frame();
+  EXPECT_EQ(colour(), Color(1.0f, 0.5f, 0.2f, 1.0f)) << "back to its colour on release";
+
+  world.input().pointerDown({150, 140});
+  frame();
+  button.interactable = false;
+  button.setEnabled(false);  // a switched-off button shows no press
+  frame();
+  EXPECT_EQ(colour(), Color(1.0f, 0.5f, 0.2f, 1.0f));
 }
 
 TEST_F(RenderSystemTest, aWiderWindowCentresTheLayoutInsteadOfStretchingIt) {
