@@ -1,0 +1,100 @@
+#pragma once
+// Opens each screen of the front end in a world, as a player reaches it: the loader while it
+// loads, the menu with its robot browser, a message box over the menu, the rules panel, and the
+// match result dialog of a battle (a win or a placement). Used by the headless layout walk and by
+// the screenshots under Xvfb. Process-wide dialog flags are reset around each use.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/gameConfigs.h"
+#include "content/BattleScene.h"
+#include "content/LoaderScene.h"
+#include "content/MenuScene.h"
+#include "content/Scenes.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Canvas.h"
+#include "frontend/DialogFixture.h"
+#include "frontend/UIDialogBattleResult.h"
+#include "frontend/UIDialogMessage.h"
+#include "frontend/levelLoader.h"
+
+namespace kestrune::content::screens {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced };
+
+inline const char* nameOf(Screen s) {
+  switch (s) {
+    case Screen::loader: return "loader";
+    case Screen::menu: return "menu";
+    case Screen::messageBox: return "messageBox";
+    case Screen::rules: return "rules";
+    case Screen::resultWin: return "resultWin";
+    case Screen::resultPlaced: return "resultPlaced";
+  }
+  return "?";
+}
+
+inline const std::vector<Screen>& allScreens() {
+  static const std::vector<Screen> all{Screen::loader,     Screen::menu,      Screen::messageBox,
+                                       Screen::rules,      Screen::resultWin, Screen::resultPlaced};
+  return all;
+}
+
+// Steps `step` (one frame of kFrame game seconds) until the world shows the screen. `step` lets a
+// windowed run pump its events and draw. Returns false when the screen never came.
+inline bool openScreen(engine::World& world, Screen screen, const std::function<void()>& step) {
+  auto seconds = [&](float s) {
+    for (int i = 0; i < int(s / kFrame + 0.5f); ++i) step();
+  };
+  auto untilScene = [&](int index) {
+    for (int i = 0; i < 600 && world.activeSceneIndex() != index; ++i) step();
+    return world.activeSceneIndex() == index;
+  };
+  // A returning player: tutorial done, an id, rules seen; the first-run prompts are tested elsewhere.
+  world.prefs().setInt("tut", 1);
+  world.prefs().setInt("myid", 4711);
+  if (screen != Screen::rules) world.prefs().setInt("rulesAccepted", 1);
+  switch (screen) {
+    case Screen::loader:
+      registerScenes(world);
+      world.loadSceneNow(kLoaderSceneIndex);
+      // Half a second in the menu loads in the background: stop while the bar is on its way.
+      for (int i = 0; i < 120 && world.activeSceneIndex() == kLoaderSceneIndex; ++i) {
+        step();
+        const levelLoader* loader = levelLoader::ins.get();
+        if (loader && loader->progressbar->fillAmount > 0.0f && loader->progressbar->fillAmount < 1.0f) return true;
+      }
+      return false;
+    case Screen::menu:
+    case Screen::messageBox:
+    case Screen::rules:
+      registerScenes(world);
+      world.loadSceneNow(kLoaderSceneIndex);
+      if (!untilScene(kMenuSceneIndex)) return false;
+      seconds(1.0f);  // the loader's fade and the menu's first frames
+      if (screen == Screen::messageBox) {
+        UIDialogMessage::Show("Do you want to exit the game?", "Yes,No,Later", std::string("Exit"));
+        seconds(0.5f);
+        return UIDialogMessage::InShowing;
+      }
+      return true;
+    case Screen::resultWin:
+    case Screen::resultPlaced: {
+      registerBattleScene(world);
+      world.loadSceneNow(kBattleSceneIndex);
+      step();
+      auto* dialog = world.findObjectOfType<UIDialogBattleResult>(true);
+      if (!dialog) return false;
+      dialog->_Show(screen == Screen::resultWin);
+      seconds(2.0f);  // every element has popped in and the OK button is up
+      return dialog->uibutton && dialog->uibutton->activeInHierarchy();
+    }
+  }
+  return false;
+}
+
+}  // namespace kestrune::content::screens
