@@ -83,9 +83,10 @@ void buildProfileSlot(engine::Entity& canvas) {
     const float x = 10.0f + 165.0f * float(i / 3);
     const float y = -10.0f - 40.0f * float(i % 3);
     engine::Entity& cell = addRect(panel, std::string(names[i]) + "Row", {kTopLeft, kTopLeft, {x, y}, {155.0f, 36.0f}});
-    addLabel(cell, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {70.0f, 36.0f}}, 18.0f).align =
+    // The caption column is as wide as "Damage" at this size needs, the value takes the rest.
+    addLabel(cell, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {84.0f, 36.0f}}, 18.0f).align =
         ui::TextAlign::left;
-    addLabel(cell, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {85.0f, 36.0f}}, 18.0f).align =
+    addLabel(cell, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {71.0f, 36.0f}}, 18.0f).align =
         ui::TextAlign::right;
   }
 }

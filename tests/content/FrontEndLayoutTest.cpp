@@ -13,6 +13,7 @@
 #include "content/FrontEndScreens.h"
 #include "engine/render/NullRenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
@@ -91,6 +92,47 @@ class FrontEndLayout : public ::testing::TestWithParam<Window> {
         << screens::nameOf(screen);
   }
 
+  // Measured with the font the renderer draws with (canvas units at the reference scale): no word
+  // is broken across lines, and the lines the text wraps into fit the rectangle's height.
+  void expectTextFits(const ui::Text& text, const Element& e) {
+    static engine::TextRasterizer fonts;
+    if (!fonts.ready()) {
+      ADD_FAILURE() << "the fonts cannot be loaded: " << fonts.error();
+      return;
+    }
+    const int size = int(text.fontSize + 0.5f);
+    const float width = e.rect.size().x;
+    const float lineHeight = float(fonts.measure("Ag", size, text.bold).y);
+    int lines = 0;
+    std::istringstream paragraphs(text.text);
+    for (std::string paragraph; std::getline(paragraphs, paragraph);) {
+      if (!text.wrap) {
+        EXPECT_LE(float(fonts.measure(paragraph, size, text.bold).x), width + kTolerance)
+            << describe(e) << ": \"" << paragraph << "\" is wider than its rectangle";
+        ++lines;
+        continue;
+      }
+      // Greedy wrapping, as the rasteriser does it.
+      std::istringstream words(paragraph);
+      std::string line;
+      int paragraphLines = 1;
+      for (std::string word; words >> word;) {
+        EXPECT_LE(float(fonts.measure(word, size, text.bold).x), width + kTolerance)
+            << describe(e) << ": the word \"" << word << "\" is broken across lines";
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && float(fonts.measure(longer, size, text.bold).x) > width) {
+          ++paragraphLines;
+          line = word;
+        } else {
+          line = longer;
+        }
+      }
+      lines += paragraphLines;
+    }
+    EXPECT_LE(float(lines) * lineHeight, e.rect.size().y + kTolerance)
+        << describe(e) << ": \"" << text.text << "\" needs " << lines << " lines";
+  }
+
   // Walks every screen-space canvas; returns the names of the elements checked.
   std::vector<std::string> expectLaidOut() {
     std::vector<std::string> checked;
@@ -109,11 +151,7 @@ class FrontEndLayout : public ::testing::TestWithParam<Window> {
         EXPECT_TRUE(a.rect.min.x >= screen.min.x - kTolerance && a.rect.min.y >= screen.min.y - kTolerance &&
                     a.rect.max.x <= screen.max.x + kTolerance && a.rect.max.y <= screen.max.y + kTolerance)
             << canvas->entity().name() << ": " << describe(a) << " leaves the screen";
-        if (a.text) {
-          const auto* text = a.entity->get<ui::Text>();
-          EXPECT_LE(text->preferredHeight(a.rect.size().x), a.rect.size().y + kTolerance)
-              << describe(a) << ": \"" << text->text << "\" does not fit";
-        }
+        if (a.text) expectTextFits(*a.entity->get<ui::Text>(), a);
         for (size_t j = i + 1; j < elements.size(); ++j) {
           const Element& b = elements[j];
           if (isAncestor(*a.entity, *b.entity) || isAncestor(*b.entity, *a.entity)) continue;
