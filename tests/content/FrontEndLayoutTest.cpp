@@ -178,8 +178,8 @@ TEST_P(FrontEndLayout, TheScreenFitsTheWindowWithoutOverlaps) {
                       "moreGames", "storePage", "rulesButton"}},
       {Screen::messageBox, {"Title", "Message", "Exit", "play"}},
       {Screen::rules, {"title", "text", "close", "play"}},
-      {Screen::resultWin, {"textTitle", "caption", "value", "uibutton"}},
-      {Screen::resultPlaced, {"textTitle", "caption", "value", "uibutton"}},
+      {Screen::resultWin, {"textTitle", "caption", "value", "row0", "row4", "uibutton"}},
+      {Screen::resultPlaced, {"textTitle", "caption", "value", "row0", "row4", "uibutton"}},
   };
   for (const std::string& name : musts.at(GetParam().screen)) {
     EXPECT_NE(std::find(checked.begin(), checked.end(), name), checked.end()) << name << " was not walked";

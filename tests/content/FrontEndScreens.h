@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "battle/gameConfigs.h"
+#include "battle/healthScript.h"
+#include "battle/robotController.h"
 #include "content/BattleScene.h"
 #include "content/LoaderScene.h"
 #include "content/MenuScene.h"
@@ -88,9 +90,32 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
       world.loadSceneNow(kBattleSceneIndex);
       step();
       auto* dialog = world.findObjectOfType<UIDialogBattleResult>(true);
-      if (!dialog) return false;
-      dialog->_Show(screen == Screen::resultWin);
-      seconds(2.0f);  // every element has popped in and the OK button is up
+      if (!dialog || !gameConfigs::ins) return false;
+      // A match to its end: started, and once the player's robot is down (a placement) or every
+      // other robot is (a win), the dialog's own end check fills and shows it.
+      gameConfigs::ins->isStartingGame = true;
+      auto driven = [&](bool player) {
+        std::vector<healthScript*> found;
+        for (engine::Entity* robot : world.findAllWithTag("robot")) {
+          const auto* rc = robot->get<robotController>();
+          auto* health = robot->get<healthScript>();
+          if (rc && health && (rc->botstate == robotState::player) == player) found.push_back(health);
+        }
+        return found;
+      };
+      for (int i = 0; i < 600 && driven(true).empty(); ++i) step();
+      if (driven(true).empty()) return false;
+      // The end check (a repeating call, first 5 s in) is run at once: it sees the player's robot
+      // in the match, then, after the losers are gone, the match's end.
+      dialog->checkendgame();
+      const bool win = screen == Screen::resultWin;
+      for (int i = 0; i < 120 && !(dialog->uibutton && dialog->uibutton->activeSelf()); ++i) {
+        // A shield takes a hit whole, so the losers are hit until they go down.
+        for (healthScript* health : driven(!win)) health->takeBulletDamage(1e6f);
+        step();
+        dialog->checkendgame();
+      }
+      seconds(2.5f);  // every element has popped in
       return dialog->uibutton && dialog->uibutton->activeInHierarchy();
     }
   }

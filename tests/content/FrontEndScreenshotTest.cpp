@@ -53,8 +53,8 @@ const std::map<Screen, Musts>& musts() {
         {"play", "prevBot", "nextBot", "saveName", "ratingButton", "moreGames", "storePage", "rulesButton"}}},
       {Screen::messageBox, {"messageCanvas", {"Title", "Message"}, {"Exit"}}},
       {Screen::rules, {"rules", {"title", "text"}, {"close"}}},
-      {Screen::resultWin, {"dialogCanvas", {"textTitle", "value"}, {"uibutton"}}},
-      {Screen::resultPlaced, {"dialogCanvas", {"textTitle", "value"}, {"uibutton"}}},
+      {Screen::resultWin, {"dialogCanvas", {"textTitle", "value", "row0", "row4"}, {"uibutton"}}},
+      {Screen::resultPlaced, {"dialogCanvas", {"textTitle", "value", "row0", "row4"}, {"uibutton"}}},
   };
   return all;
 }
