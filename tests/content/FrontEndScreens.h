@@ -21,12 +21,13 @@
 #include "frontend/UIDialogBattleResult.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
+#include "frontend/tutBattleScript.h"
 
 namespace kestrune::content::screens {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced };
+enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced, tutorial };
 
 inline const char* nameOf(Screen s) {
   switch (s) {
@@ -36,6 +37,7 @@ inline const char* nameOf(Screen s) {
     case Screen::rules: return "rules";
     case Screen::resultWin: return "resultWin";
     case Screen::resultPlaced: return "resultPlaced";
+    case Screen::tutorial: return "tutorial";
   }
   return "?";
 }
@@ -45,6 +47,9 @@ inline const std::vector<Screen>& allScreens() {
                                        Screen::rules,      Screen::resultWin, Screen::resultPlaced};
   return all;
 }
+
+// The tutorial's first step, on a first start (its layout belongs to the battle's overlay).
+inline constexpr Screen kTutorialScreen = Screen::tutorial;
 
 // Steps `step` (one frame of kFrame game seconds) until the world shows the screen. `step` lets a
 // windowed run pump its events and draw. Returns false when the screen never came.
@@ -57,10 +62,22 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
     return world.activeSceneIndex() == index;
   };
   // A returning player: tutorial done, an id, rules seen; the first-run prompts are tested elsewhere.
-  world.prefs().setInt("tut", 1);
+  world.prefs().setInt("tut", screen == Screen::tutorial ? 0 : 1);
   world.prefs().setInt("myid", 4711);
   if (screen != Screen::rules) world.prefs().setInt("rulesAccepted", 1);
   switch (screen) {
+    case Screen::tutorial: {
+      // A first start's battle (the game's own scene set has the tutorial): its first step.
+      registerScenes(world);
+      world.loadSceneNow(kBattleSceneIndex);
+      tutBattleScript* tutorial = nullptr;
+      for (int i = 0; i < 300 && !(tutorial && tutorial->step() == 1); ++i) {
+        step();
+        tutorial = world.findObjectOfType<tutBattleScript>();
+      }
+      seconds(0.5f);
+      return tutorial && tutorial->step() == 1;
+    }
     case Screen::loader:
       registerScenes(world);
       world.loadSceneNow(kLoaderSceneIndex);

@@ -55,6 +55,7 @@ const std::map<Screen, Musts>& musts() {
       {Screen::rules, {"rules", {"title", "text"}, {"close"}}},
       {Screen::resultWin, {"dialogCanvas", {"textTitle", "value", "row0", "row4"}, {"uibutton"}}},
       {Screen::resultPlaced, {"dialogCanvas", {"textTitle", "value", "row0", "row4"}, {"uibutton"}}},
+      {Screen::tutorial, {"tutorial overlay", {"tuttext"}, {}}},
   };
   return all;
 }
@@ -247,6 +248,7 @@ std::vector<Shot> shots() {
   std::vector<Shot> all;
   for (glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(1024, 768)}) {
     for (Screen screen : screens::allScreens()) all.push_back({size, screen});
+    all.push_back({size, screens::kTutorialScreen});
   }
   return all;
 }
