@@ -103,7 +103,7 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
       return true;
     case Screen::resultWin:
     case Screen::resultPlaced: {
-      registerBattleScene(world);
+      registerScenes(world);  // the game's own scene set: OK leaves through the loader
       world.loadSceneNow(kBattleSceneIndex);
       step();
       auto* dialog = world.findObjectOfType<UIDialogBattleResult>(true);
