@@ -223,10 +223,10 @@ TEST_P(FrontEndScreenshot, TheScreenShowsItsTextsAndButtons) {
 }
 
 // The robot browser: the next button pressed with the pointer where it is drawn pages to the
-// next robot, and its stat texts are written and drawn.
+// next robot, and its stat texts are written and drawn. A button held down is drawn darker.
 class RobotBrowserScreenshot : public FrontEndScreenshot {};
 
-TEST_P(RobotBrowserScreenshot, PagesFromAPointerPressInTheWindow) {
+TEST_P(RobotBrowserScreenshot, PagesOnAPointerPressAndAHeldButtonShowsThePress) {
   open(Screen::menu);
   if (HasFatalFailure()) return;
   robotchanger* browser = world.findObjectOfType<robotchanger>();
@@ -242,6 +242,27 @@ TEST_P(RobotBrowserScreenshot, PagesFromAPointerPressInTheWindow) {
   const engine::Image image = shoot(shotName("robot-browser"));
   EXPECT_NE(world.findByName("botname")->get<ui::Text>()->text, first);
   expectScreen(image, Screen::menu);
+
+  // A finger held on PLAY shows at once: the button is drawn darker until it is let go.
+  Entity& play = *world.findByName("play");
+  const Region playPixels = pixelsOf(play);
+  const glm::vec2 onPlay{(playPixels.x0 + playPixels.x1) * 0.5f, (playPixels.y0 + playPixels.y1) * 0.5f};
+  world.input().pointerDown(engine::CanvasScaler{}.screenToLayout(onPlay, glm::vec2(GetParam().size)));
+  world.step(screens::kFrame);
+  const engine::Image held = shoot(shotName("button-pressed"));
+  const glm::vec4 tinted = kButtonColour * play.get<ui::Button>()->pressedTint;
+  const int area = (playPixels.x1 - playPixels.x0) * (playPixels.y1 - playPixels.y0);
+  auto count = [&](const engine::Image& picture, const glm::vec4& c) {
+    return countPixels(picture, playPixels,
+                       [&](const Color& p) { return engine::rendertest::near(p, Color(c.r, c.g, c.b), 0.03f); });
+  };
+  EXPECT_GT(count(held, tinted), area / 2) << "pressed colour";
+  EXPECT_LT(count(held, kButtonColour), area / 20) << "not the resting colour while held";
+  // Let go away from the button: no click, the resting colour is back.
+  world.input().pointerUp(engine::CanvasScaler{}.screenToLayout({5.0f, 5.0f}, glm::vec2(GetParam().size)));
+  const engine::Image released = shoot(shotName("button-released"));
+  EXPECT_GT(count(released, kButtonColour), area / 2);
+  EXPECT_FALSE(UIDialogMessage::isModalShow) << "released outside: the loader did not open for a battle";
 }
 
 std::vector<Shot> shots() {
