@@ -201,6 +201,10 @@ TEST_P(MenuAnchors, EdgeAnchoredElementsFollowTheScreensEdges) {
   const ui::Rect rate = world().findByName("ratingButton")->get<ui::RectLayout>()->worldRect();
   EXPECT_NEAR(screen.max.x - rate.max.x, 20.0f, 0.01f);
   EXPECT_NEAR(rate.min.y - screen.min.y, 30.0f, 0.01f);
+  // The browser's robot is shown without its battle bars and name over the menu.
+  for (const ui::Canvas* c : world().findObjectsOfType<ui::Canvas>()) {
+    EXPECT_FALSE(c->worldSpace) << c->entity().name() << " is shown in the menu";
+  }
   // The layout keeps the reference scaling: the screen is as high as the reference at most
   // by the blend of the two ratios, and a 16:9 window shows the reference exactly.
   const glm::vec2 size = screen.size();

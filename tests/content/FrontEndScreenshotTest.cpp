@@ -242,6 +242,13 @@ TEST_P(RobotBrowserScreenshot, PagesOnAPointerPressAndAHeldButtonShowsThePress) 
   const engine::Image image = shoot(shotName("robot-browser"));
   EXPECT_NE(world.findByName("botname")->get<ui::Text>()->text, first);
   expectScreen(image, Screen::menu);
+  // The robot itself is drawn between the paging buttons, over the menu camera's background.
+  const Region prev = pixelsOf(*world.findByName("prevBot"));
+  const Region between{prev.x1, prev.y0, r.x0, prev.y1};
+  const int robot = countPixels(image, between, [&](const Color& c) {
+    return distance(c, Color(0.1f, 0.1f, 0.12f)) > 0.3f;
+  });
+  EXPECT_GT(robot, (between.x1 - between.x0) * (between.y1 - between.y0) / 10) << "the browser's robot";
 
   // A finger held on PLAY shows at once: the button is drawn darker until it is let go.
   Entity& play = *world.findByName("play");
