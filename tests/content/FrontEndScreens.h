@@ -132,7 +132,10 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
         step();
         dialog->checkendgame();
       }
-      seconds(2.5f);  // every element has popped in
+      // The battle stands still (which also keeps these runs short) while the dialog's elements
+      // pop in on real time.
+      world.time().setTimeScale(0.0f);
+      seconds(2.5f);
       return dialog->uibutton && dialog->uibutton->activeInHierarchy();
     }
   }
