@@ -184,10 +184,8 @@ void addTutorial(engine::World& world) {
   if (Entity* stick = findBuilt(world, "joystickWeapon", true)) tut.rightjoy = stick->get<ui::Joystick>();
 
   Entity* player = robotCopy(world, root, data.playerRobot, data.playerAt);
-  if (player) {
-    tut.playerbot = *player;
-    start.playerbot = *player;
-  }
+  tut.playerbot = player;
+  start.playerbot = player;
 
   // Step 2: a marker over a capture point with a better robot on it, and the arrow at the move
   // control. Entries 0, 3 and 2 go again at step 3; entry 1 is the robot the player takes over.
@@ -202,7 +200,7 @@ void addTutorial(engine::World& world) {
   }
   point.setActive(false);
   if (offered) offered->setActive(false);
-  tut.step2 = {pointMarker, offered ? engine::Ref<Entity>(*offered) : engine::Ref<Entity>(), point, arrowleft};
+  tut.step2 = {pointMarker, offered, point, arrowleft};
 
   // Step 3: the enemy robot, its marker and the arrow at the aim control.
   Entity* enemy = robotCopy(world, root, data.enemyRobot, data.enemyAt);
@@ -210,9 +208,9 @@ void addTutorial(engine::World& world) {
   if (enemy) {
     if (robotController* rc = enemy->get<robotController>()) rc->health = data.enemyHealth;
     enemy->setActive(false);
-    tut.enemybot = *enemy;
   }
-  tut.step3 = {enemy ? engine::Ref<Entity>(*enemy) : engine::Ref<Entity>(), enemyMarker, arrowright};
+  tut.enemybot = enemy;
+  tut.step3 = {enemy, enemyMarker, arrowright};
 }
 
 }  // namespace kestrune::content

@@ -240,14 +240,26 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   moveStick.release();
   world.step(kFrame);
   EXPECT_TRUE(element("arrowleft").activeSelf());
-  // Step 2: the robot goes to the capture point (placed there: joystick movement is not built
-  // yet) and stays until it has taken over the robot standing on it.
+  // Step 2: the player steers the robot with the move stick onto the capture point, stops short of
+  // the robot standing on it, and waits there until it has taken it over.
   const std::vector<robotGetter*> points = world.findObjectsOfType<robotGetter>();
   ASSERT_EQ(points.size(), 1u);
   Entity* offered = points[0]->itembot.get();
   ASSERT_NE(offered, nullptr);
   const glm::vec3 point = points[0]->transform().position();
-  first->transform().setPosition(point + glm::vec3(2.2f, 0.5f, 0.0f));
+  const engine::Transform& camera = world.findWithTag("MainCamera")->transform();
+  const glm::vec3 ahead = glm::normalize(camera.forward() * glm::vec3(1, 0, 1));
+  const glm::vec3 right = glm::normalize(camera.right() * glm::vec3(1, 0, 1));
+  auto groundDistance = [&] { return glm::length((point - first->transform().position()) * glm::vec3(1, 0, 1)); };
+  const float startDistance = groundDistance();
+  float walked = 0;
+  for (; walked < 6.0f && groundDistance() > 2.6f; walked += kFrame) {
+    const glm::vec3 way = glm::normalize((point - first->transform().position()) * glm::vec3(1, 0, 1));
+    moveStick.press({glm::dot(way, right), glm::dot(way, ahead)});
+    world.step(kFrame);
+  }
+  moveStick.release();
+  ASSERT_LE(groundDistance(), 2.6f) << "walked from " << startDistance << " for " << walked << " s";
   for (float t = 0; t < 5.0f && first->activeSelf(); t += kFrame) world.step(kFrame);
   ASSERT_FALSE(first->activeSelf()) << "the old body is hidden once the robot is taken over";
   EXPECT_EQ(first->tag(), "itembot");

@@ -270,3 +270,36 @@ TEST_F(Tutorial, TheLastTapStoresTheTutorialAndStartsTheWayToTheMenuInTheSameFra
 
 }  // namespace
 }  // namespace kestrune::testing
+
+namespace kestrune::testing {
+namespace {
+
+// Partners that go away during the tutorial: nothing is dereferenced once gone.
+TEST_F(Tutorial, ALostFirstRobotDoesNotCountAsATakeOverAndAMissingLoaderStillStoresTheEnd) {
+  reachStep(2);
+  world.destroy(*playerbot);
+  frame();
+  frame();
+  EXPECT_EQ(script->step(), 2) << "a destroyed body has not taken over anything";
+
+  world.destroy(*loader);
+  frame();
+  ASSERT_FALSE(levelLoader::ins);
+  // On to the farewell by hand: a later body of the player and the enemy's end.
+  Entity& other = world.createEntity("other");
+  other.setTag("itembot");
+  tutBattleScript& tut = *script;
+  tut.playerbot = other;
+  frame();
+  ASSERT_EQ(script->step(), 3);
+  world.destroy(*enemybot);
+  frame();
+  frame();
+  ASSERT_EQ(script->step(), 4);
+  tapFrame();
+  EXPECT_EQ(world.prefs().getInt("tut"), 1);
+  EXPECT_EQ(script->step(), 5);
+}
+
+}  // namespace
+}  // namespace kestrune::testing
