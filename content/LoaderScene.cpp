@@ -20,11 +20,18 @@ constexpr glm::vec4 kBarColour{0.25f, 0.80f, 0.35f, 1.0f};
 constexpr glm::vec4 kBarBackColour{0.05f, 0.05f, 0.08f, 1.0f};
 constexpr glm::vec4 kIndicatorColour{0.95f, 0.70f, 0.20f, 1.0f};
 
+// A canvas on an existing root, fitting the screen as the other front-end canvases do.
+void makeCanvasFit(engine::Entity& root, int sortingOrder) {
+  ui::Canvas& canvas = root.add<ui::Canvas>();
+  canvas.sortingOrder = sortingOrder;
+  canvas.fitScreen = true;
+}
+
 // The dialog is its own canvas root, so the whole of it survives scene loads, and a second copy
 // made by a later load of scene 0 takes its canvas with it when it destroys itself.
 void buildLoaderDialog(engine::World& world) {
   engine::Entity& root = world.createEntity("levelLoader");
-  root.add<ui::Canvas>().sortingOrder = kLoaderCanvasOrder;
+  makeCanvasFit(root, kLoaderCanvasOrder);
   levelLoader& loader = addDialogParts<levelLoader>(root, kLoaderPanel);
   loader.dontdisable = true;  // its routines must run while it is hidden
   loader.donthideme = true;   // a load is never cancelled by the back key
@@ -39,7 +46,7 @@ void buildLoaderDialog(engine::World& world) {
 
 void buildWebClient(engine::World& world, const SceneSettings& settings) {
   engine::Entity& root = world.createEntity("mainnet");
-  root.add<ui::Canvas>().sortingOrder = kNetCanvasOrder;
+  makeCanvasFit(root, kNetCanvasOrder);
   // The indicators share the top-right corner: only one situation holds at a time.
   const Place corner{kTopRight, kTopRight, {-20.0f, -60.0f}, {180.0f, 36.0f}};
   auto indicator = [&](const char* name, const char* text) -> engine::Entity& {

@@ -8,6 +8,7 @@
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/InputField.h"
 #include "frontend/adsinit.h"
 #include "frontend/exitgame.h"
@@ -30,6 +31,9 @@ constexpr int kMenuCanvasOrder = 0;
 constexpr int kRulesCanvasOrder = 40;          // the rules panel lies over the menu
 constexpr double kFpsRefreshSeconds = 1.0;     // how often the frame-rate text is rewritten
 const glm::vec3 kBrowserPosition{0.0f, 0.0f, -20.0f};  // world units, away from the test grid
+const glm::vec3 kBrowserCameraOffset{0.0f, 6.5f, 21.0f};  // world units from the browser's robot
+const glm::vec3 kBrowserCameraEuler{13.0f, 180.0f, 0.0f};  // degrees: looking back at it, down a little
+constexpr float kBrowserCameraFieldOfView = 40.0f;       // degrees, vertical
 
 // Writes the frame rate into its text once a second.
 class fpsRefresh : public engine::Component {
@@ -83,9 +87,10 @@ void buildProfileSlot(engine::Entity& canvas) {
     const float x = 10.0f + 165.0f * float(i / 3);
     const float y = -10.0f - 40.0f * float(i % 3);
     engine::Entity& cell = addRect(panel, std::string(names[i]) + "Row", {kTopLeft, kTopLeft, {x, y}, {155.0f, 36.0f}});
-    addLabel(cell, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {70.0f, 36.0f}}, 18.0f).align =
+    // The caption column is as wide as "Damage" at this size needs, the value takes the rest.
+    addLabel(cell, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {84.0f, 36.0f}}, 18.0f).align =
         ui::TextAlign::left;
-    addLabel(cell, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {85.0f, 36.0f}}, 18.0f).align =
+    addLabel(cell, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {71.0f, 36.0f}}, 18.0f).align =
         ui::TextAlign::right;
   }
 }
@@ -128,6 +133,14 @@ void buildRobotBrowser(engine::World& world, engine::Entity& canvas) {
     value.align = ui::TextAlign::right;
     *ordered[i] = &value;
   }
+
+  // The browser's robot stands between the paging buttons: the menu's camera looks at it from
+  // in front and a little above.
+  engine::Entity& camera = world.createEntity("menuCamera");
+  camera.setTag("MainCamera");
+  camera.transform().setPosition(kBrowserPosition + kBrowserCameraOffset);
+  camera.transform().setEulerAngles(kBrowserCameraEuler);
+  camera.add<engine::Camera>().fieldOfView = kBrowserCameraFieldOfView;
 
   engine::Entity& browserObject = world.createEntity("robotchanger");
   browserObject.transform().setPosition(kBrowserPosition);

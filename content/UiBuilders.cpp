@@ -63,7 +63,9 @@ class ButtonRowLayout : public engine::Component {
 
 engine::Entity& makeCanvas(engine::World& world, const std::string& name, int sortingOrder) {
   engine::Entity& root = world.createEntity(name);
-  root.add<ui::Canvas>().sortingOrder = sortingOrder;
+  ui::Canvas& canvas = root.add<ui::Canvas>();
+  canvas.sortingOrder = sortingOrder;
+  canvas.fitScreen = true;  // corner elements stay in their corners at 4:3
   return root;
 }
 

@@ -49,7 +49,8 @@ inline constexpr glm::vec4 kPanelColour{0.13f, 0.15f, 0.20f, 1.0f};
 inline constexpr glm::vec4 kButtonColour{0.20f, 0.45f, 0.85f, 1.0f};
 inline constexpr glm::vec4 kTextColour{1.0f, 1.0f, 1.0f, 1.0f};
 
-// A root entity with a canvas at the 1280 x 720 reference resolution; higher orders draw on top.
+// A root entity with a canvas at the 1280 x 720 reference resolution that fits the screen (its
+// anchors follow the screen's edges at any aspect); higher orders draw on top.
 engine::Entity& makeCanvas(engine::World& world, const std::string& name, int sortingOrder);
 
 // A rectangle placed by `place`, on an existing entity or on a new child.

@@ -29,6 +29,7 @@ void UIDialogBase::ShowProcess() {
 
   root.transform().setLocalPosition(glm::vec3(0.0f));
   root.setActive(true);
+  takePresses(true);
   if (SetModal) UIDialogMessage::isModalShow = true;
   if (auto* dimming = root.get<engine::ui::Image>()) dimming->color = {0.0f, 0.0f, 0.0f, 0.0f};
   if (Dialog) {
@@ -50,6 +51,7 @@ void UIDialogBase::_Hide() {
   }
   engine::Entity& root = entity();
   Tweens& tweens = Tweens::of(world());
+  takePresses(false);
   if (Dialog) {
     engine::Entity& panel = Dialog->entity();
     tweens.scale(panel, kAnimationSeconds, glm::vec3(1.0f), glm::vec3(1.3f)).setEasing(TweenEasing::easeOut);
@@ -58,6 +60,13 @@ void UIDialogBase::_Hide() {
   tweens.alpha(root, kAnimationSeconds, kHideDimmingFrom, 0.0f).setEasing(TweenEasing::easeOut);
   if (!dontdisable) tweens.enable(root, kDeactivateSeconds, false).setDelay(kDeactivateDelay);
   if (SetModal) UIDialogMessage::isModalShow = false;
+}
+
+void UIDialogBase::takePresses(bool take) {
+  if (auto* dimming = get<engine::ui::Image>()) dimming->raycastTarget = take;
+  if (Dialog) {
+    if (auto* group = Dialog->entity().get<engine::ui::CanvasGroup>()) group->blocksRaycasts = take;
+  }
 }
 
 void UIDialogBase::update() {

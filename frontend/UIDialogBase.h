@@ -32,6 +32,11 @@ class UIDialogBase : public engine::Component {
   // Frame number in which the back key last closed a dialog (-1: never). One press does one
   // thing: the exit prompt does not also open in the frame a dialog was closed by it.
   static int64_t backKeyUsedFrame;
+
+ private:
+  // A shown dialog's dimming layer and panel take the pointer's presses away from what lies
+  // behind; a hidden one, faded out but still active (dontdisable, or during the fade), must not.
+  void takePresses(bool take);
 };
 
 }  // namespace kestrune

@@ -4,6 +4,7 @@
 #include "battle/robotController.h"
 #include "engine/core/World.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/ui/Canvas.h"
 #include "frontend/robotInfoScript.h"
 
 namespace kestrune {
@@ -16,6 +17,7 @@ void robotchanger::onFirstFrame() {
     if (!allbots[i]) continue;
     engine::Entity& copy = world().spawn(*allbots[i], transform().position(), transform().rotation());
     copy.transform().setLocalScale(copy.transform().localScale() * botScale);
+    hideBattleBars(copy);
     copy.setActive(false);
     copy.setParent(&entity(), true);
     madebots[i] = &copy;
@@ -49,6 +51,14 @@ void robotchanger::showCurrent() {
     if (const robotController* rc = copy->get<robotController>()) botIS->setBotInfo(*rc);
   }
   makeBodyKinematic(*copy);
+}
+
+void robotchanger::hideBattleBars(engine::Entity& copy) {
+  if (const auto* canvas = copy.get<engine::ui::Canvas>(); canvas && canvas->worldSpace) {
+    copy.setActive(false);
+    return;
+  }
+  for (engine::Entity* child : copy.children()) hideBattleBars(*child);
 }
 
 void robotchanger::makeBodyKinematic(engine::Entity& copy) {

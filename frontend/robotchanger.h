@@ -28,6 +28,8 @@ class robotchanger : public engine::Component {
   void showCurrent();
   // The display copy stands still instead of falling.
   static void makeBodyKinematic(engine::Entity& copy);
+  // A display copy shows the robot alone: its battle bars and name (world-space canvases) stay off.
+  static void hideBattleBars(engine::Entity& copy);
 
   std::vector<const engine::Template*> allbots;
   std::vector<engine::Ref<engine::Entity>> madebots;

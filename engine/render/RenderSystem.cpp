@@ -82,6 +82,7 @@ void RenderSystem::collectUi(DrawList& list) {
       for (UiItem& item : worldItems_) list.worldUi.push_back({std::move(item), model, {0, canvas->sortingOrder}});
       continue;
     }
+    canvas->setScreen(screen, device_->canvasScaler.match);  // its root elements follow the screen's edges
     // The canvas's own reference may differ from the device's; convert through pixels.
     CanvasScaler scaler = device_->canvasScaler;
     scaler.referenceResolution = canvas->referenceResolution;

@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 
 namespace engine::ui {
 
@@ -9,6 +10,20 @@ void Button::click() {
   // A listener may add or remove listeners, or destroy this button; run a snapshot.
   const auto listeners = listeners_;
   for (const auto& listener : listeners) listener();
+}
+
+void Button::setPressed(bool down) {
+  pressed = down;
+  Image* image = get<Image>();
+  if (down && !tinted_ && image) {
+    releasedColour_ = image->color;
+    image->color *= pressedTint;
+    tintedColour_ = image->color;
+    tinted_ = true;
+  } else if (!down && tinted_) {
+    if (image && image->color == tintedColour_) image->color = releasedColour_;
+    tinted_ = false;
+  }
 }
 
 void Button::onFrame() { EventSystem::of(world()).update(); }

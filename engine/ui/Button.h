@@ -13,9 +13,14 @@ namespace engine::ui {
 class Button : public Component {
  public:
   bool interactable = true;
-  bool pressed = false;  // the pointer went down on it and is still down (for visible feedback)
+  bool pressed = false;  // the pointer went down on it and is still down (set through setPressed)
   // Multiplies the colour of the button's Image while pressed, so a touch shows at once.
   glm::vec4 pressedTint{0.78f, 0.78f, 0.78f, 1.0f};
+
+  // Sets pressed and shows it through the Image on this entity: its colour is multiplied by
+  // pressedTint from the press to the release. A colour that game code set while the button was
+  // held is kept on release rather than overwritten with the one from before the press.
+  void setPressed(bool down);
 
   void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
   void removeAllListeners() { listeners_.clear(); }
@@ -25,10 +30,13 @@ class Button : public Component {
 
   // Runs the UI event path (see EventSystem) before other components' onFrame where it can.
   void onFrame() override;
-  void onDisable() override { pressed = false; }
+  void onDisable() override { setPressed(false); }
 
  private:
   std::vector<std::function<void()>> listeners_;
+  bool tinted_ = false;
+  glm::vec4 releasedColour_{1.0f};  // the Image's colour before the press
+  glm::vec4 tintedColour_{1.0f};    // what the press set it to
 };
 
 }  // namespace engine::ui

@@ -56,6 +56,14 @@ T* liveOn(const Entity& entity) {
   return component && component->receivesCallbacks() ? component : nullptr;
 }
 
+// The pointer in the layout units of the canvas the entity is drawn on.
+glm::vec2 onCanvasOf(const Entity& entity, glm::vec2 pointer) {
+  for (const Entity* e = &entity; e; e = e->parent()) {
+    if (const Canvas* canvas = e->get<Canvas>()) return canvas->fromPointer(pointer);
+  }
+  return pointer;
+}
+
 bool handlesPress(const Entity& entity) {
   return liveOn<Button>(entity) || liveOn<Joystick>(entity) || liveOn<InputField>(entity);
 }
@@ -73,9 +81,11 @@ Graphic* EventSystem::raycast(glm::vec2 position) const {
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (auto canvas = canvases.rbegin(); canvas != canvases.rend(); ++canvas) {
     if (!raycastsReach((*canvas)->entity())) continue;  // a group on the canvas itself
+    // Each canvas is drawn at its own scale: test the point in that canvas's layout units.
+    const glm::vec2 local = (*canvas)->fromPointer(position);
     const auto& children = (*canvas)->entity().children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      if (Graphic* hit = raycastTree(**it, position)) return hit;
+      if (Graphic* hit = raycastTree(**it, local)) return hit;
     }
   }
   return nullptr;
@@ -125,11 +135,11 @@ void EventSystem::press(glm::vec2 position) {
   if (!interactable) return;
   if (Button* button = liveOn<Button>(*target)) {
     if (button->interactable) {
-      button->pressed = true;
+      button->setPressed(true);
       pressedButton_ = button;
     }
   } else if (Joystick* joystick = liveOn<Joystick>(*target)) {
-    joystick->pointerDown(position);
+    joystick->pointerDown(onCanvasOf(joystick->entity(), position));
     dragged_ = joystick;
   } else if (field) {
     field->focus();
@@ -139,7 +149,7 @@ void EventSystem::press(glm::vec2 position) {
 void EventSystem::release(glm::vec2 position) {
   held_ = false;
   if (Button* button = pressedButton_.get()) {
-    button->pressed = false;
+    button->setPressed(false);
     // Only a release over the same button, still taking input, is a click.
     if (pressTarget(position) == &button->entity() && groupsInteractable(button->entity())) button->click();
   }
@@ -152,7 +162,7 @@ void EventSystem::drag(glm::vec2 position) {
   // A drag keeps its joystick wherever the pointer goes, until it is released.
   Joystick* joystick = dragged_.get();
   if (joystick && joystick->receivesCallbacks()) {
-    joystick->pointerDrag(position);
+    joystick->pointerDrag(onCanvasOf(joystick->entity(), position));
   } else {
     dragged_.reset();  // it was disabled, which already let go of it
   }
@@ -160,7 +170,7 @@ void EventSystem::drag(glm::vec2 position) {
 
 void EventSystem::cancelPress() {
   held_ = false;
-  if (Button* button = pressedButton_.get()) button->pressed = false;
+  if (Button* button = pressedButton_.get()) button->setPressed(false);
   pressedButton_.reset();
   if (Joystick* joystick = dragged_.get()) joystick->pointerUp();
   dragged_.reset();

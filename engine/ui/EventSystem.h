@@ -40,7 +40,9 @@ class EventSystem : public System {
   void update();
   void beginFrame() override { update(); }
 
-  // The topmost graphic under a point (canvas units) that takes part in hit-testing, or null.
+  // The topmost graphic under a point that takes part in hit-testing, or null. The point is in
+  // Input's pointer units (layout units of a canvas at the default reference); each canvas tests
+  // it in its own units, at the scale it is drawn with in its window (Canvas::fromPointer).
   // Screen-space canvases only, higher sortingOrder first; within a canvas in reverse draw order.
   Graphic* raycast(glm::vec2 position) const;
   // The element that handles a press at the point: the nearest Button, InputField or Joystick on

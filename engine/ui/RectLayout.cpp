@@ -14,7 +14,7 @@ void RectLayout::setAnchoredPosition(glm::vec2 position) {
 Rect RectLayout::parentRect() const {
   for (Entity* parent = entity().parent(); parent; parent = parent->parent()) {
     if (const RectLayout* layout = parent->get<RectLayout>()) return layout->worldRect();
-    if (const Canvas* canvas = parent->get<Canvas>()) return {{0.0f, 0.0f}, canvas->referenceResolution};
+    if (const Canvas* canvas = parent->get<Canvas>()) return canvas->worldSpace ? Rect{{0.0f, 0.0f}, canvas->referenceResolution} : canvas->layoutRect();
   }
   return {{0.0f, 0.0f}, Canvas::kDefaultReference};
 }

@@ -39,7 +39,7 @@ class RectLayout : public Component {
   glm::vec2 size() const;
   void setSize(glm::vec2 size);  // sets sizeDelta so that size() == size
   // The rectangle in canvas coordinates, through every ancestor with a RectLayout (a root element
-  // spans the canvas's reference resolution).
+  // spans its canvas's Canvas::layoutRect).
   Rect worldRect() const;
   // The parent's rectangle; the canvas rectangle for a root element.
   Rect parentRect() const;

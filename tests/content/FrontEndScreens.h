@@ -1,0 +1,145 @@
+#pragma once
+// Opens each screen of the front end in a world, as a player reaches it: the loader while it
+// loads, the menu with its robot browser, a message box over the menu, the rules panel, and the
+// match result dialog of a battle (a win or a placement). Used by the headless layout walk and by
+// the screenshots under Xvfb. Process-wide dialog flags are reset around each use.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/gameConfigs.h"
+#include "battle/healthScript.h"
+#include "battle/robotController.h"
+#include "content/BattleScene.h"
+#include "content/LoaderScene.h"
+#include "content/MenuScene.h"
+#include "content/Scenes.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Canvas.h"
+#include "frontend/DialogFixture.h"
+#include "frontend/UIDialogBattleResult.h"
+#include "frontend/UIDialogMessage.h"
+#include "frontend/levelLoader.h"
+#include "frontend/tutBattleScript.h"
+
+namespace kestrune::content::screens {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced, tutorial };
+
+inline const char* nameOf(Screen s) {
+  switch (s) {
+    case Screen::loader: return "loader";
+    case Screen::menu: return "menu";
+    case Screen::messageBox: return "messageBox";
+    case Screen::rules: return "rules";
+    case Screen::resultWin: return "resultWin";
+    case Screen::resultPlaced: return "resultPlaced";
+    case Screen::tutorial: return "tutorial";
+  }
+  return "?";
+}
+
+inline const std::vector<Screen>& allScreens() {
+  static const std::vector<Screen> all{Screen::loader,     Screen::menu,      Screen::messageBox,
+                                       Screen::rules,      Screen::resultWin, Screen::resultPlaced};
+  return all;
+}
+
+// The tutorial's first step, on a first start (its layout belongs to the battle's overlay).
+inline constexpr Screen kTutorialScreen = Screen::tutorial;
+
+// Steps `step` (one frame of kFrame game seconds) until the world shows the screen. `step` lets a
+// windowed run pump its events and draw. Returns false when the screen never came.
+inline bool openScreen(engine::World& world, Screen screen, const std::function<void()>& step) {
+  auto seconds = [&](float s) {
+    for (int i = 0; i < int(s / kFrame + 0.5f); ++i) step();
+  };
+  auto untilScene = [&](int index) {
+    for (int i = 0; i < 600 && world.activeSceneIndex() != index; ++i) step();
+    return world.activeSceneIndex() == index;
+  };
+  // A returning player: tutorial done, an id, rules seen; the first-run prompts are tested elsewhere.
+  world.prefs().setInt("tut", screen == Screen::tutorial ? 0 : 1);
+  world.prefs().setInt("myid", 4711);
+  if (screen != Screen::rules) world.prefs().setInt("rulesAccepted", 1);
+  switch (screen) {
+    case Screen::tutorial: {
+      // A first start's battle (the game's own scene set has the tutorial): its first step.
+      registerScenes(world);
+      world.loadSceneNow(kBattleSceneIndex);
+      tutBattleScript* tutorial = nullptr;
+      for (int i = 0; i < 300 && !(tutorial && tutorial->step() == 1); ++i) {
+        step();
+        tutorial = world.findObjectOfType<tutBattleScript>();
+      }
+      seconds(0.5f);
+      return tutorial && tutorial->step() == 1;
+    }
+    case Screen::loader:
+      registerScenes(world);
+      world.loadSceneNow(kLoaderSceneIndex);
+      // Half a second in the menu loads in the background: stop while the bar is on its way.
+      for (int i = 0; i < 120 && world.activeSceneIndex() == kLoaderSceneIndex; ++i) {
+        step();
+        const levelLoader* loader = levelLoader::ins.get();
+        if (loader && loader->progressbar->fillAmount > 0.0f && loader->progressbar->fillAmount < 1.0f) return true;
+      }
+      return false;
+    case Screen::menu:
+    case Screen::messageBox:
+    case Screen::rules:
+      registerScenes(world);
+      world.loadSceneNow(kLoaderSceneIndex);
+      if (!untilScene(kMenuSceneIndex)) return false;
+      seconds(1.0f);  // the loader's fade and the menu's first frames
+      if (screen == Screen::messageBox) {
+        UIDialogMessage::Show("Do you want to exit the game?", "Yes,No,Later", std::string("Exit"));
+        seconds(0.5f);
+        return UIDialogMessage::InShowing;
+      }
+      return true;
+    case Screen::resultWin:
+    case Screen::resultPlaced: {
+      registerScenes(world);  // the game's own scene set: OK leaves through the loader
+      world.loadSceneNow(kBattleSceneIndex);
+      step();
+      auto* dialog = world.findObjectOfType<UIDialogBattleResult>(true);
+      if (!dialog || !gameConfigs::ins) return false;
+      // A match to its end: started, and once the player's robot is down (a placement) or every
+      // other robot is (a win), the dialog's own end check fills and shows it.
+      gameConfigs::ins->isStartingGame = true;
+      auto driven = [&](bool player) {
+        std::vector<healthScript*> found;
+        for (engine::Entity* robot : world.findAllWithTag("robot")) {
+          const auto* rc = robot->get<robotController>();
+          auto* health = robot->get<healthScript>();
+          if (rc && health && (rc->botstate == robotState::player) == player) found.push_back(health);
+        }
+        return found;
+      };
+      for (int i = 0; i < 600 && driven(true).empty(); ++i) step();
+      if (driven(true).empty()) return false;
+      // The end check (a repeating call, first 5 s in) is run at once: it sees the player's robot
+      // in the match, then, after the losers are gone, the match's end.
+      dialog->checkendgame();
+      const bool win = screen == Screen::resultWin;
+      for (int i = 0; i < 120 && !(dialog->uibutton && dialog->uibutton->activeSelf()); ++i) {
+        // A shield takes a hit whole, so the losers are hit until they go down.
+        for (healthScript* health : driven(!win)) health->takeBulletDamage(1e6f);
+        step();
+        dialog->checkendgame();
+      }
+      // The battle stands still (which also keeps these runs short) while the dialog's elements
+      // pop in on real time.
+      world.time().setTimeScale(0.0f);
+      seconds(2.5f);
+      return dialog->uibutton && dialog->uibutton->activeInHierarchy();
+    }
+  }
+  return false;
+}
+
+}  // namespace kestrune::content::screens
