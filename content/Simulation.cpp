@@ -57,9 +57,9 @@ MatchRecord playMatch(const SimulationOptions& options, int index) {
   BattleRunOptions run;
   run.seed = record.seed;
   run.frames = options.frameCap;
-  if (options.robots > 0) {
-    BattleSetup setup = battleSetup();
-    setup.computerRobots = options.robots - 1;
+  if (options.setup || options.robots > 0) {
+    BattleSetup setup = options.setup ? *options.setup : battleSetup();
+    if (options.robots > 0) setup.computerRobots = options.robots - 1;
     run.setup = setup;
   }
   engine::Ref<UIDialogBattleResult> dialog;

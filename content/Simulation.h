@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "content/BattleScene.h"
 
 namespace engine {
 class World;
@@ -19,6 +22,7 @@ struct SimulationOptions {
   uint64_t seed = 1;        // match i plays matchSeed(seed, i)
   int matches = 1;
   int robots = 0;           // driven robots including the player's; 0: the scene's own count
+  std::optional<BattleSetup> setup;  // none: the scene's own tuning (robots still applies)
   int frameCap = 90000;     // frames of 0.02 s after which an unfinished match is given up (30 min)
   int hashEvery = 250;      // frames between two state hashes
   bool autopilot = true;    // the player's robot is driven like a player would drive it

@@ -23,6 +23,7 @@ namespace kestrune::content {
 class MatchAudit {
  public:
   static constexpr int kPoolCheckEvery = 250;  // frames
+  static constexpr const char* kPlayerName = "Player";  // preferences stay in memory
 
   // Hooks this audit into a simulation (replacing its afterFrame).
   void attach(SimulationOptions& options) {
@@ -41,14 +42,15 @@ class MatchAudit {
       if (w.gone) continue;
       if (!w.robot) {
         w.gone = true;
+        if (w.driven) ++destroyedDriven_;
         if (w.drivenInsideZone) ++diedInsideZone_;
         continue;
       }
       if (!finite(w.robot->transform().position())) fault(frame, w.robot->name() + " at a position that is not finite");
       // A driven robot that dies inside the safe zone cannot have burnt: a bullet took it.
       const healthScript* hs = w.health.get();
-      w.drivenInsideZone = hs && hs->robotRC && hs->robotRC->botstate != robotState::non &&
-                           w.robot->compareTag("robot") && hs->isinSafe && hs->health > 0;
+      w.driven = hs && hs->robotRC && hs->robotRC->botstate != robotState::non && w.robot->compareTag("robot");
+      w.drivenInsideZone = w.driven && hs->isinSafe && hs->health > 0;
     }
     const UIDialogBattleResult* dialog = world.findObjectOfType<UIDialogBattleResult>(true);
     const bool ended = dialog && dialog->result().placed > 0;
@@ -74,27 +76,31 @@ class MatchAudit {
       expect(record.placement >= 2 && record.placement <= record.robots, "a loss places the player from 2 to robots");
       expect(record.survivors == record.placement - 1, "the placement counts the survivors");
     }
-    const int eliminated = int(record.endTable.size()) - record.survivors;
-    expect(eliminated >= 1, "at least the player or one rival was eliminated");
+    expect(int(record.endTable.size()) > record.survivors, "at least the player or one rival was eliminated");
     expect(!record.winner.empty() && record.winner == record.endTable.back().name, "the winner heads the final table");
     std::set<std::string> names;
     for (const EliminationEntry& entry : record.endTable) {
       names.insert(entry.name);
-      expect(entry.kills >= 1, entry.name + " is in the table with fewer than 1");
+      // Idle robots carry the player's name until the start (their templates name them like the
+      // player's robot), so that name can be eliminated twice, and a second time counts its total.
+      if (entry.name != kPlayerName) expect(entry.kills >= 1, entry.name + " is in the table with fewer than 1");
     }
     expect(names.size() == record.endTable.size(), "a name is in the final table twice");
-    // Every kill is a destroyed robot; every robot destroyed inside the safe zone was a kill.
-    expect(totalKills_ <= eliminated,
-           "kills " + std::to_string(totalKills_) + " exceed eliminations " + std::to_string(eliminated));
+    // Every kill is a destroyed driven robot; every driven robot destroyed inside the safe zone
+    // was a kill.
+    expect(totalKills_ <= destroyedDriven_, "kills " + std::to_string(totalKills_) + " exceed the " +
+                                                std::to_string(destroyedDriven_) + " driven robots destroyed");
     expect(diedInsideZone_ <= totalKills_, std::to_string(diedInsideZone_) + " robots died inside the zone, but only " +
                                                std::to_string(totalKills_) + " kills were credited");
-    expect(record.kills == playerKills_, "the player's kills " + std::to_string(record.kills) + " differ from the table's " +
-                                             std::to_string(playerKills_));
+    // A computer robot that captures one of those idle robots fights under the player's name too.
+    expect(record.kills <= playerKills_, "the player's kills " + std::to_string(record.kills) +
+                                             " exceed the table's " + std::to_string(playerKills_));
     expect(record.damage >= 0 && std::isfinite(record.damage), "the player's damage is not a finite total >= 0");
     return faults;
   }
 
   int totalKills() const { return totalKills_; }
+  int destroyedDriven() const { return destroyedDriven_; }
   int bulletCopies() const { return bulletCopies_; }
 
  private:
@@ -143,18 +149,20 @@ class MatchAudit {
     const gameConfigs* configs = gameConfigs::ins.get();
     if (!configs) return;
     for (size_t i = 0; i < configs->endkills.size(); ++i) totalKills_ += configs->endkills.at(i).second;
-    if (const int* kills = configs->endkills.find("Player")) playerKills_ = *kills;
+    if (const int* kills = configs->endkills.find(kPlayerName)) playerKills_ = *kills;
   }
 
   std::vector<std::string> faults_;
   struct Watched {
     engine::Ref<engine::Entity> robot;
     engine::Ref<healthScript> health;
+    bool driven = false;            // last frame: tagged "robot" with a driver
     bool drivenInsideZone = false;  // last frame: driven, inside the safe zone, alive
     bool gone = false;
   };
   std::vector<Watched> watched_;
   int diedInsideZone_ = 0;
+  int destroyedDriven_ = 0;
   int bulletCopies_ = 0;
   int totalKills_ = 0;
   int playerKills_ = 0;

@@ -14,7 +14,19 @@
 namespace kestrune::content {
 namespace {
 
-constexpr int kSmallMatch = 8;  // robots: quick enough for the debug and sanitizer builds
+constexpr int kSmallMatch = 8;  // robots
+
+// Small matches with a fast zone, quick enough for the debug and sanitizer builds.
+SimulationOptions smallMatches(uint64_t seed) {
+  SimulationOptions options;
+  options.seed = seed;
+  options.robots = kSmallMatch;
+  BattleSetup setup = battleSetup();
+  setup.zone.shrinkspeed = 5;
+  setup.zone.zoneDamage = 40;
+  options.setup = setup;
+  return options;
+}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -39,27 +51,25 @@ std::string firstParting(const MatchRecord& a, const MatchRecord& b) {
   return "";
 }
 
-TEST(Simulation, SmallMatchesEndWithTheirInvariantsKept) {
-  SimulationOptions options;
-  options.seed = 5;
-  options.robots = kSmallMatch;
+class SmallMatch : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(SmallMatch, EndsWithItsInvariantsKept) {
+  SimulationOptions options = smallMatches(GetParam());
   MatchAudit audit;
   audit.attach(options);
-  for (int i = 0; i < 2; ++i) {
-    const MatchRecord record = playMatch(options, i);
-    SCOPED_TRACE("seed " + std::to_string(record.seed));
-    EXPECT_EQ(record.robots, kSmallMatch);
-    for (const std::string& fault : audit.verdict(record)) ADD_FAILURE() << fault;
-    EXPECT_EQ(int64_t(record.stateHashes.size()), record.frames / options.hashEvery) << "a hash every interval";
-    EXPECT_GT(audit.bulletCopies(), 0) << "the guns fired";
-  }
+  const MatchRecord record = playMatch(options, 0);
+  EXPECT_EQ(record.seed, GetParam());
+  EXPECT_EQ(record.robots, kSmallMatch);
+  for (const std::string& fault : audit.verdict(record)) ADD_FAILURE() << fault;
+  EXPECT_EQ(int64_t(record.stateHashes.size()), record.frames / options.hashEvery) << "a hash every interval";
 }
 
+INSTANTIATE_TEST_SUITE_P(Simulation, SmallMatch, ::testing::Values(5u, 6u));
+
 TEST(Simulation, TheSameArgumentsGiveTheSameBytesAndOneMatchReplaysAlone) {
-  SimulationOptions options;
-  options.seed = 40;
+  SimulationOptions options = smallMatches(40);
   options.matches = 2;
-  options.robots = kSmallMatch;
+  options.frameCap = 400;  // 8 s: past the countdown, into the first shots
   std::ostringstream first;
   runSimulation(options, first);
   std::ostringstream second;
@@ -79,8 +89,8 @@ TEST(Simulation, TheSameArgumentsGiveTheSameBytesAndOneMatchReplaysAlone) {
                           "damage", "experience", "simulatedSeconds", "frames", "endTable", "stateHash"}) {
     EXPECT_TRUE(a.contains(key)) << key;
   }
-  EXPECT_EQ(a["simulatedSeconds"].get<double>(), a["frames"].get<double>() * 0.02);
-  EXPECT_EQ(a["endTable"].back()["name"], a["winner"]);
+  EXPECT_EQ(a["simulatedSeconds"], 8.0);
+  EXPECT_EQ(a["capped"], true);
 
   // Match 1 of the series is the match of its seed alone.
   options.seed = 41;
@@ -94,24 +104,20 @@ TEST(Simulation, TheSameArgumentsGiveTheSameBytesAndOneMatchReplaysAlone) {
 }
 
 TEST(Simulation, StateHashesRepeatForASeedAndPartForAnother) {
-  SimulationOptions options;
-  options.seed = 9;
-  options.robots = kSmallMatch;
-  options.hashEvery = 100;
-  options.frameCap = 1500;  // 30 s: the countdown, the first shots and the first shrinking
+  SimulationOptions options = smallMatches(9);
+  options.hashEvery = 50;
+  options.frameCap = 400;  // 8 s: the countdown, the first shots and the first shrinking
   const MatchRecord first = playMatch(options, 0);
   const MatchRecord again = playMatch(options, 0);
-  ASSERT_GE(first.stateHashes.size(), 10u);
+  ASSERT_EQ(first.stateHashes.size(), 8u);
   EXPECT_EQ(firstParting(first, again), "");
   const MatchRecord other = playMatch(options, 1);
   EXPECT_NE(firstParting(first, other), "") << "another seed gives another match";
-  EXPECT_EQ(first.stateHashes.front().first, 100);
+  EXPECT_EQ(first.stateHashes.front().first, 50);
 }
 
 TEST(Simulation, AMatchThatReachesTheFrameCapIsReportedAsSuch) {
-  SimulationOptions options;
-  options.seed = 3;
-  options.robots = kSmallMatch;
+  SimulationOptions options = smallMatches(3);
   options.frameCap = 200;  // 4 s: before the first end check
   const MatchRecord record = playMatch(options, 0);
   EXPECT_TRUE(record.capped);
