@@ -57,7 +57,7 @@ inline constexpr std::string_view kUsage =
     "                    (the player is \"Player\"), so the same arguments print the same bytes.\n"
     "                    With --frames N a match is given up after N frames (default 90000, i.e.\n"
     "                    30 minutes) and reported with \"capped\": true. A progress bar goes to\n"
-    "                    stderr when it is a terminal.\n"
+    "                    stderr when it is a terminal (the diagnostic log is quiet then).\n"
     "  --robots N        with --simulate: robots per match including the player's, 2 to 100\n"
     "                    (default: the scene's 30)\n"
     "  --hash-every N    with --simulate: print the state hash every N frames on stderr\n";

@@ -17,6 +17,7 @@
 #include "content/Simulation.h"
 #include "content/StateHash.h"
 #include "engine/core/World.h"
+#include "engine/util/Log.h"
 #include "engine/util/Random.h"
 #include "content/WindowRun.h"
 #include "online/BuiltInServer.h"
@@ -47,7 +48,9 @@ int simulate(const kestrune::app::Options& options, uint64_t seed) {
   if (options.robots) sim.robots = *options.robots;
   if (options.framesGiven) sim.frameCap = options.frames;
   if (options.hashEvery > 0) sim.hashEvery = options.hashEvery;
-  const bool bar = isatty(STDERR_FILENO) == 1;
+  const bool bar = isatty(STDERR_FILENO) == 1 && options.hashEvery == 0;
+  // Diagnostic lines (one per match, e.g. the unsent match report) would break the bar's line.
+  if (bar) engine::log::toStderr(false);
   if (options.hashEvery > 0) {
     // Lines of their own on stderr; the bar stays off so that they are not drawn over.
     sim.afterFrame = [every = options.hashEvery](engine::World& world, int frame) {
@@ -56,7 +59,7 @@ int simulate(const kestrune::app::Options& options, uint64_t seed) {
                    frame, static_cast<unsigned long long>(kestrune::content::stateHash(world)));
     };
   }
-  kestrune::content::runSimulation(sim, std::cout, bar && options.hashEvery == 0 ? drawProgress : nullptr);
+  kestrune::content::runSimulation(sim, std::cout, bar ? drawProgress : nullptr);
   return std::cout.good() ? 0 : 1;
 }
 
