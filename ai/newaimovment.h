@@ -1,10 +1,87 @@
 #pragma once
-// Movement of a computer robot. Only its enabled flag exists so far: the robot model switches it
-// on and off, and the bot behaviour comes later.
+// Movement of a computer robot. Every 10 s, and whenever it has arrived, it picks a goal: a
+// supply item in sight (5 %), a random point near the safe zone (40 %) or a random point near a
+// robot in sight (55 %), falling back to the safe zone when nothing is in sight. It walks there
+// in a straight line with the player's walking steps (turn, root motion) at 80 % speed. A bot
+// that makes no headway for 2 s (a wall or a prop in the way) decides again.
+#include <glm/glm.hpp>
+
+#include "engine/anim/AnimationController.h"
+#include "engine/anim/RootMotionHandler.h"
 #include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/RigidBody.h"
 
 namespace kestrune {
 
-class newaimovment : public engine::Component {};
+class robotController;
+
+class newaimovment : public engine::Component, public engine::RootMotionHandler {
+ public:
+  static constexpr uint32_t kScanMask = 37120;   // layers 8, 12 and 15: robots, items, safe zone
+  static constexpr float kArrivalDistance = 2;   // world units, strictly less counts as arrived
+  static constexpr float kWalkFactor = 0.8f;     // of moveSpeed, the walk animation's target
+  static constexpr float kArenaMin = 5;          // world units, safe positions are kept in here
+  static constexpr float kArenaMax = 195;
+  static constexpr float kStuckDistance = 0.5f;  // world units of headway ...
+  static constexpr int kStuckChecks = 2;         // ... over this many arrival checks (1 s each)
+
+  newaimovment();
+
+  engine::Ref<robotController> myRC;
+  engine::Ref<engine::Entity> safezone;    // the object tagged "safezone"
+  engine::Ref<engine::RigidBody> myrb;
+  bool isStartedOnce = false;              // the repeating calls are running
+  float seeRadius;                         // world units, radius of the scan
+  glm::vec3 destenation{0.0f};             // zero: none
+  glm::vec3 enemybot{0.0f};                // a robot seen by the last scan; zero: none
+  glm::vec3 healthpos{0.0f};               // a supply item seen by the last scan; zero: none
+  bool IsInZone = false;                   // the safe zone's volume was in sight at the last scan
+  engine::Ref<engine::Entity> m_Cam;       // unused by the bot
+  glm::vec3 m_CamForward{0.0f};            // unused by the bot
+  glm::vec3 m_Move{0.0f};                  // destination minus position at the last step
+  engine::Ref<engine::RigidBody> m_Rigidbody;
+  engine::Ref<engine::AnimationController> m_Animator;
+  float m_TurnAmount = 0;                  // radians, positive to the right
+  float m_ForwardAmount = 0;               // length-limited move along the facing
+  glm::vec3 m_GroundNormal{0.0f};          // never assigned: no ground projection
+
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
+  void onRootMotion() override;
+  void onDisable() override;
+
+  // Looks up the robot's parts and the safe zone. Before the first frame, and by the autopilot,
+  // which borrows the decisions of a robot whose own bot movement never ran.
+  void fetchPartners();
+
+  // One decision: a new destenation from one uniform draw.
+  void myupdate();
+  // The decision a given draw r in [0, 1] makes.
+  void decide(float r);
+  void checkReached();
+  void gotoNearHealth();
+  void gotoNearBot();
+  void findtriggers();
+  glm::vec3 findSafePos();
+
+  void Move(glm::vec3 move);
+  void ApplyExtraTurnRotation();
+  void UpdateAnimator(const glm::vec3& move);
+
+  // Decisions taken because the bot made no headway (a wall, a prop or another robot in the way).
+  int stuckDecisions() const { return stuckDecisions_; }
+
+ private:
+  // True when the robot moved less than kStuckDistance on the ground over the last checks.
+  bool madeNoHeadway();
+
+  glm::vec3 headwayFrom_{0.0f};  // position at the start of the headway window
+  int headwayChecks_ = 0;        // arrival checks since headwayFrom_ was taken
+  int stuckDecisions_ = 0;
+};
 
 }  // namespace kestrune

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/autopilot.h"
 #include "battle/gameConfigs.h"
 #include "battle/jumpingScript.h"
 #include "battle/robotController.h"
@@ -20,6 +21,8 @@ BattleSummary runBattle(const BattleRunOptions& options) {
     registerBattleScene(world);
   }
   world.loadSceneNow(kBattleSceneIndex);
+  // It follows whichever robot is the player's, so it lives on an object of its own.
+  if (options.autopilot) world.createEntity("autopilot").add<autopilot>();
   for (int frame = 1; frame <= options.frames; ++frame) {
     world.step(kFrameSeconds);
     if (frame == 1 && options.pressStart) {

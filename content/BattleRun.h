@@ -18,6 +18,7 @@ struct BattleRunOptions {
   uint64_t seed = 1;
   int frames = 3000;                 // frames of kFrameSeconds
   bool pressStart = true;            // press the start button at frame 1
+  bool autopilot = false;            // the player's robot (and each body it captures) is played through its joysticks
   std::filesystem::path prefsFile;   // empty: preferences in memory
   std::optional<BattleSetup> setup;  // none: the scene's own tuning (battle.json, arena.json)
   // Called after every frame (tests check invariants with it).

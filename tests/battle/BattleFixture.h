@@ -17,6 +17,7 @@
 #include "tests/battle/WeaponRecord.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "presentation/flowplayer.h"
 #include "presentation/groupcolor.h"
@@ -54,6 +55,11 @@ class BattleFixture : public ::testing::Test {
     cameraObject.setTag("MainCamera");
     camera = &cameraObject.add<flowplayer>();
     camera->offset = {-10.0f, 20.0f, -10.0f};
+
+    // The battle scene always has the move stick; without it the player's movement switches off.
+    engine::Entity& stickObject = world.createEntity("joystickMove");
+    stickObject.setTag("joystickMove");
+    moveStick = &stickObject.add<engine::ui::Joystick>();
 
     engine::Entity& hudObject = world.createEntity("hud");
     hudObject.setTag("uihelper");
@@ -96,6 +102,7 @@ class BattleFixture : public ::testing::Test {
   engine::Entity* playerRowObject = nullptr;
   engine::ui::Text* playerRow = nullptr;
   flowplayer* camera = nullptr;
+  engine::ui::Joystick* moveStick = nullptr;
   uihelperScript* hud = nullptr;
 };
 

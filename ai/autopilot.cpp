@@ -1,0 +1,135 @@
+#include "ai/autopilot.h"
+
+#include <cmath>
+
+#include "ai/newaimovment.h"
+#include "ai/playerMovment.h"
+#include "battle/gameConfigs.h"
+#include "combat/turretController.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/math/MathUtil.h"
+
+namespace kestrune {
+
+namespace {
+
+engine::ui::Joystick* stickTagged(engine::World& world, const char* tag) {
+  engine::Entity* holder = world.findWithTag(tag);
+  return holder ? holder->get<engine::ui::Joystick>() : nullptr;
+}
+
+}  // namespace
+
+void autopilot::onFirstFrame() {
+  moveStick = stickTagged(world(), "joystickMove");
+  aimStick = stickTagged(world(), "joystickWeapon");
+}
+
+void autopilot::onDisable() { releaseSticks(); }
+
+glm::vec3 autopilot::goal() const {
+  const newaimovment* bot = planner.get();
+  return bot ? bot->destenation : glm::vec3(0.0f);
+}
+
+glm::vec2 autopilot::stickFor(const engine::Entity* camera, const glm::vec3& worldMove) {
+  const glm::vec2 wanted(worldMove.x, worldMove.z);
+  if (engine::math::isZero(glm::vec3(wanted.x, 0.0f, wanted.y))) return glm::vec2(0.0f);
+  // playerMovment turns (h, v) into h x right + v x forward; undo that map on the ground.
+  const glm::vec3 right = playerMovment::stickToWorld(camera, 1, 0);
+  const glm::vec3 forward = playerMovment::stickToWorld(camera, 0, 1);
+  const float det = right.x * forward.z - forward.x * right.z;
+  glm::vec2 stick = std::abs(det) < 1e-4f
+                        ? wanted
+                        : glm::vec2(wanted.x * forward.z - forward.x * wanted.y, right.x * wanted.y - wanted.x * right.z) /
+                              det;
+  const float length = glm::length(stick);
+  if (length > 1.0f) stick /= length;
+  return stick;
+}
+
+void autopilot::follow(engine::Entity* playerRobot) {
+  if (robot.get() == playerRobot && (playerRobot == nullptr || planner)) return;
+  robot = playerRobot;
+  planner = playerRobot ? playerRobot->get<newaimovment>() : nullptr;
+  scheduled_ = false;
+  releaseSticks();
+  // The bot movement of a robot that has always been the player's never reached its first frame.
+  if (newaimovment* bot = planner.get()) bot->fetchPartners();
+}
+
+void autopilot::onFrame() {
+  gameConfigs* configs = gameConfigs::ins.get();
+  follow(configs ? configs->playerBot.get() : nullptr);
+  newaimovment* bot = planner.get();
+  if (bot == nullptr || !configs->isStartingGame) {
+    releaseSticks();
+    return;
+  }
+  // A robot that was a computer robot before keeps its own decision calls running.
+  if (!bot->isStartedOnce) {
+    const double now = world().time().time();
+    if (!scheduled_) {
+      scheduled_ = true;
+      nextDecision_ = now + kFirstDecision;
+      nextCheck_ = now + kFirstDecision;
+    }
+    if (now >= nextDecision_) {
+      nextDecision_ += kDecisionPeriod;
+      bot->myupdate();
+    }
+    if (now >= nextCheck_) {
+      nextCheck_ += kCheckPeriod;
+      bot->checkReached();
+    }
+  }
+  steer();
+  aim();
+}
+
+void autopilot::steer() {
+  engine::ui::Joystick* stick = moveStick.get();
+  if (stick == nullptr) return;
+  const glm::vec3 target = goal();
+  if (engine::math::isZero(target)) {
+    stick->release();
+    return;
+  }
+  glm::vec3 move = target - robot->transform().position();
+  move.y = 0.0f;
+  const playerMovment* driver = robot->get<playerMovment>();
+  const glm::vec2 value = stickFor(driver ? driver->m_Cam.get() : nullptr, move);
+  if (engine::math::isZero(glm::vec3(value, 0.0f))) {
+    stick->release();
+  } else {
+    stick->press(value);
+  }
+}
+
+void autopilot::aim() {
+  engine::ui::Joystick* stick = aimStick.get();
+  if (stick == nullptr) return;
+  const turretController* turret = robot->getInChildren<turretController>();
+  const engine::Entity* target = turret ? turret->enemy.get() : nullptr;
+  if (target == nullptr) {
+    stick->release();
+    return;
+  }
+  glm::vec3 toTarget = target->transform().position() - robot->transform().position();
+  toTarget.y = 0.0f;
+  // The aim stick is read in world axes; a full deflection points at the target.
+  if (engine::math::isZero(toTarget)) {
+    stick->release();
+    return;
+  }
+  toTarget = glm::normalize(toTarget);
+  stick->press({toTarget.x, toTarget.z});
+}
+
+void autopilot::releaseSticks() {
+  if (engine::ui::Joystick* stick = moveStick.get()) stick->release();
+  if (engine::ui::Joystick* stick = aimStick.get()) stick->release();
+}
+
+}  // namespace kestrune

@@ -1,0 +1,101 @@
+// The real battle scene with walking robots: a seeded match where the computer robots and the
+// autopilot's robot move about, stay finite and inside the arena.
+#include <cmath>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "ai/autopilot.h"
+#include "battle/gameConfigs.h"
+#include "battle/robotController.h"
+#include "combat/turretController.h"
+#include "content/BattleRun.h"
+#include "engine/core/World.h"
+#include "engine/ui/Joystick.h"
+
+namespace kestrune::content {
+namespace {
+
+BattleSetup smallMatch() {
+  BattleSetup setup = battleSetup();
+  setup.computerRobots = 7;
+  return setup;
+}
+
+struct Track {
+  engine::Ref<engine::Entity> robot;
+  glm::vec3 early{0.0f};
+  float travelled = 0;  // world units on the ground, added up frame by frame
+  glm::vec3 last{0.0f};
+};
+
+TEST(BattleWalk, RobotsAndTheAutopilotsRobotMoveAndStayInTheArena) {
+  BattleRunOptions run;
+  run.seed = 5;
+  run.frames = 900;  // 18 s
+  run.setup = smallMatch();
+  run.autopilot = true;
+  std::map<const engine::Entity*, Track> tracks;
+  const engine::Entity* player = nullptr;
+  std::string fault;
+  int aimedFrames = 0;
+  run.afterFrame = [&](engine::World& world, int frame) {
+    if (frame == 1) {
+      player = gameConfigs::ins ? gameConfigs::ins->playerBot.get() : nullptr;
+      for (engine::Entity* robot : world.findAllWithTag("robot")) {
+        tracks[robot] = {robot, robot->transform().position(), 0, robot->transform().position()};
+      }
+    }
+    for (auto& [key, track] : tracks) {
+      if (!track.robot) continue;
+      const glm::vec3 p = track.robot->transform().position();
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) fault = "a position is not finite";
+      if (p.x < 0 || p.x > 200 || p.z < 0 || p.z > 200) fault = "a robot left the arena";
+      track.travelled += glm::length(glm::vec2(p.x - track.last.x, p.z - track.last.z));
+      track.last = p;
+    }
+    // While the player's turret holds a target, the aim stick points at it.
+    if (player != nullptr && gameConfigs::ins && gameConfigs::ins->playerBot.get() == player) {
+      const turretController* turret = player->getInChildren<turretController>();
+      engine::Entity* holder = world.findWithTag("joystickWeapon");
+      const engine::ui::Joystick* aim = holder ? holder->get<engine::ui::Joystick>() : nullptr;
+      if (turret && turret->enemy && aim) {
+        ++aimedFrames;
+        if (!aim->pressed()) fault = "the aim stick is idle while the turret has a target";
+      }
+    }
+  };
+  runBattle(run);
+  EXPECT_TRUE(fault.empty()) << fault;
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(tracks.size(), 8u);
+  int movers = 0;
+  for (const auto& [key, track] : tracks) {
+    const glm::vec3 d = track.last - track.early;
+    if (glm::length(glm::vec2(d.x, d.z)) > 5.0f) ++movers;
+  }
+  EXPECT_GE(movers, 6) << "most robots got somewhere in 18 s";
+  EXPECT_GT(tracks[player].travelled, 10.0f) << "the autopilot walked the player's robot";
+  RecordProperty("aimedFrames", aimedFrames);
+}
+
+TEST(BattleWalk, WithoutTheAutopilotThePlayersRobotStands) {
+  BattleRunOptions run;
+  run.seed = 5;
+  run.frames = 300;
+  run.setup = smallMatch();
+  const engine::Entity* player = nullptr;
+  glm::vec3 first{0.0f}, last{0.0f};
+  run.afterFrame = [&](engine::World&, int frame) {
+    if (frame == 1 && gameConfigs::ins) player = gameConfigs::ins->playerBot.get();
+    if (player == nullptr || !gameConfigs::ins || gameConfigs::ins->playerBot.get() != player) return;
+    if (frame == 100) first = player->transform().position();  // landed by then
+    last = player->transform().position();
+  };
+  runBattle(run);
+  ASSERT_NE(player, nullptr);
+  EXPECT_LT(glm::length(glm::vec2(last.x - first.x, last.z - first.z)), 0.5f);
+}
+
+}  // namespace
+}  // namespace kestrune::content
