@@ -57,6 +57,7 @@ MatchRecord playMatch(const SimulationOptions& options, int index) {
   BattleRunOptions run;
   run.seed = record.seed;
   run.frames = options.frameCap;
+  run.autopilot = options.autopilot;
   if (options.setup || options.robots > 0) {
     BattleSetup setup = options.setup ? *options.setup : battleSetup();
     if (options.robots > 0) setup.computerRobots = options.robots - 1;
