@@ -1,6 +1,8 @@
 // Whole simulated matches: a short series of small matches played to their end with every
 // invariant watched, the repeatability of a series byte for byte and hash for hash, the replay of
 // one match of a series on its own, a match given up at the frame cap, and the JSON line.
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +155,30 @@ TEST(Simulation, TheJsonLineKeepsAnyNameIntact) {
 
   record.endTable = {{"bad\xff" "byte", 1}};
   EXPECT_NO_THROW(nlohmann::json::parse(toJson(record))) << "bytes that are not UTF-8 never break the line";
+}
+
+
+// The audit itself: a robot knocked to a position that is not finite is named with its frame.
+TEST(MatchAuditCheck, NamesTheFrameOfAPositionThatIsNotFinite) {
+  SimulationOptions options = smallMatches(5);
+  options.frameCap = 301;
+  MatchAudit audit;
+  std::string knocked;
+  options.afterFrame = [&](engine::World& world, int frame) {
+    if (frame == 301) {
+      engine::Entity* robot = world.findAllWithTag("robot").back();
+      knocked = robot->name();
+      robot->transform().setPosition({std::nanf(""), 0.0f, 0.0f});
+    }
+    audit.afterFrame(world, frame);
+  };
+  const MatchRecord record = playMatch(options, 0);
+  const std::vector<std::string> faults = audit.verdict(record);
+  ASSERT_FALSE(knocked.empty());
+  EXPECT_NE(std::find(faults.begin(), faults.end(), "frame 301: " + knocked + " at a position that is not finite"),
+            faults.end())
+      << ::testing::PrintToString(faults);
+  EXPECT_NE(std::find(faults.begin(), faults.end(), "the match did not end within the frame cap"), faults.end());
 }
 
 }  // namespace
