@@ -33,7 +33,7 @@ bool displayAvailable() {
 // A bar redrawn in place on a terminal: [#######.............] 7/20 matches
 void drawProgress(int done, int total) {
   constexpr int kWidth = 40;
-  const int filled = total > 0 ? done * kWidth / total : kWidth;
+  const int filled = total > 0 ? int(int64_t(done) * kWidth / total) : kWidth;
   std::string bar(size_t(filled), '#');
   bar.append(size_t(kWidth - filled), '.');
   std::fprintf(stderr, "\r[%s] %d/%d matches", bar.c_str(), done, total);

@@ -63,10 +63,16 @@ class MatchAudit {
     if (creditedNow > 0 && destroyedNow == 0) {
       fault(frame, std::to_string(creditedNow) + " kills credited without a driven robot destroyed");
     }
-    // Inside the safe zone nothing burns: a driven robot destroyed there was shot.
-    if (destroyedInsideZoneNow > creditedNow) {
+    // Inside the safe zone nothing burns: a driven robot destroyed there was shot, and credited
+    // unless the bullet's shooter was destroyed while it flew.
+    if (destroyedInsideZoneNow > creditedNow + orphans_) {
       fault(frame, std::to_string(destroyedInsideZoneNow) + " robots destroyed inside the zone but " +
-                       std::to_string(creditedNow) + " kills credited");
+                       std::to_string(creditedNow) + " kills credited (" + std::to_string(orphans_) +
+                       " bullets of destroyed shooters in flight)");
+    }
+    orphans_ = 0;
+    for (const bulletController* bullet : world.findObjectsOfType<bulletController>()) {
+      if (bullet->isFlying() && !bullet->myrobot) ++orphans_;
     }
     // Hits that land on a robot already at 0 before its destruction credit again.
     if (creditedNow > destroyedNow) extraCredits_ += creditedNow - destroyedNow;
@@ -184,6 +190,7 @@ class MatchAudit {
   };
   std::vector<Watched> watched_;
   int lastKills_ = 0;
+  int orphans_ = 0;  // flying bullets whose shooter is gone, after the last frame
   int extraCredits_ = 0;
   int destroyedDriven_ = 0;
   int bulletCopies_ = 0;
