@@ -1,7 +1,8 @@
 // The game. With a display it opens its window at the loader scene and plays the whole game
 // (menu, battles and back), with a game server built in unless --server names one; --frames or
 // --screenshot play one battle in the window; without a display, or with --headless, it plays a
-// battle headless and prints a summary line.
+// battle headless and prints a summary line; --simulate M plays M whole matches headless and
+// prints one JSON line per match.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,10 +17,10 @@
 #include "content/BattleRun.h"
 #include "content/Simulation.h"
 #include "content/StateHash.h"
+#include "content/WindowRun.h"
 #include "engine/core/World.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
-#include "content/WindowRun.h"
 #include "online/BuiltInServer.h"
 
 namespace {
