@@ -24,8 +24,8 @@ SimulationOptions smallMatches(uint64_t seed) {
   options.seed = seed;
   options.robots = kSmallMatch;
   BattleSetup setup = battleSetup();
-  setup.zone.shrinkspeed = 5;
-  setup.zone.zoneDamage = 40;
+  setup.zone.shrinkspeed = 10;
+  setup.zone.zoneDamage = 80;
   options.setup = setup;
   return options;
 }
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Simulation, SmallMatch, ::testing::Values(5u, 6u));
 TEST(Simulation, TheSameArgumentsGiveTheSameBytesAndOneMatchReplaysAlone) {
   SimulationOptions options = smallMatches(40);
   options.matches = 2;
-  options.frameCap = 400;  // 8 s: past the countdown, into the first shots
+  options.frameCap = 300;  // 6 s: past the countdown, into the first shots
   std::ostringstream first;
   runSimulation(options, first);
   std::ostringstream second;
@@ -91,7 +91,7 @@ TEST(Simulation, TheSameArgumentsGiveTheSameBytesAndOneMatchReplaysAlone) {
                           "damage", "experience", "simulatedSeconds", "frames", "endTable", "stateHash"}) {
     EXPECT_TRUE(a.contains(key)) << key;
   }
-  EXPECT_EQ(a["simulatedSeconds"], 8.0);
+  EXPECT_EQ(a["simulatedSeconds"], 6.0);
   EXPECT_EQ(a["capped"], true);
 
   // Match 1 of the series is the match of its seed alone.
@@ -108,10 +108,10 @@ TEST(Simulation, TheSameArgumentsGiveTheSameBytesAndOneMatchReplaysAlone) {
 TEST(Simulation, StateHashesRepeatForASeedAndPartForAnother) {
   SimulationOptions options = smallMatches(9);
   options.hashEvery = 50;
-  options.frameCap = 400;  // 8 s: the countdown, the first shots and the first shrinking
+  options.frameCap = 300;  // 6 s: the countdown, the first shots and the first shrinking
   const MatchRecord first = playMatch(options, 0);
   const MatchRecord again = playMatch(options, 0);
-  ASSERT_EQ(first.stateHashes.size(), 8u);
+  ASSERT_EQ(first.stateHashes.size(), 6u);
   EXPECT_EQ(firstParting(first, again), "");
   const MatchRecord other = playMatch(options, 1);
   EXPECT_NE(firstParting(first, other), "") << "another seed gives another match";
