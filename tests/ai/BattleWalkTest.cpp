@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/autopilot.h"
+#include "ai/newaimovment.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "combat/turretController.h"
@@ -39,6 +40,7 @@ TEST(BattleWalk, RobotsAndTheAutopilotsRobotMoveAndStayInTheArena) {
   const engine::Entity* player = nullptr;
   std::string fault;
   int aimedFrames = 0;
+  int stuckDecisions = 0;
   run.afterFrame = [&](engine::World& world, int frame) {
     if (frame == 1) {
       player = gameConfigs::ins ? gameConfigs::ins->playerBot.get() : nullptr;
@@ -54,14 +56,33 @@ TEST(BattleWalk, RobotsAndTheAutopilotsRobotMoveAndStayInTheArena) {
       track.travelled += glm::length(glm::vec2(p.x - track.last.x, p.z - track.last.z));
       track.last = p;
     }
+    if (frame == run.frames) {
+      for (engine::Entity* robot : world.findAllWithTag("robot")) {
+        if (const newaimovment* bot = robot->get<newaimovment>()) stuckDecisions += bot->stuckDecisions();
+      }
+    }
+    const bool playerDriven = player != nullptr && gameConfigs::ins && gameConfigs::ins->playerBot.get() == player;
+    if (frame == 400 && playerDriven) {
+      // Bring a computer robot into the turret's range, so the aim stick has a target.
+      for (auto& [key, track] : tracks) {
+        if (key == player || !track.robot) continue;
+        track.robot->transform().setPosition(player->transform().position() + glm::vec3(6, 0.5f, 0));
+        track.last = track.robot->transform().position();
+        break;
+      }
+    }
     // While the player's turret holds a target, the aim stick points at it.
-    if (player != nullptr && gameConfigs::ins && gameConfigs::ins->playerBot.get() == player) {
+    if (playerDriven) {
       const turretController* turret = player->getInChildren<turretController>();
       engine::Entity* holder = world.findWithTag("joystickWeapon");
       const engine::ui::Joystick* aim = holder ? holder->get<engine::ui::Joystick>() : nullptr;
       if (turret && turret->enemy && aim) {
         ++aimedFrames;
+        glm::vec3 toward = turret->enemy->transform().position() - player->transform().position();
+        toward.y = 0;
+        const glm::vec2 wanted = glm::normalize(glm::vec2(toward.x, toward.z));
         if (!aim->pressed()) fault = "the aim stick is idle while the turret has a target";
+        if (glm::dot(aim->value(), wanted) < 0.9f) fault = "the aim stick points away from the target";
       }
     }
   };
@@ -70,13 +91,19 @@ TEST(BattleWalk, RobotsAndTheAutopilotsRobotMoveAndStayInTheArena) {
   ASSERT_NE(player, nullptr);
   ASSERT_EQ(tracks.size(), 8u);
   int movers = 0;
+  float travelled = 0;
   for (const auto& [key, track] : tracks) {
     const glm::vec3 d = track.last - track.early;
     if (glm::length(glm::vec2(d.x, d.z)) > 5.0f) ++movers;
+    travelled += track.travelled;
   }
+  RecordProperty("movers", movers);
+  RecordProperty("meanTravelled", int(travelled / float(tracks.size())));
   EXPECT_GE(movers, 6) << "most robots got somewhere in 18 s";
   EXPECT_GT(tracks[player].travelled, 10.0f) << "the autopilot walked the player's robot";
+  EXPECT_GT(aimedFrames, 0) << "the turret held a target at some time";
   RecordProperty("aimedFrames", aimedFrames);
+  RecordProperty("stuckDecisions", stuckDecisions);
 }
 
 TEST(BattleWalk, WithoutTheAutopilotThePlayersRobotStands) {
