@@ -11,10 +11,12 @@
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
+#include "content/TutorialContent.h"
 #include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
@@ -60,6 +62,7 @@ void buildHud(engine::World& world, engine::Entity& canvas) {
 void buildBattle(engine::World& world, const BattleSetup& setup) {
   engine::Entity& canvasObject = world.createEntity("canvas");
   canvasObject.add<engine::ui::Canvas>();
+  canvasObject.add<engine::ui::CanvasGroup>();  // the HUD's opacity, which the tutorial turns to 0
   buildMatchRules(world, canvasObject);
 
   roboholder& holder = world.createEntity("roboholder").add<roboholder>();
@@ -77,7 +80,8 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   // The arena sets the whole layer matrix; the bullets' layer (robots and ground only) joins it.
   configureBulletLayer(world.ensureSystem<engine::PhysicsSystem>());
   addSupplies(world);  // after the arena: it places on the mesh the arena bakes
-  addBattleLooks(world);  // last: it dresses what the steps before placed
+  addBattleLooks(world);  // it dresses what the steps before placed
+  if (setup.tutorial) addTutorial(world);  // last: it switches off parts of all the above
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ struct BattleSetup {
   glm::vec3 cameraOffset{0.0f};  // world units: camera minus followed robot
   glm::vec3 cameraEuler{0.0f};   // degrees
   ZoneTuning zone;               // from content/data/arena.json
+  // Builds the first-run tutorial, which runs while the preference "tut" is 0. The game's scene
+  // set has it; headless matches and tools play plain battles without it.
+  bool tutorial = false;
 };
 
 // The embedded battle.json; an unreadable file gives the logged reason and an empty setup.

@@ -9,7 +9,9 @@ namespace kestrune::content {
 void registerScenes(engine::World& world, const SceneSettings& settings) {
   registerLoaderScene(world, settings);
   registerMenuScene(world, settings);
-  registerBattleScene(world);
+  BattleSetup battle = battleSetup();
+  battle.tutorial = true;
+  registerBattleScene(world, battle);
 }
 
 }  // namespace kestrune::content

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "battle/gameConfigs.h"
+#include "battle/jumpingScript.h"
+#include "battle/robotGetter.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
 #include "content/LoaderScene.h"
@@ -17,7 +19,9 @@
 #include "engine/system/UrlOpener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "frontend/DialogFixture.h"
@@ -25,6 +29,7 @@
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
 #include "frontend/robotchanger.h"
+#include "frontend/tutMenuScript.h"
 #include "online/mainnet.h"
 #include "presentation/uihelperScript.h"
 
@@ -179,6 +184,134 @@ TEST_F(Scenes, ALossAlsoLeadsBackToTheMenu) {
   EXPECT_EQ(world.findByName("RulesPanel"), nullptr) << "the rules are not shown at a later start";
   EXPECT_EQ(world.prefs().getInt("tut"), 1);
   EXPECT_EQ(world.prefs().getInt("myid"), 4711);
+}
+
+// The first start: the menu greets the player and sends them into the tutorial battle, which
+// ends in the menu with the tutorial recorded.
+TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
+  start();
+  ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
+  // The menu scene does not place its first-run component yet: put it where the scene would.
+  auto placeFirstRun = [&] {
+    if (!world.findObjectOfType<tutMenuScript>(true)) world.createEntity("firstRun").add<tutMenuScript>();
+  };
+  placeFirstRun();
+  seconds(0.5f);
+  ASSERT_TRUE(UIDialogMessage::InShowing) << "the greeting";
+  EXPECT_EQ(UIDialogMessage::instance->Title->text, "Tutorial");
+  Entity* answer = nullptr;
+  for (Entity* b : UIDialogMessage::instance->trButtons->entity().children()) {
+    if (!b->destroyPending()) answer = b;
+  }
+  ASSERT_NE(answer, nullptr);
+  answer->get<ui::Button>()->click();
+  ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 2.0f));
+  ASSERT_TRUE(runUntilScene(kBattleSceneIndex, 3.0f));
+
+  // The tutorial battle: one robot, driven by the player, without the regular start.
+  world.step(kFrame);
+  const std::vector<Entity*> robots = world.findAllWithTag("robot");
+  ASSERT_EQ(robots.size(), 1u) << "no drop-in";
+  Entity* first = robots[0];
+  EXPECT_EQ(first->get<robotController>()->botstate, robotState::player);
+  ASSERT_TRUE(gameConfigs::ins);
+  EXPECT_EQ(gameConfigs::ins->playerBot.get(), first);
+  EXPECT_FALSE(gameConfigs::ins->isStartingGame);
+  EXPECT_TRUE(element("tutorial overlay").activeSelf());
+  jumpingScript* drop = world.findObjectOfType<jumpingScript>(true);
+  ASSERT_NE(drop, nullptr);
+  EXPECT_FALSE(drop->entity().activeSelf());
+  EXPECT_FALSE(drop->startui->activeSelf()) << "no start button";
+  EXPECT_FLOAT_EQ(element("canvas").get<ui::CanvasGroup>()->alpha, 0.0f);
+  EXPECT_EQ(textOf("tuttext").rfind("Welcome to Kestrune", 0), 0u);
+  seconds(1.0f);
+  EXPECT_EQ(world.findWithTag("zone"), nullptr) << "the zone is off";
+  EXPECT_EQ(world.findObjectsOfType<robotGetter>().size(), 0u) << "the capture point waits for step 2";
+
+  world.input().tap({640.0f, 360.0f});
+  world.step(kFrame);
+  EXPECT_EQ(textOf("tuttext").rfind("You can change your robot", 0), 0u);
+  // The arrow at the move control goes while the control is held.
+  ui::Joystick& moveStick = *world.findWithTag("joystickMove")->get<ui::Joystick>();
+  EXPECT_TRUE(element("arrowleft").activeSelf());
+  moveStick.press({0.0f, 1.0f});
+  world.step(kFrame);
+  EXPECT_EQ(world.findByName("arrowleft"), nullptr) << "hidden while held";
+  moveStick.release();
+  world.step(kFrame);
+  EXPECT_TRUE(element("arrowleft").activeSelf());
+  // Step 2: the player steers the robot with the move stick onto the capture point, stops short of
+  // the robot standing on it, and waits there until it has taken it over.
+  const std::vector<robotGetter*> points = world.findObjectsOfType<robotGetter>();
+  ASSERT_EQ(points.size(), 1u);
+  Entity* offered = points[0]->itembot.get();
+  ASSERT_NE(offered, nullptr);
+  const glm::vec3 point = points[0]->transform().position();
+  const engine::Transform& camera = world.findWithTag("MainCamera")->transform();
+  const glm::vec3 ahead = glm::normalize(camera.forward() * glm::vec3(1, 0, 1));
+  const glm::vec3 right = glm::normalize(camera.right() * glm::vec3(1, 0, 1));
+  auto groundDistance = [&] { return glm::length((point - first->transform().position()) * glm::vec3(1, 0, 1)); };
+  const float startDistance = groundDistance();
+  float walked = 0;
+  for (; walked < 6.0f && groundDistance() > 2.6f; walked += kFrame) {
+    const glm::vec3 way = glm::normalize((point - first->transform().position()) * glm::vec3(1, 0, 1));
+    moveStick.press({glm::dot(way, right), glm::dot(way, ahead)});
+    world.step(kFrame);
+  }
+  moveStick.release();
+  ASSERT_LE(groundDistance(), 2.6f) << "walked from " << startDistance << " for " << walked << " s";
+  for (float t = 0; t < 5.0f && first->activeSelf(); t += kFrame) world.step(kFrame);
+  ASSERT_FALSE(first->activeSelf()) << "the old body is hidden once the robot is taken over";
+  EXPECT_EQ(first->tag(), "itembot");
+  EXPECT_EQ(offered->tag(), "robot");
+  EXPECT_EQ(offered->get<robotController>()->botstate, robotState::player);
+  EXPECT_EQ(textOf("tuttext"), "destroy the enemy robot, drag the right control to aim and shoot");
+  EXPECT_EQ(world.findByName("arrowleft"), nullptr) << "the move hint goes with step 2";
+  ui::Joystick& aimStick = *world.findWithTag("joystickWeapon")->get<ui::Joystick>();
+  EXPECT_TRUE(element("arrowright").activeSelf());
+  aimStick.press({1.0f, 0.0f});
+  world.step(kFrame);
+  EXPECT_EQ(world.findByName("arrowright"), nullptr) << "hidden while held";
+  aimStick.release();
+  world.step(kFrame);
+  EXPECT_TRUE(element("arrowright").activeSelf());
+
+  // Step 3: the turret aims and fires on its own at the enemy next to the point.
+  std::vector<Entity*> enemies;
+  for (Entity* robot : world.findAllWithTag("robot")) {
+    if (robot != offered) enemies.push_back(robot);
+  }
+  ASSERT_EQ(enemies.size(), 1u);
+  engine::Ref<Entity> enemy = enemies[0];
+  for (float t = 0; t < 8.0f && enemy; t += kFrame) world.step(kFrame);
+  ASSERT_FALSE(enemy) << "the enemy robot is destroyed";
+  EXPECT_GT(element("hud").get<uihelperScript>()->damage, 0.0f) << "by the player's guns";
+  world.step(kFrame);
+  EXPECT_EQ(textOf("tuttext"), "ok, i think you are ready to be the last robot alive");
+  EXPECT_EQ(world.findByName("arrowright"), nullptr) << "the aim hint goes with step 3";
+  EXPECT_FALSE(world.prefs().hasKey("tut"));
+  EXPECT_FALSE(world.findObjectOfType<UIDialogBattleResult>()) << "no match result in the tutorial";
+
+  // The last tap: "tut" is stored and the loader leads back to the menu.
+  world.input().tap({640.0f, 360.0f});
+  world.step(kFrame);
+  EXPECT_EQ(world.prefs().getInt("tut"), 1);
+  ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 1.0f));
+  ASSERT_TRUE(runUntilScene(kMenuSceneIndex, 3.0f));
+  placeFirstRun();
+  seconds(0.5f);
+  EXPECT_FALSE(UIDialogMessage::InShowing) << "no greeting once the tutorial is done";
+  EXPECT_EQ(world.prefs().getInt("tut"), 1);
+
+  // A later battle is a regular one.
+  world.loadScene(kBattleSceneIndex);
+  ASSERT_TRUE(runUntilScene(kBattleSceneIndex, 0.1f));
+  world.step(kFrame);
+  EXPECT_EQ(world.findByName("tutorial overlay"), nullptr);
+  EXPECT_EQ(world.findByName("tutorial"), nullptr);
+  EXPECT_GT(world.findAllWithTag("robot").size(), 1u) << "the drop-in ran";
+  EXPECT_TRUE(world.findObjectOfType<jumpingScript>()->startui->activeSelf());
+  EXPECT_FLOAT_EQ(element("canvas").get<ui::CanvasGroup>()->alpha, 1.0f);
 }
 
 // ---- loader ---------------------------------------------------------------------------------
