@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,13 @@ struct Options {
   bool start = true;                            // press the start button at frame 1 (headless default)
   std::string screenshot;                       // PNG of the last of --frames frames
   std::string server;                           // base URL of a game server; empty: the built-in one
+  int simulate = 0;                             // whole matches to play headless; 0: none
+  std::optional<int> robots;                    // driven robots per simulated match; none: the scene's
+  int hashEvery = 0;                            // frames between state hashes printed on stderr; 0: none
 };
+
+inline constexpr int kMinRobots = 2;    // a match needs an opponent
+inline constexpr int kMaxRobots = 100;  // the drop-in spreads them over the arena's navigation mesh
 
 struct ParsedOptions {
   Options options;
@@ -41,7 +48,19 @@ inline constexpr std::string_view kUsage =
     "  --no-start        leave the start button alone: robots wait for the countdown forever\n"
     "  --screenshot FILE with --frames N: render N frames of the battle and write the last as PNG\n"
     "  --server URL      game server to talk to, e.g. http://host:8080/ (default: a built-in\n"
-    "                    server on 127.0.0.1 with its data in the data directory)\n";
+    "                    server on 127.0.0.1 with its data in the data directory)\n"
+    "  --simulate M      play M whole matches headless as fast as possible, the player's robot on\n"
+    "                    the autopilot, and print one JSON line per match on stdout (seed,\n"
+    "                    placement, winner, kills, damage, experience, seconds, frames, the final\n"
+    "                    elimination table, a state hash). Match i (from 0) plays seed S + i, so\n"
+    "                    '--simulate 1 --seed S+i' replays it alone. Preferences stay in memory\n"
+    "                    (the player is \"Player\"), so the same arguments print the same bytes.\n"
+    "                    With --frames N a match is given up after N frames (default 90000, i.e.\n"
+    "                    30 minutes) and reported with \"capped\": true. A progress bar goes to\n"
+    "                    stderr when it is a terminal (the diagnostic log is quiet then).\n"
+    "  --robots N        with --simulate: robots per match including the player's, 2 to 100\n"
+    "                    (default: the scene's 30)\n"
+    "  --hash-every N    with --simulate: print the state hash every N frames on stderr\n";
 
 namespace detail {
 template <class T>
@@ -96,6 +115,20 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       }
       o.server = std::string(*text);
       if (!o.server.ends_with("/")) o.server += "/";  // endpoint names are appended directly
+    } else if (arg == "--simulate" || arg == "--robots" || arg == "--hash-every") {
+      const auto text = value();
+      const auto number = text ? detail::parseWhole<int>(*text) : std::nullopt;
+      const int low = arg == "--robots" ? kMinRobots : 1;
+      const int high = arg == "--robots" ? kMaxRobots : std::numeric_limits<int>::max();
+      if (!number || *number < low || *number > high) {
+        const std::string range = arg == "--robots" ? "from " + std::to_string(kMinRobots) + " to " + std::to_string(kMaxRobots)
+                                                    : std::string(">= 1");
+        return {o, std::string(arg) + " needs a whole number " + range +
+                       (text ? ", not '" + std::string(*text) + "'" : std::string())};
+      }
+      if (arg == "--simulate") o.simulate = *number;
+      if (arg == "--robots") o.robots = *number;
+      if (arg == "--hash-every") o.hashEvery = *number;
     } else if (arg == "--data-dir") {
       const auto text = value();
       if (!text || text->empty()) return {o, "--data-dir needs a directory"};
@@ -105,6 +138,13 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
     }
   }
   if (!o.screenshot.empty() && (!o.framesGiven || o.frames < 1)) return {o, "--screenshot needs --frames N with N >= 1"};
+  if (o.simulate == 0) {
+    if (o.robots) return {o, "--robots needs --simulate M"};
+    if (o.hashEvery > 0) return {o, "--hash-every needs --simulate M"};
+  } else {
+    if (!o.screenshot.empty()) return {o, "--simulate plays headless: no --screenshot"};
+    if (o.framesGiven && o.frames < 1) return {o, "--frames with --simulate is the frame cap, a whole number >= 1"};
+  }
   return parsed;
 }
 

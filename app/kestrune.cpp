@@ -1,7 +1,9 @@
 // The game. With a display it opens its window at the loader scene and plays the whole game
 // (menu, battles and back), with a game server built in unless --server names one; --frames or
 // --screenshot play one battle in the window; without a display, or with --headless, it plays a
-// battle headless and prints a summary line.
+// battle headless and prints a summary line; --simulate M plays M whole matches headless and
+// prints one JSON line per match.
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -9,9 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/Options.h"
 #include "content/BattleRun.h"
+#include "content/Simulation.h"
+#include "content/StateHash.h"
 #include "content/WindowRun.h"
+#include "engine/core/World.h"
+#include "engine/util/Log.h"
+#include "engine/util/Random.h"
 #include "online/BuiltInServer.h"
 
 namespace {
@@ -20,6 +29,39 @@ bool displayAvailable() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 && *x11) || (wayland && *wayland);
+}
+
+// A bar redrawn in place on a terminal: [#######.............] 7/20 matches
+void drawProgress(int done, int total) {
+  constexpr int kWidth = 40;
+  const int filled = total > 0 ? int(int64_t(done) * kWidth / total) : kWidth;
+  std::string bar(size_t(filled), '#');
+  bar.append(size_t(kWidth - filled), '.');
+  std::fprintf(stderr, "\r[%s] %d/%d matches", bar.c_str(), done, total);
+  if (done == total) std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+int simulate(const kestrune::app::Options& options, uint64_t seed) {
+  kestrune::content::SimulationOptions sim;
+  sim.seed = seed;
+  sim.matches = options.simulate;
+  if (options.robots) sim.robots = *options.robots;
+  if (options.framesGiven) sim.frameCap = options.frames;
+  if (options.hashEvery > 0) sim.hashEvery = options.hashEvery;
+  const bool bar = isatty(STDERR_FILENO) == 1 && options.hashEvery == 0;
+  // Diagnostic lines (one per match, e.g. the unsent match report) would break the bar's line.
+  if (bar) engine::log::toStderr(false);
+  if (options.hashEvery > 0) {
+    // Lines of their own on stderr; the bar stays off so that they are not drawn over.
+    sim.afterFrame = [every = options.hashEvery](engine::World& world, int frame) {
+      if (frame % every != 0) return;
+      std::fprintf(stderr, "seed %llu frame %d hash %016llx\n", static_cast<unsigned long long>(world.random().seed()),
+                   frame, static_cast<unsigned long long>(kestrune::content::stateHash(world)));
+    };
+  }
+  kestrune::content::runSimulation(sim, std::cout, bar ? drawProgress : nullptr);
+  return std::cout.good() ? 0 : 1;
 }
 
 }  // namespace
@@ -38,6 +80,7 @@ int main(int argc, char** argv) {
   }
 
   const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+  if (options.simulate > 0) return simulate(options, seed);
   const std::filesystem::path dataDir =
       options.dataDir ? *options.dataDir : kestrune::app::defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   std::filesystem::path prefsFile;

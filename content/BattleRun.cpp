@@ -29,6 +29,7 @@ BattleSummary runBattle(const BattleRunOptions& options) {
       if (jumpingScript* drop = world.findObjectOfType<jumpingScript>()) drop->setGameStarted(true);
     }
     if (options.afterFrame) options.afterFrame(world, frame);
+    if (options.stopAfterFrame && options.stopAfterFrame(world, frame)) break;
   }
   return summarize(world, options.seed);
 }

@@ -23,6 +23,8 @@ struct BattleRunOptions {
   std::optional<BattleSetup> setup;  // none: the scene's own tuning (battle.json, arena.json)
   // Called after every frame (tests check invariants with it).
   std::function<void(engine::World&, int frame)> afterFrame;
+  // Called after afterFrame; returning true ends the run after that frame (whole matches).
+  std::function<bool(engine::World&, int frame)> stopAfterFrame;
 };
 
 struct BattleSummary {

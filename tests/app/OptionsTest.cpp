@@ -73,7 +73,33 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--screenshot", "a.png", "--frames", "0"}, "--screenshot needs --frames N"},
                       BadCase{{"--server"}, "--server needs a URL"},
                       BadCase{{"--server", "ftp://host/"}, "--server needs a URL starting with http://"},
-                      BadCase{{"--server", "host:8080"}, "--server needs a URL"}));
+                      BadCase{{"--server", "host:8080"}, "--server needs a URL"},
+                      BadCase{{"--simulate"}, "--simulate needs a whole number >= 1"},
+                      BadCase{{"--simulate", "0"}, "--simulate needs a whole number >= 1, not '0'"},
+                      BadCase{{"--simulate", "-3"}, "not '-3'"},
+                      BadCase{{"--simulate", "2x"}, "not '2x'"},
+                      BadCase{{"--simulate", "5", "--robots", "1"}, "--robots needs a whole number from 2 to 100, not '1'"},
+                      BadCase{{"--simulate", "5", "--robots", "101"}, "not '101'"},
+                      BadCase{{"--simulate", "5", "--robots"}, "--robots needs a whole number from 2 to 100"},
+                      BadCase{{"--robots", "10"}, "--robots needs --simulate M"},
+                      BadCase{{"--hash-every", "10"}, "--hash-every needs --simulate M"},
+                      BadCase{{"--simulate", "1", "--hash-every", "0"}, "--hash-every needs a whole number >= 1"},
+                      BadCase{{"--simulate", "1", "--frames", "0"}, "--frames with --simulate is the frame cap"},
+                      BadCase{{"--simulate", "1", "--screenshot", "a.png", "--frames", "5"}, "no --screenshot"}));
+
+TEST(Options, SimulateWithRobotsHashesAndAFrameCap) {
+  const ParsedOptions parsed =
+      parse({"--simulate", "50", "--seed", "7", "--robots", "100", "--hash-every", "250", "--frames", "1000"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.simulate, 50);
+  EXPECT_EQ(parsed.options.seed, 7u);
+  EXPECT_EQ(parsed.options.robots, 100);
+  EXPECT_EQ(parsed.options.hashEvery, 250);
+  EXPECT_EQ(parsed.options.frames, 1000);
+  EXPECT_EQ(parse({"--simulate", "1", "--robots", "2"}).options.robots, 2);
+  EXPECT_FALSE(parse({"--simulate", "1"}).options.robots) << "the scene's own count";
+  EXPECT_EQ(parse({}).options.simulate, 0);
+}
 
 TEST(Options, ScreenshotAndServer) {
   const ParsedOptions parsed = parse({"--screenshot", "battle.png", "--frames", "60", "--server", "https://games.example/k"});

@@ -1,0 +1,124 @@
+#include "content/Simulation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/gameConfigs.h"
+#include "content/BattleRun.h"
+#include "content/BattleScene.h"
+#include "content/StateHash.h"
+#include "engine/core/World.h"
+#include "frontend/UIDialogBattleResult.h"
+
+namespace kestrune::content {
+namespace {
+
+// Milliseconds are plenty for the figures and keep the printed number short and exact.
+double toMilli(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+// Everything the record takes from the world, once the match is decided or given up.
+void takeEnd(engine::World& world, const UIDialogBattleResult* dialog, MatchRecord& record) {
+  record.frames = world.time().frameCount();
+  record.simulatedSeconds = toMilli(world.time().time());
+  record.finalHash = stateHash(world);
+  if (gameConfigs* configs = gameConfigs::ins.get()) {
+    for (size_t i = 0; i < configs->endTable.size(); ++i) {
+      const auto& [name, kills] = configs->endTable.at(i);
+      record.endTable.push_back({name, kills});
+    }
+  }
+  if (dialog && dialog->result().placed > 0) {
+    const BattleOutcome& outcome = dialog->result();
+    record.ended = true;
+    record.won = outcome.won;
+    record.placement = outcome.placed;
+    record.survivors = outcome.won ? 1 : outcome.placed - 1;
+    record.kills = outcome.kills;
+    record.damage = outcome.damage;
+    record.experience = outcome.xp;
+    // The row the result dialog shows as #1.
+    if (!record.endTable.empty()) record.winner = record.endTable.back().name;
+  } else {
+    record.capped = true;
+  }
+}
+
+}  // namespace
+
+uint64_t matchSeed(uint64_t seed, int index) { return seed + uint64_t(index); }
+
+MatchRecord playMatch(const SimulationOptions& options, int index) {
+  MatchRecord record;
+  record.match = index;
+  record.seed = matchSeed(options.seed, index);
+  BattleRunOptions run;
+  run.seed = record.seed;
+  run.frames = options.frameCap;
+  run.autopilot = options.autopilot;
+  if (options.setup || options.robots > 0) {
+    BattleSetup setup = options.setup ? *options.setup : battleSetup();
+    if (options.robots > 0) setup.computerRobots = options.robots - 1;
+    run.setup = setup;
+  }
+  engine::Ref<UIDialogBattleResult> dialog;
+  run.afterFrame = [&](engine::World& world, int frame) {
+    if (frame == 1) record.robots = int(world.findAllWithTag("robot").size());  // the drop-in is done
+    if (options.hashEvery > 0 && frame % options.hashEvery == 0) record.stateHashes.emplace_back(frame, stateHash(world));
+    if (options.afterFrame) options.afterFrame(world, frame);
+  };
+  run.stopAfterFrame = [&](engine::World& world, int frame) {
+    if (!dialog) dialog = world.findObjectOfType<UIDialogBattleResult>(true);
+    // The dialog's figures are set once, by the end check that decides the match.
+    const bool ended = dialog && dialog->result().placed > 0;
+    if (ended || frame == options.frameCap) takeEnd(world, dialog.get(), record);
+    return ended;
+  };
+  runBattle(run);
+  return record;
+}
+
+std::string toJson(const MatchRecord& record) {
+  nlohmann::ordered_json json;
+  json["match"] = record.match;
+  json["seed"] = record.seed;
+  json["robots"] = record.robots;
+  json["ended"] = record.ended;
+  json["capped"] = record.capped;
+  json["won"] = record.won;
+  json["placement"] = record.ended ? nlohmann::ordered_json(record.placement) : nlohmann::ordered_json();
+  json["winner"] = record.ended ? nlohmann::ordered_json(record.winner) : nlohmann::ordered_json();
+  json["survivors"] = record.survivors;
+  json["kills"] = record.kills;
+  json["damage"] = toMilli(record.damage);
+  json["experience"] = record.experience;
+  json["simulatedSeconds"] = record.simulatedSeconds;
+  json["frames"] = record.frames;
+  nlohmann::ordered_json table = nlohmann::ordered_json::array();
+  for (const EliminationEntry& entry : record.endTable) {
+    nlohmann::ordered_json row;
+    row["name"] = entry.name;
+    row["kills"] = entry.kills;
+    table.push_back(std::move(row));
+  }
+  json["endTable"] = std::move(table);
+  char hash[19];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(record.finalHash));
+  json["stateHash"] = hash;
+  // Names come from the preferences too: bytes that are not UTF-8 are replaced, never fatal.
+  return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void runSimulation(const SimulationOptions& options, std::ostream& out,
+                   const std::function<void(int done, int total)>& progress) {
+  if (progress) progress(0, options.matches);
+  for (int i = 0; i < options.matches; ++i) {
+    out << toJson(playMatch(options, i)) << '\n';
+    out.flush();  // a long series shows its matches as they finish
+    if (progress) progress(i + 1, options.matches);
+  }
+}
+
+}  // namespace kestrune::content
