@@ -115,6 +115,9 @@ void bulletController::dealDamage(engine::Entity& victim) {
   healthScript* hs = victim.get<healthScript>();
   if (!hs) return;
   const bool onShield = hs->shild > 0;
+  // Only the hit that ends a robot credits its kill: a second bullet landing before the robot is
+  // removed must not count the same elimination twice.
+  const bool wasStanding = hs->health > 0;
   float dealt = bulletDamage;
   if (onShield) {
     // All of it goes to the shield, which may go below zero; health is untouched.
@@ -134,7 +137,7 @@ void bulletController::dealDamage(engine::Entity& victim) {
     if (hud) hud->damage += bulletDamage;
     showDamageNumber(victim, dealt, onShield);
   }
-  if (hs->health <= 0 && victim.compareTag("robot")) {
+  if (wasStanding && hs->health <= 0 && victim.compareTag("robot")) {
     if (playerShot && hud) hud->addkill();
     if (gameConfigs::ins) gameConfigs::ins->addkills(shooterRC->robotName);
   }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,13 @@ pid_t lockOwner(const std::string& lock) {
   if (!(in >> owner)) return -1;
   return static_cast<pid_t>(owner);
 }
+// A display number is taken while its lock names a live process. A lock left by a server that was
+// killed is stale: Xvfb removes it itself, so the number can be tried.
+bool displayTaken(const std::string& lock, const std::string& socket) {
+  if (!std::filesystem::exists(lock)) return std::filesystem::exists(socket);
+  const pid_t owner = lockOwner(lock);
+  return owner <= 0 || kill(owner, 0) == 0 || errno == EPERM;
+}
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(int width, int height, int first, int last) {
@@ -45,7 +53,7 @@ VirtualDisplay::VirtualDisplay(int width, int height, int first, int last) {
   for (int number = first; number <= last; ++number) {
     const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
+    if (displayTaken(lock, socket)) continue;
     const std::string display = ":" + std::to_string(number);
     const pid_t pid = fork();
     if (pid < 0) {

@@ -65,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"bot_kills_a_bot_without_hud_credit", robotState::ai, 0, 10, robotState::ai, 12, 0, -2, 0, 1, "0"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BulletTest, TwoBulletsOnARobotAtZeroCreditTwoKills) {
+TEST_F(BulletTest, TwoBulletsOnARobotAtZeroCreditOneKill) {
   robotController& victim = spawn({.name = "victim", .health = 10}, {0, 0, 0});
   robotController& shooter = shooterOf(robotState::ai);
   fire(&shooter, {-0.2f, 1.5f, -5}, kForward, 10);
   fire(&shooter, {0.2f, 1.5f, -5}, kForward, 10);
   run(0.3f);
   EXPECT_FLOAT_EQ(healthOf(victim).health, -10);
-  EXPECT_EQ(killsOf("shooter"), 2) << "destruction is not this component's work; each hit at 0 or below credits";
+  EXPECT_EQ(killsOf("shooter"), 1) << "the second bullet still deals damage but the elimination counts once";
 }
 
 TEST_F(BulletTest, ShooterDestroyedBeforeTheHitDealsDamageAndCreditsNothing) {

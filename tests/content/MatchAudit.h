@@ -74,8 +74,11 @@ class MatchAudit {
     for (const bulletController* bullet : world.findObjectsOfType<bulletController>()) {
       if (bullet->isFlying() && !bullet->myrobot) ++orphans_;
     }
-    // Hits that land on a robot already at 0 before its destruction credit again.
-    if (creditedNow > destroyedNow) extraCredits_ += creditedNow - destroyedNow;
+    // Each elimination credits at most one kill, however many bullets land before the removal.
+    if (creditedNow > destroyedNow) {
+      fault(frame, std::to_string(creditedNow) + " kills credited for " + std::to_string(destroyedNow) +
+                       " driven robots destroyed");
+    }
     const UIDialogBattleResult* dialog = world.findObjectOfType<UIDialogBattleResult>(true);
     const bool ended = dialog && dialog->result().placed > 0;
     if (frame % kPoolCheckEvery == 0 || ended) checkPool(world, frame);
@@ -104,22 +107,17 @@ class MatchAudit {
     std::set<std::string> names;
     for (const EliminationEntry& entry : record.endTable) {
       names.insert(entry.name);
-      // Idle robots carry the player's name until the start (their templates name them like the
-      // player's robot), so that name can be eliminated twice, and a second time counts its total.
-      if (entry.name != kPlayerName) expect(entry.kills >= 1, entry.name + " is in the table with fewer than 1");
+      expect(entry.kills >= 1, entry.name + " is in the table with fewer than 1");
     }
     expect(names.size() == record.endTable.size(), "a name is in the final table twice");
-    // A computer robot that captures one of those idle robots fights under the player's name too.
-    expect(record.kills <= playerKills_, "the player's kills " + std::to_string(record.kills) +
-                                             " exceed the table's " + std::to_string(playerKills_));
+    expect(record.kills == playerKills_, "the player's kills " + std::to_string(record.kills) +
+                                             " differ from the table's " + std::to_string(playerKills_));
     expect(record.damage >= 0 && std::isfinite(record.damage), "the player's damage is not a finite total >= 0");
     return faults;
   }
 
   int totalKills() const { return totalKills_; }
   int destroyedDriven() const { return destroyedDriven_; }
-  // Kills credited beyond the robots destroyed (a second hit on a robot already at 0).
-  int extraCredits() const { return extraCredits_; }
   int bulletCopies() const { return bulletCopies_; }
 
  private:
@@ -191,7 +189,6 @@ class MatchAudit {
   std::vector<Watched> watched_;
   int lastKills_ = 0;
   int orphans_ = 0;  // flying bullets whose shooter is gone, after the last frame
-  int extraCredits_ = 0;
   int destroyedDriven_ = 0;
   int bulletCopies_ = 0;
   int totalKills_ = 0;
