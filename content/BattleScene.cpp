@@ -61,7 +61,7 @@ void buildHud(engine::World& world, engine::Entity& canvas) {
 
 void buildBattle(engine::World& world, const BattleSetup& setup) {
   engine::Entity& canvasObject = world.createEntity("canvas");
-  canvasObject.add<engine::ui::Canvas>();
+  canvasObject.add<engine::ui::Canvas>().fitScreen = true;  // corner elements stay in their corners at 4:3
   canvasObject.add<engine::ui::CanvasGroup>();  // the HUD's opacity, which the tutorial turns to 0
   buildMatchRules(world, canvasObject);
 

@@ -21,6 +21,7 @@
 #include "frontend/saveplayerName.h"
 #include "frontend/showfps.h"
 #include "frontend/testbuilder.h"
+#include "frontend/tutMenuScript.h"
 
 namespace kestrune::content {
 namespace {
@@ -219,6 +220,8 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
     ads.appleGameID = settings.appleGameID;
     w.createEntity("testbuilder").add<testbuilder>().prefab = &testCellTemplate();
     buildMessageBox(w);
+    // After the message box: the first-run greeting is one of its messages.
+    w.createEntity("firstRun").add<tutMenuScript>();
   });
 }
 

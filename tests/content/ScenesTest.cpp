@@ -191,11 +191,6 @@ TEST_F(Scenes, ALossAlsoLeadsBackToTheMenu) {
 TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   start();
   ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
-  // The menu scene does not place its first-run component yet: put it where the scene would.
-  auto placeFirstRun = [&] {
-    if (!world.findObjectOfType<tutMenuScript>(true)) world.createEntity("firstRun").add<tutMenuScript>();
-  };
-  placeFirstRun();
   seconds(0.5f);
   ASSERT_TRUE(UIDialogMessage::InShowing) << "the greeting";
   EXPECT_EQ(UIDialogMessage::instance->Title->text, "Tutorial");
@@ -298,7 +293,6 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   EXPECT_EQ(world.prefs().getInt("tut"), 1);
   ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 1.0f));
   ASSERT_TRUE(runUntilScene(kMenuSceneIndex, 3.0f));
-  placeFirstRun();
   seconds(0.5f);
   EXPECT_FALSE(UIDialogMessage::InShowing) << "no greeting once the tutorial is done";
   EXPECT_EQ(world.prefs().getInt("tut"), 1);
@@ -345,6 +339,9 @@ class Menu : public Scenes {
   void SetUp() override {
     SceneSettings settings;
     settings.googleGameID = "1234567";
+    // A returning player: no first-run greeting in the way.
+    world.prefs().setInt("tut", 1);
+    world.prefs().setInt("myid", 4711);
     start(settings);
     ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
     seconds(1.0f);
