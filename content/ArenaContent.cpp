@@ -11,6 +11,7 @@
 #include "battle/zoneScript.h"
 #include "combat/ObjectPool.h"
 #include "content/BattleScene.h"
+#include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
 #include "content/RobotTemplates.h"
 #include "engine/core/World.h"
@@ -420,9 +421,7 @@ void buildArena(engine::World& world, const BattleSetup& setup, const ZoneTuning
   const ArenaTemplates& templates = arenaTemplates();
   world.ensureSystem<engine::PhysicsSystem>().setLayers(data.layerMatrix);
 
-  // One pool serves the scene: the combat content may have placed it already with the bullets.
-  ObjectPool* placed = world.findObjectOfType<ObjectPool>(true);
-  ObjectPool& pool = placed ? *placed : world.createEntity("object pool").add<ObjectPool>();
+  ObjectPool& pool = battlePool(world);
   pool.templates.push_back(templates.landing);
   pool.templates.insert(pool.templates.end(), templates.explosions.begin(), templates.explosions.end());
 
