@@ -22,26 +22,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
+#include "presentation/unspawnAfter.h"
 
 namespace kestrune::content {
 
 namespace {
-
-// Gives a pooled effect back after its delay. Stands in for the presentation's timed return
-// component until that one is on main.
-class returnToPoolAfter : public engine::Component {
- public:
-  float delay = 1;  // seconds from being taken to the return
-
-  void onEnable() override { left_ = delay; }
-  void onFrame() override {
-    left_ -= world().time().delta();
-    if (left_ <= 0) kestrune::ObjectPool::giveBack(world(), entity());
-  }
-
- private:
-  float left_ = 0;
-};
 
 engine::Color readColour(const nlohmann::json& j) {
   return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), 1.0f};
@@ -115,7 +100,7 @@ void buildEffect(engine::Entity& root, const EffectDescription& effect) {
   settings.lifetime = effect.seconds;
   settings.startColor = effect.colour;
   settings.endColor = {effect.colour.r, effect.colour.g, effect.colour.b, 0.0f};
-  root.add<returnToPoolAfter>().delay = effect.seconds;
+  root.add<unspawnAfter>().aftertime = effect.seconds;
 }
 
 struct Catalogue {

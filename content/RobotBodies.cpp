@@ -11,6 +11,7 @@
 #include "battle/robotController.h"
 #include "content/ArenaContent.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "engine/core/Entity.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
@@ -19,10 +20,6 @@
 namespace kestrune::content {
 
 namespace {
-
-glm::vec3 readVec3(const nlohmann::json& j) {
-  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
-}
 
 const BodyDescription* bodyFor(MoveType movetype) {
   for (const BodyDescription& body : bodyData().bodies) {
