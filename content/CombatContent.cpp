@@ -64,10 +64,6 @@ EffectDescription readEffect(const nlohmann::json& j) {
 
 CombatData readData(const nlohmann::json& j) {
   CombatData data;
-  data.layers.bullet = j.at("bulletLayer").get<int>();
-  data.layers.turret = j.at("turretLayer").get<int>();
-  data.layers.robot = j.at("robotLayer").get<int>();
-  data.layers.ground = j.at("groundLayer").get<int>();
   for (const nlohmann::json& b : j.at("bullets")) {
     BulletDescription d;
     d.name = b.at("name").get<std::string>();

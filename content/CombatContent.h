@@ -5,6 +5,7 @@
 // (content/data/arena.json).
 #include <vector>
 
+#include "battle/BattleLayers.h"
 #include "battle/Weapons.h"
 #include "engine/core/Template.h"
 
@@ -21,12 +22,13 @@ class robotController;
 
 namespace kestrune::content {
 
-// Layer indices of the combat objects; which of them meet is the arena's layer table.
+// Layer indices of the combat objects, named once in battle/BattleLayers.h; which of them meet
+// is the arena's layer table.
 struct CombatLayers {
-  int bullet = 13;  // bullets
-  int turret = 9;   // turret spheres
-  int robot = 8;    // robots' solid bodies
-  int ground = 0;   // the arena's ground
+  int bullet = layers::bullet;        // bullets
+  int turret = layers::turret;        // turret spheres
+  int robot = layers::robot;          // robots' solid bodies
+  int ground = layers::defaultLayer;  // the arena's ground
 };
 const CombatLayers& combatLayers();
 

@@ -23,6 +23,7 @@ TEST(CombatContent, EveryRobotHasATurretTriggerAndGunsWiredToPooledBullets) {
     const engine::Entity& robot = tmpl->prototype();
     const engine::Entity* turret = robot.findChild("turret");
     ASSERT_NE(turret, nullptr) << tmpl->name();
+    ASSERT_EQ(turret->getAll<engine::SphereCollider>().size(), 1u) << tmpl->name() << ": one detection sphere";
     const auto* sphere = turret->get<engine::SphereCollider>();
     ASSERT_NE(sphere, nullptr) << tmpl->name();
     EXPECT_TRUE(sphere->isTrigger());

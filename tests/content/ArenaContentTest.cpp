@@ -239,11 +239,7 @@ TEST_F(ArenaScene, LayersMeetAsTheBattleNeeds) {
   };
   const engine::physics::LayerMatrix& matrix = world.system<engine::PhysicsSystem>()->layers();
   for (const Row& row : rows) EXPECT_EQ(matrix.row(row.layer), row.meets) << row.name;
-  // The content's own layer numbers agree with the battle's names for them.
-  EXPECT_EQ(combatLayers().bullet, layers::bullet);
-  EXPECT_EQ(combatLayers().turret, layers::turret);
-  EXPECT_EQ(combatLayers().robot, layers::robot);
-  EXPECT_EQ(combatLayers().ground, layers::defaultLayer);
+  // The arena data's own layer numbers agree with the battle's names for them.
   EXPECT_EQ(arenaData().minimapLayer, layers::minimap);
   EXPECT_EQ(arenaData().massLayer, layers::mass);
 
