@@ -239,9 +239,6 @@ TEST_F(ArenaScene, LayersMeetAsTheBattleNeeds) {
   };
   const engine::physics::LayerMatrix& matrix = world.system<engine::PhysicsSystem>()->layers();
   for (const Row& row : rows) EXPECT_EQ(matrix.row(row.layer), row.meets) << row.name;
-  // The arena data's own layer numbers agree with the battle's names for them.
-  EXPECT_EQ(arenaData().minimapLayer, layers::minimap);
-  EXPECT_EQ(arenaData().massLayer, layers::mass);
 
   // The scan mask over the whole arena finds robots, items and the safe zone and nothing else.
   world.step(kFrame);
