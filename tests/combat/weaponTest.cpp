@@ -102,6 +102,18 @@ TEST_F(WeaponTest, AShotPlaysTheBulletsSoundOnTheShootersOwnSource) {
   EXPECT_TRUE(shooter.audiosoruce->isPlaying());
   EXPECT_FALSE(other.audiosoruce->isPlaying());
   EXPECT_FALSE(scene.isPlaying());
+
+  // The gun plays on whatever source the robot names, not on a source it looks up itself.
+  engine::AudioSource& speaker = shooter.entity().createChild("speaker").add<engine::AudioSource>();
+  shooter.audiosoruce = speaker;
+  shooter.get<engine::AudioSource>()->stop();
+  engine::Entity& next = ObjectPool::take(world, *gun.bulletFap, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  next.get<bulletController>()->sound = bang;
+  ObjectPool::giveBack(world, next);
+  world.steps(4, kTimingFrame);  // the shot at 0.5 s
+  ASSERT_EQ(gun.bulletcount, 3);
+  EXPECT_TRUE(speaker.isPlaying());
+  EXPECT_FALSE(shooter.get<engine::AudioSource>()->isPlaying());
 }
 
 TEST_F(WeaponTest, ARobotWithoutASoundSourceStillFires) {
