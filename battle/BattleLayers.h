@@ -1,17 +1,18 @@
 #pragma once
 // The physics layers of the battle (indices 0..31) and the masks that game code queries with.
-// Which layers meet which is set on the PhysicsSystem when the battle scene loads
-// (content/ArenaContent.cpp).
+// Which layers meet which is one table, the arena's (content/data/arena.json), set whole on the
+// PhysicsSystem when the battle scene loads (content/ArenaContent.cpp).
 #include <cstdint>
 
 namespace kestrune::layers {
 
 constexpr int defaultLayer = 0;  // ground, walls and props
 constexpr int robot = 8;         // robots' solid bodies
-constexpr int turret = 9;        // turret detection volumes: they hear only robots and mass pieces
+constexpr int turret = 9;        // turret detection volumes: they hear only robots
 constexpr int minimap = 10;      // body parts in their first 1.5 s after a destruction: not collectable
 constexpr int mass = 11;         // collectable scrap mass pieces
 constexpr int item = 12;         // supply items, drops and capture points
+constexpr int bullet = 13;       // bullets: they meet robots and the ground only
 constexpr int safezone = 15;     // the safe zone's volume
 
 constexpr uint32_t bit(int layer) { return 1u << layer; }

@@ -18,9 +18,6 @@
 namespace kestrune {
 
 namespace {
-constexpr float kLongRange = 30;    // world units
-constexpr float kMediumRange = 14;  // world units
-
 template <class T>
 void setEnabledIfPresent(engine::Entity& entity, bool enabled) {
   if (T* component = entity.get<T>()) component->setEnabled(enabled);
@@ -153,8 +150,10 @@ float robotController::getDamage() const {
   return total;
 }
 
-// audiosoruce (the robot's audio source) joins when audio lands.
-void robotController::fetchBodyAndSound() { botrg = get<engine::RigidBody>(); }
+void robotController::fetchBodyAndSound() {
+  botrg = get<engine::RigidBody>();
+  audiosoruce = get<engine::AudioSource>();
+}
 
 // The walk animation stops at once: its "speed" parameter goes to 0 without damping.
 void robotController::stopWalkAnimation() {

@@ -6,6 +6,7 @@
 
 #include "battle/Weapons.h"
 #include "battle/robotEnums.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
@@ -31,6 +32,7 @@ class robotController : public engine::Component {
   float FixAnimSpeedMultiplier = 1;       // animation playback speed while moving
   std::vector<Weapons> weapons;           // indexed by weapon::wpNumber; at least two
   bool isOnGround = false;                // set whenever the robot becomes player or ai; never cleared
+  engine::Ref<engine::AudioSource> audiosoruce;  // the robot's own sound source, fetched on creation
   bool HaveLongRange = false;             // some weapon is longRange (widens the turret's detection)
   float longrange = 0;                    // world units; 30 once created
   float medrange = 0;                     // world units; 14 once created
@@ -50,6 +52,8 @@ class robotController : public engine::Component {
   float getDPS() const;
   // One bullet of every weapon, added up.
   float getDamage() const;
+  static constexpr float kLongRange = 30;    // world units: longrange, and the turret's reach with a long-range gun
+  static constexpr float kMediumRange = 14;  // world units: medrange, the reach otherwise
   static constexpr int kMassPerLevel = 100;     // units of scrap mass per level
   static constexpr int kTopLevel = 6;
   static constexpr float kPlayerFirstInterval = 0.35f;  // seconds: the player's first gun at level 0

@@ -83,9 +83,7 @@ void weapon::shoot(const Weapons& rec) {
 }
 
 void weapon::playShotSound(const engine::AudioClipPtr& sound) {
-  // The robot's sound source: the one on its root object. robotController::audiosoruce takes its
-  // place once the robot model fetches it.
-  engine::AudioSource* source = robotRC ? robotRC->get<engine::AudioSource>() : nullptr;
+  engine::AudioSource* source = robotRC ? robotRC->audiosoruce.get() : nullptr;
   if (!source) return;
   source->clip = sound;
   source->play();

@@ -39,7 +39,8 @@ class weapon : public engine::Component {
  private:
   const Weapons* record() const;  // null when the robot or the index is missing
   void shoot(const Weapons& rec);
-  // The robot's sound source plays the bullet's firing sound once.
+  // The robot's own sound source (robotController::audiosoruce) plays the bullet's firing sound
+  // once; several guns of one robot share it.
   void playShotSound(const engine::AudioClipPtr& sound);
 };
 

@@ -11,7 +11,9 @@
 #include "battle/zoneScript.h"
 #include "combat/ObjectPool.h"
 #include "content/BattleScene.h"
+#include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "engine/core/World.h"
@@ -31,6 +33,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
+#include "presentation/unspawnAfter.h"
 
 namespace kestrune::content {
 
@@ -38,10 +41,6 @@ namespace {
 
 constexpr int kGroundCells = 12;  // ground quads per side of the mesh
 constexpr double kPropSettleSeconds = 3;  // a prop dropped from 8 units has landed and stopped by then
-
-glm::vec3 readVec3(const nlohmann::json& j) {
-  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
-}
 
 struct Obstacle {
   glm::vec3 center;  // world position once the layout stands at its creation point
@@ -58,20 +57,6 @@ struct PropDescription {
   std::string name;
   glm::vec3 size;
   float mass = 0;  // kilograms
-};
-
-// Gives the copy back to the pool some time after each activation.
-class PooledEffect : public engine::Component {
- public:
-  explicit PooledEffect(double seconds) : seconds_(seconds) {}
-  void onEnable() override { startRoutine(giveBackLater()); }
-
- private:
-  engine::Routine giveBackLater() {
-    co_await engine::seconds(seconds_);
-    ObjectPool::giveBack(world(), entity());
-  }
-  double seconds_;
 };
 
 // A prop drops from its creation height and, once it has come to rest, stays where it lies: its
@@ -174,12 +159,12 @@ const Catalogue& catalogue() {
       const std::string name = prop.name;
       made->view.props.push_back(made->add(name, [prop = std::move(prop)](engine::Entity& root) { buildProp(root, prop); }));
     }
-    const double landing = data.landingSeconds;
-    made->view.landing = made->add("landing effect", [landing](engine::Entity& root) { root.add<PooledEffect>(landing); });
-    const double explosion = data.explosionSeconds;
+    const float landing = data.landingSeconds;
+    made->view.landing = made->add("landing effect", [landing](engine::Entity& root) { root.add<unspawnAfter>().aftertime = landing; });
+    const float explosion = data.explosionSeconds;
     for (int i = 0; i < data.explosionVariants; ++i) {
       made->view.explosions.push_back(made->add("explosion " + std::to_string(i), [explosion, i](engine::Entity& root) {
-        root.add<PooledEffect>(explosion);
+        root.add<unspawnAfter>().aftertime = explosion;
         root.transform().setLocalScale(glm::vec3(1.0f + 0.5f * float(i)));
         addExplosionLooks(root);
       }));
@@ -422,9 +407,7 @@ void buildArena(engine::World& world, const BattleSetup& setup, const ZoneTuning
   const ArenaTemplates& templates = arenaTemplates();
   world.ensureSystem<engine::PhysicsSystem>().setLayers(data.layerMatrix);
 
-  // One pool serves the scene: the combat content may have placed it already with the bullets.
-  ObjectPool* placed = world.findObjectOfType<ObjectPool>(true);
-  ObjectPool& pool = placed ? *placed : world.createEntity("object pool").add<ObjectPool>();
+  ObjectPool& pool = battlePool(world);
   pool.templates.push_back(templates.landing);
   pool.templates.insert(pool.templates.end(), templates.explosions.begin(), templates.explosions.end());
 

@@ -14,7 +14,6 @@
 #include "content/TutorialContent.h"
 #include "content/UiBuilders.h"
 #include "engine/core/World.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -76,9 +75,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   buildHud(world, canvasObject);
   addCombatToScene(world);  // the pool with bullets and effects, the damage number
   buildBattleDialogs(world);  // the message box and the match result dialog
-  buildArena(world, setup, setup.zone);
-  // The arena sets the whole layer matrix; the bullets' layer (robots and ground only) joins it.
-  configureBulletLayer(world.ensureSystem<engine::PhysicsSystem>());
+  buildArena(world, setup, setup.zone);  // also the whole layer matrix, bullets' layer included
   addSupplies(world);  // after the arena: it places on the mesh the arena bakes
   addBattleLooks(world);  // it dresses what the steps before placed
   if (setup.tutorial) addTutorial(world);  // last: it switches off parts of all the above

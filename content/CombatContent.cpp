@@ -14,7 +14,6 @@
 #include "content/EmbeddedData.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
@@ -23,26 +22,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
+#include "presentation/unspawnAfter.h"
 
 namespace kestrune::content {
 
 namespace {
-
-// Gives a pooled effect back after its delay. Stands in for the presentation's timed return
-// component until that one is on main.
-class returnToPoolAfter : public engine::Component {
- public:
-  float delay = 1;  // seconds from being taken to the return
-
-  void onEnable() override { left_ = delay; }
-  void onFrame() override {
-    left_ -= world().time().delta();
-    if (left_ <= 0) kestrune::ObjectPool::giveBack(world(), entity());
-  }
-
- private:
-  float left_ = 0;
-};
 
 engine::Color readColour(const nlohmann::json& j) {
   return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), 1.0f};
@@ -80,10 +64,6 @@ EffectDescription readEffect(const nlohmann::json& j) {
 
 CombatData readData(const nlohmann::json& j) {
   CombatData data;
-  data.layers.bullet = j.at("bulletLayer").get<int>();
-  data.layers.turret = j.at("turretLayer").get<int>();
-  data.layers.robot = j.at("robotLayer").get<int>();
-  data.layers.ground = j.at("groundLayer").get<int>();
   for (const nlohmann::json& b : j.at("bullets")) {
     BulletDescription d;
     d.name = b.at("name").get<std::string>();
@@ -116,7 +96,7 @@ void buildEffect(engine::Entity& root, const EffectDescription& effect) {
   settings.lifetime = effect.seconds;
   settings.startColor = effect.colour;
   settings.endColor = {effect.colour.r, effect.colour.g, effect.colour.b, 0.0f};
-  root.add<returnToPoolAfter>().delay = effect.seconds;
+  root.add<unspawnAfter>().aftertime = effect.seconds;
 }
 
 struct Catalogue {
@@ -202,13 +182,22 @@ const engine::Template& bulletFor(const Weapons& record) {
   return *bullets[index];
 }
 
+engine::SphereCollider& addTurretSphere(engine::Entity& turret, const robotController& rc) {
+  bool longRange = false;
+  for (const Weapons& record : rc.weapons) longRange = longRange || record.wprange == weaponRange::longRange;
+  turret.setLayer(combatLayers().turret);
+  // A trigger of the robot's own body (the nearest body up the tree), so the robot's own shapes
+  // are never reported to it.
+  engine::SphereCollider& sphere = turret.add<engine::SphereCollider>();
+  sphere.setRadius(longRange ? robotController::kLongRange : robotController::kMediumRange);
+  sphere.setTrigger(true);
+  return sphere;
+}
+
 void addRobotCombat(engine::Entity& root, robotController& rc) {
   engine::Entity* turret = root.findChild("turret");
   if (!turret) return;
-  turret->setLayer(combatLayers().turret);
-  // A trigger of the robot's own body (the nearest body up the tree), so the robot's own shapes
-  // are never reported to it. Its radius is set from the range before the first frame.
-  turret->add<engine::SphereCollider>().setTrigger(true);
+  addTurretSphere(*turret, rc);
   turretController& tc = turret->add<turretController>();
   tc.robotRC = rc;
   for (engine::Entity* gun : turret->children()) {
@@ -219,19 +208,19 @@ void addRobotCombat(engine::Entity& root, robotController& rc) {
   }
 }
 
-void configureBulletLayer(engine::PhysicsSystem& physics) {
-  const CombatLayers& layers = combatLayers();
-  for (int other = 0; other < engine::physics::LayerMatrix::kLayerCount; ++other) {
-    physics.setCollides(layers.bullet, other, other == layers.robot || other == layers.ground);
+ObjectPool& battlePool(engine::World& world) {
+  for (ObjectPool* pool : world.findObjectsOfType<ObjectPool>(true)) {
+    if (!pool->keptAcrossLoads()) return *pool;
   }
-}
-
-void addCombatToScene(engine::World& world) {
-  configureBulletLayer(world.ensureSystem<engine::PhysicsSystem>());
   // The battle's own pool: copies never outlive the scene, so a reused bullet never keeps the HUD
   // of an earlier battle.
   ObjectPool& pool = world.createEntity("ObjectPool").add<ObjectPool>();
   pool.templates = combatPoolTemplates();
+  return pool;
+}
+
+void addCombatToScene(engine::World& world) {
+  battlePool(world);
 
   engine::Entity& number = world.createEntity("damager");
   number.add<engine::ui::Canvas>().worldSpace = true;

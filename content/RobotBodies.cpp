@@ -11,22 +11,15 @@
 #include "battle/robotController.h"
 #include "content/ArenaContent.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "engine/core/Entity.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/physics/SphereCollider.h"
 #include "engine/util/Log.h"
 
 namespace kestrune::content {
 
 namespace {
-
-constexpr float kLongRange = 30;    // world units: the turret looks this far with a long-range gun
-constexpr float kMediumRange = 14;  // world units otherwise
-
-glm::vec3 readVec3(const nlohmann::json& j) {
-  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
-}
 
 const BodyDescription* bodyFor(MoveType movetype) {
   for (const BodyDescription& body : bodyData().bodies) {
@@ -50,7 +43,6 @@ bool readBodyData(std::string_view jsonText, BodyData& out, std::string* error) 
       body.partSize = readVec3(j.at("partSize"));
       data.bodies.push_back(body);
     }
-    data.turretTriggerLayer = root.at("turretTriggerLayer").get<int>();
     out = std::move(data);
     return true;
   } catch (const nlohmann::json::exception& e) {
@@ -81,17 +73,6 @@ void addRobotBody(engine::Entity& root) {
   engine::BoxCollider& solid = root.add<engine::BoxCollider>();
   solid.setSize(body->size);
   solid.setCenter({0.0f, body->size.y * 0.5f, 0.0f});
-
-  if (engine::Entity* turret = root.findChild("turret")) {
-    bool longRange = false;
-    for (const Weapons& record : rc->weapons) longRange = longRange || record.wprange == weaponRange::longRange;
-    turret->setLayer(bodyData().turretTriggerLayer);
-    // One detection sphere: the combat content may have put it on the turret already.
-    engine::SphereCollider* detection = turret->get<engine::SphereCollider>();
-    if (!detection) detection = &turret->add<engine::SphereCollider>();
-    detection->setRadius(longRange ? kLongRange : kMediumRange);
-    detection->setTrigger(true);
-  }
 
   // Parts sit around the hull in a ring; they fly off when the robot is destroyed.
   for (int i = 0; i < body->parts; ++i) {

@@ -1,7 +1,8 @@
 #pragma once
 // The physical side of a robot template, from content/data/bodies.json: the solid body on the
-// robot's root (layer of robots, tag "robot"), the turret's detection volume, the body parts
-// thrown off at destruction, the landing effect and the destruction's effects and drop.
+// robot's root (layer of robots, tag "robot"), the body parts thrown off at destruction, the
+// landing effect and the destruction's effects and drop. The turret's detection volume belongs
+// to the combat content (addTurretSphere), which the robot templates call first.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,14 +27,13 @@ struct BodyDescription {
 
 struct BodyData {
   std::vector<BodyDescription> bodies;
-  int turretTriggerLayer = -1;
 };
 
 bool readBodyData(std::string_view jsonText, BodyData& out, std::string* error = nullptr);
 const BodyData& bodyData();  // the embedded bodies.json
 
-// Adds the body, turret volume, parts and effects to a robot root whose robotController,
-// healthScript and "turret" child are in place.
+// Adds the body, parts and effects to a robot root whose robotController and healthScript are
+// in place.
 void addRobotBody(engine::Entity& root);
 
 }  // namespace kestrune::content

@@ -14,6 +14,7 @@
 #include "content/Looks.h"
 #include "content/RobotBodies.h"
 #include "engine/anim/AnimationController.h"
+#include "engine/audio/AudioSource.h"
 #include "content/SupplyContent.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -102,6 +103,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot, RobotNaming
   root.add<playerMovment>();
   root.add<newaimovment>();
   root.add<groupcolor>();
+  root.add<engine::AudioSource>();  // the robot's own sound source: its guns' shots play on it
   // The walk clips of the robot's move type; their root motion moves the robot.
   fillAnimationController(root.add<engine::AnimationController>(), robot.movetype);
   fakenames* names = naming == RobotNaming::fakenames ? &root.add<fakenames>() : nullptr;

@@ -14,6 +14,7 @@
 #include "combat/ObjectPool.h"
 #include "combat/turretController.h"
 #include "combat/weapon.h"
+#include "content/ArenaContent.h"
 #include "content/CombatContent.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -78,7 +79,7 @@ struct Duel {
 
   Duel() {
     engine::PhysicsSystem& physics = world.ensureSystem<engine::PhysicsSystem>();
-    content::configureBulletLayer(physics);
+    physics.setLayers(content::arenaData().layerMatrix);  // the battle's layer table
     engine::Entity& ground = world.createEntity("ground");
     ground.setTag("ground");
     ground.add<engine::MeshCollider>().setMesh({{-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100}},

@@ -23,6 +23,7 @@ TEST(CombatContent, EveryRobotHasATurretTriggerAndGunsWiredToPooledBullets) {
     const engine::Entity& robot = tmpl->prototype();
     const engine::Entity* turret = robot.findChild("turret");
     ASSERT_NE(turret, nullptr) << tmpl->name();
+    ASSERT_EQ(turret->getAll<engine::SphereCollider>().size(), 1u) << tmpl->name() << ": one detection sphere";
     const auto* sphere = turret->get<engine::SphereCollider>();
     ASSERT_NE(sphere, nullptr) << tmpl->name();
     EXPECT_TRUE(sphere->isTrigger());
@@ -63,15 +64,16 @@ TEST(CombatContent, BulletsAreSmallSolidBodiesWithEffectsAndLooks) {
   }
 }
 
-TEST(CombatContent, BulletsMeetOnlyRobotsAndTheGround) {
+TEST(CombatContent, TheBattlePoolIsMadeOnceAndNeverAPoolKeptFromAnEarlierScene) {
   engine::World world;
-  engine::PhysicsSystem& physics = world.ensureSystem<engine::PhysicsSystem>();
-  content::configureBulletLayer(physics);
-  const content::CombatLayers& layers = content::combatLayers();
-  for (int other = 0; other < engine::physics::LayerMatrix::kLayerCount; ++other) {
-    EXPECT_EQ(physics.layers().collides(layers.bullet, other), other == layers.robot || other == layers.ground)
-        << "layer " << other;
-  }
+  // A pool kept across scene loads (made by a take with no pool placed) is not the battle's.
+  ObjectPool& kept = ObjectPool::current(world);
+  ASSERT_TRUE(kept.keptAcrossLoads());
+  ObjectPool& pool = content::battlePool(world);
+  EXPECT_NE(&pool, &kept);
+  EXPECT_EQ(pool.templates, content::combatPoolTemplates());
+  EXPECT_EQ(&content::battlePool(world), &pool) << "a second call returns the same pool";
+  EXPECT_EQ(world.findObjectsOfType<ObjectPool>(true).size(), 2u);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include "combat/damager.h"
 #include "combat/turretController.h"
 #include "combat/weapon.h"
+#include "content/ArenaContent.h"
 #include "content/CombatContent.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/BoxCollider.h"
@@ -53,18 +55,15 @@ struct CombatRobot {
   float shild = 0;
   std::string tag = "robot";
   std::vector<Weapons> weapons{gunRecord(10, 5, 0.4f, 2)};
+  bool soundSource = false;  // an audio source on the root, as the game's robots have
 };
 
 class CombatFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     physics = &world.ensureSystem<engine::PhysicsSystem>();
-    const content::CombatLayers& layers = content::combatLayers();
-    // Turret spheres hear robots only, as in the battle.
-    for (int other = 0; other < engine::physics::LayerMatrix::kLayerCount; ++other) {
-      physics->setCollides(layers.turret, other, other == layers.robot);
-    }
-    content::configureBulletLayer(*physics);
+    // The battle's layer table: turret spheres hear robots only, bullets meet robots and ground.
+    physics->setLayers(content::arenaData().layerMatrix);
 
     ground = &world.createEntity("ground");
     ground->setTag("ground");
@@ -88,8 +87,7 @@ class CombatFixture : public ::testing::Test {
     stick.add<engine::ui::Image>();
     stick.add<engine::ui::Joystick>();
 
-    pool = &world.createEntity("pool").add<ObjectPool>();
-    pool->templates = content::combatPoolTemplates();
+    pool = &content::battlePool(world);
 
     engine::Entity& numberObject = world.createEntity("damager");
     numberText = &numberObject.add<engine::ui::Text>();
@@ -107,6 +105,7 @@ class CombatFixture : public ::testing::Test {
       engine::BoxCollider& hull = root.add<engine::BoxCollider>();
       hull.setSize({1, 2, 1});
       hull.setCenter({0, 1, 0});  // standing on the ground
+      if (desc.soundSource) root.add<engine::AudioSource>();
       robotController& rc = root.add<robotController>();
       rc.botstate = desc.state;
       rc.robotName = desc.name;

@@ -1,7 +1,10 @@
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "tests/combat/CombatFixture.h"
 
 namespace kestrune::testing {
@@ -76,6 +79,54 @@ TEST_F(WeaponTest, EachShotTakesAPooledBulletWithTheRecordAndTheShooter) {
     EXPECT_EQ(b->hitPrefab, b->bluehitfab) << "the player's side";
     EXPECT_EQ(b->rn->sharedMaterial, b->mygroup);
   }
+}
+
+TEST_F(WeaponTest, AShotPlaysTheBulletsSoundOnTheShootersOwnSource) {
+  configs->isGameStarted = false;
+  engine::AudioSource& scene = world.createEntity("audio").add<engine::AudioSource>();
+  robotController& shooter = spawn({.name = "gunner", .weapons = afterTheLevelledPair({gunRecord(1, 5, 0.25f, 1)}),
+                                    .soundSource = true}, {0, 0, 0});
+  robotController& other = spawn({.name = "other", .state = robotState::non, .soundSource = true}, {0, 0, 10});
+  ASSERT_EQ(shooter.audiosoruce.get(), shooter.get<engine::AudioSource>()) << "fetched on creation";
+  // The gun's next bullet is a parked copy that carries a firing sound.
+  weapon& gun = gunOf(shooter, kOwnRecord);
+  const engine::AudioClipPtr bang = engine::AudioClip::create("bang", std::vector<std::int16_t>(4410, 0), 44100);
+  engine::Entity& parked = ObjectPool::take(world, *gun.bulletFap, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  parked.get<bulletController>()->sound = bang;
+  ObjectPool::giveBack(world, parked);
+
+  turretOf(shooter).isshooting = true;
+  world.steps(4, kTimingFrame);  // the shot at 0.25 s
+  ASSERT_EQ(gun.bulletcount, 4);
+  EXPECT_EQ(shooter.audiosoruce->clip, bang);
+  EXPECT_TRUE(shooter.audiosoruce->isPlaying());
+  EXPECT_FALSE(other.audiosoruce->isPlaying());
+  EXPECT_FALSE(scene.isPlaying());
+
+  // The gun plays on whatever source the robot names, not on a source it looks up itself.
+  engine::AudioSource& speaker = shooter.entity().createChild("speaker").add<engine::AudioSource>();
+  shooter.audiosoruce = speaker;
+  shooter.get<engine::AudioSource>()->stop();
+  engine::Entity& next = ObjectPool::take(world, *gun.bulletFap, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  next.get<bulletController>()->sound = bang;
+  ObjectPool::giveBack(world, next);
+  world.steps(4, kTimingFrame);  // the shot at 0.5 s
+  ASSERT_EQ(gun.bulletcount, 3);
+  EXPECT_TRUE(speaker.isPlaying());
+  EXPECT_FALSE(shooter.get<engine::AudioSource>()->isPlaying());
+}
+
+TEST_F(WeaponTest, ARobotWithoutASoundSourceStillFires) {
+  configs->isGameStarted = false;
+  robotController& shooter = spawn({.name = "mute", .weapons = afterTheLevelledPair({gunRecord(1, 5, 0.25f, 1)})}, {0, 0, 0});
+  EXPECT_FALSE(shooter.audiosoruce);
+  weapon& gun = gunOf(shooter, kOwnRecord);
+  engine::Entity& parked = ObjectPool::take(world, *gun.bulletFap, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  parked.get<bulletController>()->sound = engine::AudioClip::create("bang", std::vector<std::int16_t>(441, 0), 44100);
+  ObjectPool::giveBack(world, parked);
+  turretOf(shooter).isshooting = true;
+  world.steps(4, kTimingFrame);
+  EXPECT_EQ(gun.bulletcount, 4);
 }
 
 TEST_F(WeaponTest, ReadsTheRecordAfreshAtEveryShot) {

@@ -15,6 +15,7 @@
 #include "battle/robotController.h"
 #include "battle/robotGetter.h"
 #include "battle/zoneScript.h"
+#include "combat/ObjectPool.h"
 #include "content/ArenaContent.h"
 #include "content/CombatContent.h"
 #include "content/BattleScene.h"
@@ -216,6 +217,49 @@ class ArenaScene : public ::testing::Test {
   engine::World world;
 };
 
+// Which layers each game layer meets in the real battle scene, and what the bot scan sees.
+TEST_F(ArenaScene, LayersMeetAsTheBattleNeeds) {
+  using layers::bit;
+  const uint32_t ground = bit(layers::defaultLayer);
+  struct Row {
+    const char* name;
+    int layer;
+    uint32_t meets;
+  };
+  const Row rows[] = {
+      {"robots", layers::robot,
+       ground | bit(layers::robot) | bit(layers::turret) | bit(layers::mass) | bit(layers::item) | bit(layers::bullet) |
+           bit(layers::safezone)},
+      {"turret spheres", layers::turret, bit(layers::robot)},
+      {"thrown-off parts", layers::minimap, ground | bit(layers::minimap)},
+      {"mass pieces", layers::mass, ground | bit(layers::robot) | bit(layers::mass)},
+      {"items", layers::item, bit(layers::robot)},
+      {"bullets", layers::bullet, ground | bit(layers::robot)},
+      {"safe zone", layers::safezone, bit(layers::robot)},
+  };
+  const engine::physics::LayerMatrix& matrix = world.system<engine::PhysicsSystem>()->layers();
+  for (const Row& row : rows) EXPECT_EQ(matrix.row(row.layer), row.meets) << row.name;
+
+  // The scan mask over the whole arena finds robots, items and the safe zone and nothing else.
+  world.step(kFrame);
+  std::set<int> seen;
+  for (engine::Collider* c : world.system<engine::PhysicsSystem>()->overlapSphere({100, 0, 100}, 400, layers::botScanMask)) {
+    seen.insert(c->entity().layer());
+  }
+  EXPECT_EQ(seen, (std::set<int>{layers::robot, layers::item, layers::safezone}));
+}
+
+TEST_F(ArenaScene, HasOnePoolForBulletsAndEffects) {
+  const auto pools = world.findObjectsOfType<ObjectPool>(true);
+  ASSERT_EQ(pools.size(), 1u);
+  EXPECT_EQ(&battlePool(world), pools[0]);
+  EXPECT_EQ(&ObjectPool::current(world), pools[0]);
+  std::vector<const engine::Template*> expected = combatPoolTemplates();
+  expected.push_back(arenaTemplates().landing);
+  expected.insert(expected.end(), arenaTemplates().explosions.begin(), arenaTemplates().explosions.end());
+  EXPECT_EQ(pools[0]->templates, expected);
+}
+
 TEST_F(ArenaScene, BakesTheMeshBeforeTheDropInAndRobotsStandAboveIt) {
   const engine::NavigationSystem* nav = world.system<engine::NavigationSystem>();
   ASSERT_NE(nav, nullptr);
@@ -235,13 +279,8 @@ TEST_F(ArenaScene, BakesTheMeshBeforeTheDropInAndRobotsStandAboveIt) {
 
 TEST_F(ArenaScene, HoldsTheArenaTheZoneAndTheSupplies) {
   const ArenaData& data = arenaData();
-  // The arena's matrix, with the bullets' layer meeting robots and the ground only.
-  engine::physics::LayerMatrix expected = data.layerMatrix;
-  const CombatLayers& combat = combatLayers();
-  for (int other = 0; other < engine::physics::LayerMatrix::kLayerCount; ++other) {
-    expected.setCollides(combat.bullet, other, other == combat.robot || other == combat.ground);
-  }
-  EXPECT_EQ(world.system<engine::PhysicsSystem>()->layers(), expected);
+  // The scene's matrix is the arena's table as it stands, bullets included: nothing sets it after.
+  EXPECT_EQ(world.system<engine::PhysicsSystem>()->layers(), data.layerMatrix);
   engine::Entity* arena = world.findWithTag("ground");
   ASSERT_NE(arena, nullptr);
   EXPECT_NE(arena->findChild("ground")->get<engine::MeshCollider>(), nullptr);

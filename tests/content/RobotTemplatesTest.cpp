@@ -9,6 +9,7 @@
 #include "battle/robotController.h"
 #include "combat/weapon.h"
 #include "content/RobotTemplates.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "presentation/groupcolor.h"
 
@@ -107,6 +108,11 @@ TEST(RobotTemplates, SpawnedRobotsAreIndependentCopies) {
   // Each copy's references point into its own tree.
   EXPECT_TRUE(a.robotups[0]->isDescendantOf(a.entity()));
   EXPECT_TRUE(b.wpups[0]->entity().isDescendantOf(b.entity()));
+  // Each robot has its own sound source for its guns, fetched on creation.
+  ASSERT_TRUE(a.audiosoruce);
+  EXPECT_EQ(a.audiosoruce.get(), a.get<engine::AudioSource>());
+  EXPECT_EQ(b.audiosoruce.get(), b.get<engine::AudioSource>());
+  EXPECT_NE(a.audiosoruce.get(), b.audiosoruce.get());
 }
 
 struct BadDataCase {
