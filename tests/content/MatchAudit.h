@@ -45,6 +45,10 @@ class MatchAudit {
       if (w.gone) continue;
       if (!w.robot) {
         w.gone = true;
+        // Robots of one template share its name; the table updates a name eliminated again in
+        // place with the total of the last robot under it, which may be 0.
+        // Idle robots are entered too when they are destroyed.
+        if (!w.name.empty() && !eliminatedNames_.insert(w.name).second) sharedNames_.insert(w.name);
         if (w.driven) ++destroyedNow;
         if (w.drivenInsideZone) ++destroyedInsideZoneNow;
         continue;
@@ -52,6 +56,7 @@ class MatchAudit {
       if (!finite(w.robot->transform().position())) fault(frame, w.robot->name() + " at a position that is not finite");
       const healthScript* hs = w.health.get();
       w.driven = hs && hs->robotRC && hs->robotRC->botstate != robotState::non && w.robot->compareTag("robot");
+      if (hs && hs->robotRC) w.name = hs->robotRC->robotName;
       w.drivenInsideZone = w.driven && hs->isinSafe && hs->health > 0;
     }
     destroyedDriven_ += destroyedNow;
@@ -107,7 +112,7 @@ class MatchAudit {
     std::set<std::string> names;
     for (const EliminationEntry& entry : record.endTable) {
       names.insert(entry.name);
-      expect(entry.kills >= 1, entry.name + " is in the table with fewer than 1");
+      if (!sharedNames_.count(entry.name)) expect(entry.kills >= 1, entry.name + " is in the table with fewer than 1");
     }
     expect(names.size() == record.endTable.size(), "a name is in the final table twice");
     expect(record.kills == playerKills_, "the player's kills " + std::to_string(record.kills) +
@@ -185,8 +190,11 @@ class MatchAudit {
     bool driven = false;            // last frame: tagged "robot" with a driver
     bool drivenInsideZone = false;  // last frame: driven, inside the safe zone, alive
     bool gone = false;
+    std::string name;  // last frame's robotName
   };
   std::vector<Watched> watched_;
+  std::set<std::string> eliminatedNames_;
+  std::set<std::string> sharedNames_;  // names eliminated more than once
   int lastKills_ = 0;
   int orphans_ = 0;  // flying bullets whose shooter is gone, after the last frame
   int destroyedDriven_ = 0;
