@@ -12,7 +12,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiMask.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -104,13 +103,6 @@ Rect intersect(const Rect& a, const Rect& b) {
   return {left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom)};
 }
 
-// The colour an image is drawn with: a held button shows its pressed tint at once.
-glm::vec4 shownColor(const Entity& entity, const ui::Image& image) {
-  const ui::Button* button = entity.get<ui::Button>();
-  if (button && button->isActiveAndEnabled() && button->pressed) return image.color * button->pressedTint;
-  return image.color;
-}
-
 }  // namespace
 
 void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float scale, glm::vec2 offset,
@@ -129,7 +121,7 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
       if (!image->isActiveAndEnabled()) continue;
       UiQuad quad;
       quad.rect = rect;
-      const glm::vec4 c = shownColor(entity, *image);
+      const glm::vec4 c = image->color;
       quad.color = Color(c.r, c.g, c.b, c.a * image->groupAlpha());
       if (!image->sprite.empty()) {
         if (SpritePtr s = sprite(image->sprite)) {
