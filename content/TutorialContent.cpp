@@ -1,5 +1,7 @@
 #include "content/TutorialContent.h"
 
+#include "content/HudContent.h"
+
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -71,10 +73,14 @@ ui::Image& picture(Entity& e, glm::vec4 colour) {
   return image;
 }
 
-// A hint arrow over a corner control: a shaft and a head, pointing down at the control.
-Entity& arrowAt(Entity& canvas, const std::string& name, glm::vec2 anchor, float x) {
+// A hint arrow over a corner joystick: a shaft and a head, pointing down at the stick's resting
+// base (the HUD's joystick areas; corner x 0 left, 1 right).
+Entity& arrowAt(Entity& canvas, const std::string& name, float corner) {
+  constexpr float kWidth = 60.0f;
+  constexpr float kAboveBase = kJoystickRadius + 30.0f;  // the base ring's edge and a gap
+  const float x = kJoystickRest.x - 0.5f * kWidth;      // centred over the base
   Entity& arrow = canvas.createChild(name);
-  place(arrow, anchor, {60, 200}, {x, 260});
+  place(arrow, {corner, 0.0f}, {kWidth, 200}, {corner == 0.0f ? x : -x, kJoystickRest.y + kAboveBase});
   Entity& shaft = arrow.createChild("shaft");
   place(shaft, {0.5f, 0.5f}, {24, 130}, {0, 30});
   picture(shaft, kArrowColour);
@@ -144,7 +150,9 @@ void addTutorial(engine::World& world) {
 
   // The overlay: the step's text at the top, the arrows over the two controls at the bottom.
   Entity& overlay = world.createEntity("tutorial overlay");
-  overlay.add<ui::Canvas>().sortingOrder = kOverlayOrder;
+  ui::Canvas& overlayCanvas = overlay.add<ui::Canvas>();
+  overlayCanvas.sortingOrder = kOverlayOrder;
+  overlayCanvas.fitScreen = true;  // its arrows keep to the screen's corners, as the joysticks do
   Entity& panel = overlay.createChild("tutPanel");
   place(panel, {0.5f, 1.0f}, {900, 150}, {0, -110});
   picture(panel, kPanelColour);
@@ -159,8 +167,8 @@ void addTutorial(engine::World& world) {
   text.align = ui::TextAlign::center;
   text.wrap = true;
   text.raycastTarget = false;
-  Entity& arrowleft = arrowAt(overlay, "arrowleft", {0.0f, 0.0f}, 150);
-  Entity& arrowright = arrowAt(overlay, "arrowright", {1.0f, 0.0f}, -150);
+  Entity& arrowleft = arrowAt(overlay, "arrowleft", 0.0f);
+  Entity& arrowright = arrowAt(overlay, "arrowright", 1.0f);
   overlay.setActive(false);  // shown when the tutorial starts
 
   Entity& root = world.createEntity("tutorial");
