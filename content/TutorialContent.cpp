@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/fakenames.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "battle/robotGetter.h"
@@ -116,6 +117,19 @@ Entity* robotCopy(engine::World& world, Entity& parent, const std::string& name,
   return &world.spawn(*tmpl, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &parent);
 }
 
+// The tutorial's other robots are nobody's until the player takes one over or the lesson sends it
+// in, and the naming component would give each the player's name meanwhile (it follows the
+// player's name until the start button, which the tutorial has none of): they carry the name of
+// their model instead.
+void nameAfterModel(engine::World& world, Entity* robot, const std::string& model) {
+  if (!robot) return;
+  if (fakenames* names = robot->get<fakenames>()) {
+    if (auto* tag = names->playername.get()) tag->text = model;
+    world.destroy(*names);
+  }
+  if (robotController* rc = robot->get<robotController>()) rc->robotName = model;
+}
+
 void addIfBuilt(engine::World& world, std::vector<engine::Ref<Entity>>& list, std::string_view name) {
   if (Entity* e = findBuilt(world, name)) list.emplace_back(*e);
 }
@@ -206,6 +220,7 @@ void addTutorial(engine::World& world) {
     getter->timetoget = data.captureSpeed;
     getter->sethexagon();
   }
+  nameAfterModel(world, offered, data.offeredRobot);
   point.setActive(false);
   if (offered) offered->setActive(false);
   tut.step2 = {pointMarker, offered, point, arrowleft};
@@ -213,6 +228,7 @@ void addTutorial(engine::World& world) {
   // Step 3: the enemy robot, its marker and the arrow at the aim control.
   Entity* enemy = robotCopy(world, root, data.enemyRobot, data.enemyAt);
   Entity& enemyMarker = marker(root, "enemyMarker", data.enemyAt, data.markerHeight);
+  nameAfterModel(world, enemy, data.enemyRobot);
   if (enemy) {
     if (robotController* rc = enemy->get<robotController>()) rc->health = data.enemyHealth;
     enemy->setActive(false);

@@ -9,6 +9,10 @@
 #include "content/FrontEndScreens.h"
 #include "content/HudContent.h"
 #include "content/Looks.h"
+#include "content/TutorialContent.h"
+#include "battle/robotController.h"
+#include "frontend/tutBattleScript.h"
+#include "engine/ui/Text.h"
 #include "engine/core/World.h"
 #include "engine/render/NullRenderDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -160,6 +164,40 @@ TEST(TutorialArrows, PointAtTheJoysticks) {
     }
     kestrune::testing::resetDialogFlags();
   }
+}
+
+// In the tutorial the player's robot wears the player's name; the robot on offer and the enemy,
+// which nobody drives until the lesson reaches them, wear their models' names and keep them when
+// the lesson wakes them.
+TEST(TutorialRobots, CarryTheirOwnNames) {
+  kestrune::testing::resetDialogFlags();
+  auto world = worldAt({1280, 720});
+  world->prefs().setString("playerName", "Rowan");
+  ASSERT_TRUE(screens::openScreen(*world, screens::Screen::tutorial, [&] { world->step(kFrame); }));
+  const tutBattleScript* tut = world->findObjectOfType<tutBattleScript>();
+  ASSERT_TRUE(tut && tut->playerbot && tut->enemybot && tut->step2.size() > 1 && tut->step2[1]);
+  const TutorialData& data = tutorialData();
+  struct Case {
+    const Entity* robot;
+    std::string name;
+  };
+  const std::vector<Case> cases{{tut->playerbot.get(), "Rowan"},
+                                {tut->step2[1].get(), data.offeredRobot},
+                                {tut->enemybot.get(), data.enemyRobot}};
+  auto expectNames = [&](const char* when) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(c.robot->get<robotController>()->robotName, c.name) << when;
+      const Entity* tag = c.robot->findChild("tag");
+      ASSERT_TRUE(tag && tag->findChild("name")) << when;
+      EXPECT_EQ(tag->findChild("name")->get<ui::Text>()->text, c.name) << when;
+    }
+  };
+  expectNames("at the first step");
+  // The robots the lesson brings in later are woken as it reaches them.
+  for (const Case& c : cases) const_cast<Entity*>(c.robot)->setActive(true);
+  for (int i = 0; i < 10; ++i) world->step(kFrame);
+  expectNames("once awake");
+  kestrune::testing::resetDialogFlags();
 }
 
 }  // namespace
