@@ -164,14 +164,14 @@ void styleBars(Entity& canvas, Entity& backdrop) {
 void styleStart(engine::World& world) {
   Entity* start = findBuilt(world, "start");
   if (!start || !start->get<engine::ui::Button>()) return;
-  // Bottom centre, between the two joysticks' areas and above the movement hint, clear of the
-  // player's robot, which the camera keeps just below the centre.
-  if (!start->get<RectLayout>()) place(*start, {0.5f, 0}, {0.5f, 0}, {300, 100}, {0, 180});
+  // Bottom right, just above the aim joystick's area and below the minimap, clear of the player's
+  // robot, which the camera keeps just below the centre.
+  if (!start->get<RectLayout>()) place(*start, {1, 0}, {1, 0}, {260, 90}, {-20, kJoystickArea.y + 10});
   if (!start->get<engine::ui::Image>()) start->add<engine::ui::Image>().color = {1.0f, 0.55f, 0.1f, 1.0f};
   if (!start->findChild("caption")) {
     Entity& caption = label(*start, "caption", "START").entity();
     stretch(caption);
-    styleText(caption, 56, kHudText, engine::ui::TextAlign::center);
+    styleText(caption, 50, kHudText, engine::ui::TextAlign::center);
   }
 }
 
@@ -182,14 +182,17 @@ void styleDropIn(engine::World& world) {
   if (!panel) return;
   stretch(*panel);
   if (Entity* timer = panel->findChild("timer")) {
-    place(*timer, {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 110}, {0, 150});
-    styleText(*timer, 64, kHudText, engine::ui::TextAlign::center);
+    // Above the robot and between the board and the start button, also on a 4:3 screen.
+    place(*timer, {0.5f, 0.5f}, {0.5f, 0.5f}, {520, 90}, {0, 110});
+    styleText(*timer, 36, kHudText, engine::ui::TextAlign::center);
   }
   if (Entity* hint = findBuilt(world, "tutui")) {
     stretch(*hint);
     if (Entity* text = hint->findChild("text")) {
-      place(*text, {0.5f, 0}, {0.5f, 0}, {600, 50}, {0, 110});
-      styleText(*text, 32, kGold, engine::ui::TextAlign::center);
+      // Between the two joysticks' areas, which leave 380 units at 4:3: it wraps to two lines.
+      place(*text, {0.5f, 0}, {0.5f, 0}, {380, 72}, {0, 104});
+      styleText(*text, 28, kGold, engine::ui::TextAlign::center);
+      if (auto* t = text->get<engine::ui::Text>()) t->wrap = true;
     }
   }
 }

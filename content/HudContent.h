@@ -14,8 +14,8 @@ namespace kestrune::content {
 // The joysticks' touch areas fill the two lower corners of the HUD (canvas units); the move stick
 // takes the left one, the aim stick the right one. Their bases rest at kJoystickRest, measured from
 // the area's outer lower corner (x inwards), and the knob travels kJoystickRadius at full deflection.
-inline constexpr glm::vec2 kJoystickArea{360.0f, 400.0f};
-inline constexpr glm::vec2 kJoystickRest{180.0f, 170.0f};
+inline constexpr glm::vec2 kJoystickArea{360.0f, 300.0f};
+inline constexpr glm::vec2 kJoystickRest{180.0f, 140.0f};
 inline constexpr float kJoystickRadius = 90.0f;
 
 // Lays out and styles the HUD elements the scene made (found by name under "canvas") and builds
