@@ -141,6 +141,8 @@ class FrontEndLayout : public ::testing::TestWithParam<Window> {
       // A canvas of a scene still loading in the background is not drawn yet. The battle's HUD
       // (under the result dialog) keeps the reference rectangle and is not the front end's.
       if (canvas->screenPixels == glm::vec2(0.0f) || !canvas->fitScreen) continue;
+      // During the drop-in the result dialog waits off screen for the match's end.
+      if (GetParam().screen == Screen::battleHud && canvas->entity().name() == "dialogCanvas") continue;
       EXPECT_EQ(canvas->screenPixels, glm::vec2(GetParam().size)) << "the renderer lays the canvas out for its window";
       const ui::Rect screen = canvas->visibleRect();
       std::vector<Element> elements;
@@ -180,6 +182,7 @@ TEST_P(FrontEndLayout, TheScreenFitsTheWindowWithoutOverlaps) {
       {Screen::rules, {"title", "text", "close", "play"}},
       {Screen::resultWin, {"textTitle", "caption", "value", "row0", "row4", "uibutton"}},
       {Screen::resultPlaced, {"textTitle", "caption", "value", "row0", "row4", "uibutton"}},
+      {Screen::battleHud, {"joystickMove", "joystickWeapon", "start", "caption", "text"}},
   };
   for (const std::string& name : musts.at(GetParam().screen)) {
     EXPECT_NE(std::find(checked.begin(), checked.end(), name), checked.end()) << name << " was not walked";
@@ -219,6 +222,7 @@ std::vector<Window> windows() {
   std::vector<Window> all;
   for (glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(1920, 1080), glm::ivec2(1024, 768)}) {
     for (Screen screen : screens::allScreens()) all.push_back({size, screen});
+    all.push_back({size, Screen::battleHud});
   }
   return all;
 }

@@ -27,7 +27,7 @@ namespace kestrune::content::screens {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced, tutorial };
+enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced, tutorial, battleHud };
 
 inline const char* nameOf(Screen s) {
   switch (s) {
@@ -38,6 +38,7 @@ inline const char* nameOf(Screen s) {
     case Screen::resultWin: return "resultWin";
     case Screen::resultPlaced: return "resultPlaced";
     case Screen::tutorial: return "tutorial";
+    case Screen::battleHud: return "battleHud";
   }
   return "?";
 }
@@ -78,6 +79,12 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
       seconds(0.5f);
       return tutorial && tutorial->step() == 1;
     }
+    case Screen::battleHud:
+      // The battle's HUD during the drop-in: joysticks, start button, countdown and hint.
+      registerScenes(world);
+      world.loadSceneNow(kBattleSceneIndex);
+      seconds(0.5f);
+      return world.findByName("start") != nullptr;
     case Screen::loader:
       registerScenes(world);
       world.loadSceneNow(kLoaderSceneIndex);
