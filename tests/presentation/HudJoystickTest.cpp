@@ -69,7 +69,15 @@ TEST_P(HudJoystick, APressAndDragInACornerDeflectsTheStickAndItsLook) {
     ui::Joystick& stick = *area.get<ui::Joystick>();
     ASSERT_EQ(stick.kind, c.kind);
     const ui::Rect rect = rectOf(area);
-    const ui::Rect screen = area.parent()->get<ui::Canvas>()->visibleRect();
+    const ui::Canvas& canvas = *area.parent()->get<ui::Canvas>();
+    const ui::Rect screen = canvas.visibleRect();
+    // Over the battle (a screen canvas), under the dialogs.
+    EXPECT_FALSE(canvas.worldSpace);
+    for (const char* dialog : {"dialogCanvas", "messageCanvas"}) {
+      if (const Entity* d = findBuilt(world(), dialog)) {
+        EXPECT_LT(canvas.sortingOrder, d->get<ui::Canvas>()->sortingOrder) << dialog;
+      }
+    }
     EXPECT_GE(rect.min.x, screen.min.x - 0.5f);
     EXPECT_LE(rect.max.x, screen.max.x + 0.5f);
     EXPECT_NEAR(rect.min.y, screen.min.y, 0.5f) << "the area sits on the screen's lower edge";
