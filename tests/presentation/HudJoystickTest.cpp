@@ -1,6 +1,6 @@
 // The on-screen joysticks of the real battle HUD, driven through the real pointer path (Input, the
 // UI event system, hit-testing): a press and drag in a lower corner deflects the stick and moves its
-// look, the start button between them still takes its click, and the tutorial's arrows point at them.
+// look, the start button above the aim stick still takes its click, and the tutorial's arrows point at them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,7 +121,7 @@ TEST_P(HudJoystick, APressAndDragInACornerDeflectsTheStickAndItsLook) {
   }
 }
 
-TEST_P(HudJoystick, TheStartButtonBetweenTheSticksStillTakesItsClick) {
+TEST_P(HudJoystick, TheStartButtonAboveTheAimStickStillTakesItsClick) {
   Entity* start = world().findByName("start");
   ASSERT_TRUE(start && start->get<ui::Button>());
   int clicks = 0;
