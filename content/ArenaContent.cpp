@@ -160,7 +160,10 @@ const Catalogue& catalogue() {
       made->view.props.push_back(made->add(name, [prop = std::move(prop)](engine::Entity& root) { buildProp(root, prop); }));
     }
     const float landing = data.landingSeconds;
-    made->view.landing = made->add("landing effect", [landing](engine::Entity& root) { root.add<unspawnAfter>().aftertime = landing; });
+    made->view.landing = made->add("landing effect", [landing](engine::Entity& root) {
+      root.add<unspawnAfter>().aftertime = landing;
+      addLandingLooks(root);
+    });
     const float explosion = data.explosionSeconds;
     for (int i = 0; i < data.explosionVariants; ++i) {
       made->view.explosions.push_back(made->add("explosion " + std::to_string(i), [explosion, i](engine::Entity& root) {
@@ -169,7 +172,7 @@ const Catalogue& catalogue() {
         addExplosionLooks(root);
       }));
     }
-    made->view.burn = made->add("burn effect", [](engine::Entity&) {});
+    made->view.burn = made->add("burn effect", [](engine::Entity& root) { addBurnLooks(root); });
     const float dropRadius = data.dropRadius;
     made->view.drop = made->add("drop", [dropRadius](engine::Entity& root) {
       root.setTag("item");

@@ -1,5 +1,6 @@
 #include "content/HudContent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,8 +14,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "presentation/JoystickLook.h"
 #include "presentation/minimaphandler.h"
 
 namespace kestrune::content {
@@ -55,6 +58,8 @@ void styleText(Entity& e, float size, glm::vec4 colour, engine::ui::TextAlign al
     text->align = align;
     text->bold = bold;
     text->wrap = false;
+    // HUD texts are read, never pressed: a press on one reaches the joystick area under it.
+    text->raycastTarget = false;
   }
 }
 
@@ -159,13 +164,14 @@ void styleBars(Entity& canvas, Entity& backdrop) {
 void styleStart(engine::World& world) {
   Entity* start = findBuilt(world, "start");
   if (!start || !start->get<engine::ui::Button>()) return;
-  // Bottom right, clear of the player's robot, which the camera keeps just below the centre.
-  if (!start->get<RectLayout>()) place(*start, {1, 0}, {1, 0}, {300, 100}, {-40, 110});
+  // Bottom right, just above the aim joystick's area and below the minimap, clear of the player's
+  // robot, which the camera keeps just below the centre.
+  if (!start->get<RectLayout>()) place(*start, {1, 0}, {1, 0}, {260, 90}, {-20, kJoystickArea.y + 10});
   if (!start->get<engine::ui::Image>()) start->add<engine::ui::Image>().color = {1.0f, 0.55f, 0.1f, 1.0f};
   if (!start->findChild("caption")) {
     Entity& caption = label(*start, "caption", "START").entity();
     stretch(caption);
-    styleText(caption, 56, kHudText, engine::ui::TextAlign::center);
+    styleText(caption, 50, kHudText, engine::ui::TextAlign::center);
   }
 }
 
@@ -176,14 +182,60 @@ void styleDropIn(engine::World& world) {
   if (!panel) return;
   stretch(*panel);
   if (Entity* timer = panel->findChild("timer")) {
-    place(*timer, {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 110}, {0, 150});
-    styleText(*timer, 64, kHudText, engine::ui::TextAlign::center);
+    // Above the robot and between the board and the start button, also on a 4:3 screen.
+    place(*timer, {0.5f, 0.5f}, {0.5f, 0.5f}, {520, 90}, {0, 110});
+    styleText(*timer, 36, kHudText, engine::ui::TextAlign::center);
   }
   if (Entity* hint = findBuilt(world, "tutui")) {
     stretch(*hint);
     if (Entity* text = hint->findChild("text")) {
-      place(*text, {0.5f, 0}, {0.5f, 0}, {900, 50}, {0, 110});
-      styleText(*text, 32, kGold, engine::ui::TextAlign::center);
+      // Between the two joysticks' areas, which leave 380 units at 4:3: it wraps to two lines.
+      place(*text, {0.5f, 0}, {0.5f, 0}, {380, 72}, {0, 104});
+      styleText(*text, 28, kGold, engine::ui::TextAlign::center);
+      if (auto* t = text->get<engine::ui::Text>()) t->wrap = true;
+    }
+  }
+}
+
+// A joystick's touch area in one lower corner (x 0 left, 1 right), with its base and knob.
+void styleJoystick(engine::World& world, const char* tag, float corner) {
+  Entity* area = findBuilt(world, tag, true);
+  engine::ui::Joystick* stick = area ? area->get<engine::ui::Joystick>() : nullptr;
+  if (!stick) return;
+  place(*area, {corner, 0}, {corner, 0}, kJoystickArea, {0, 0});
+  // The stick reaches full deflection kJoystickRadius from its base.
+  stick->handleRange = kJoystickRadius / (0.5f * std::min(kJoystickArea.x, kJoystickArea.y));
+  // An invisible surface that takes the press; the ring and dot take none.
+  engine::ui::Image& surface = area->get<engine::ui::Image>() ? *area->get<engine::ui::Image>()
+                                                                : area->add<engine::ui::Image>();
+  surface.color = {1.0f, 1.0f, 1.0f, 0.0f};
+  surface.raycastTarget = true;
+  const glm::vec2 rest{corner == 0 ? kJoystickRest.x : kJoystickArea.x - kJoystickRest.x, kJoystickRest.y};
+  auto part = [&](const char* name, const char* sprite, float size, glm::vec4 colour) -> Entity& {
+    Entity& e = area->findChild(name) ? *area->findChild(name) : area->createChild(name);
+    place(e, {0, 0}, {0.5f, 0.5f}, {size, size}, rest);
+    engine::ui::Image& image = e.get<engine::ui::Image>() ? *e.get<engine::ui::Image>() : e.add<engine::ui::Image>();
+    image.sprite = sprite;
+    image.color = colour;
+    image.raycastTarget = false;
+    return e;
+  };
+  Entity& base = part("base", "minimapRing", 2.0f * kJoystickRadius + 40.0f, {1.0f, 1.0f, 1.0f, 0.45f});
+  Entity& knob = part("knob", "minimapDot", 80.0f, {1.0f, 1.0f, 1.0f, 0.45f});
+  JoystickLook& look = area->get<JoystickLook>() ? *area->get<JoystickLook>() : area->add<JoystickLook>();
+  look.joystick = *stick;
+  look.base = base;
+  look.knob = knob;
+  look.restPosition = rest;
+  look.radius = kJoystickRadius;
+}
+
+// The HUD's screen-space canvases lay out in the whole screen, so that what is anchored to an
+// edge stays on a 4:3 screen too.
+void fitToScreen(engine::World& world) {
+  for (const char* name : {"canvas", "drop-in canvas", "hud backdrop", "minimap canvas"}) {
+    if (Entity* e = findBuilt(world, name)) {
+      if (auto* canvas = e->get<engine::ui::Canvas>(); canvas && !canvas->worldSpace) canvas->fitScreen = true;
     }
   }
 }
@@ -247,7 +299,10 @@ void buildBattleHud(engine::World& world) {
   }
   styleStart(world);
   styleDropIn(world);
+  styleJoystick(world, "joystickMove", 0.0f);
+  styleJoystick(world, "joystickWeapon", 1.0f);
   buildMinimap(world);
+  fitToScreen(world);
 }
 
 }  // namespace kestrune::content

@@ -1,6 +1,7 @@
 #include "content/Looks.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -347,27 +348,30 @@ void addRobotLooks(Entity& root, MoveType movetype, robotType robottype) {
   }
 }
 
-void addExplosionLooks(Entity& root) {
-  struct Layer {
-    const char* name;
-    PrimitiveMesh mesh;
-    Color colour;
-    float seconds;
-    glm::vec3 from, to;
-  };
-  // A white-hot flash, the fireball, a ring of hot air along the ground and the smoke after.
-  // Listed back to front: all share one centre, so the order within the layer decides what
-  // covers what (the smoke behind the fire, the flash over everything).
-  const Layer layers[] = {
-      {"smoke", PrimitiveMesh::sphere, {0.2f, 0.19f, 0.18f}, 1.8f, glm::vec3(2.5f), glm::vec3(9.0f)},
-      {"shock", PrimitiveMesh::cylinder, {1.0f, 0.75f, 0.35f}, 0.5f, {2.0f, 0.04f, 2.0f}, {15.0f, 0.04f, 15.0f}},
-      {"fireball", PrimitiveMesh::sphere, {1.0f, 0.5f, 0.08f}, 0.7f, glm::vec3(3.5f), glm::vec3(7.5f)},
-      {"flash", PrimitiveMesh::sphere, {1.0f, 0.95f, 0.7f}, 0.25f, glm::vec3(2.0f), glm::vec3(5.0f)},
-  };
+namespace {
+
+// One layer of a short effect's look: a mesh that grows from `from` to `to` and fades over
+// `seconds`, `lift` world units above the effect's centre; `loop` layers start over every
+// `seconds`, `phase` seconds into their cycle.
+struct BloomLayer {
+  const char* name;
+  PrimitiveMesh mesh;
+  Color colour;
+  float seconds;
+  glm::vec3 from, to;
+  float lift = 0.0f;
+  float alpha = 0.95f;
+  bool loop = false;
+  float phase = 0.0f;
+};
+
+// Layers are listed back to front: they share one centre, so the order within the effects layer
+// decides what covers what.
+void addBloomLayers(Entity& root, std::initializer_list<BloomLayer> layers) {
   int order = 0;
-  for (const Layer& layer : layers) {
+  for (const BloomLayer& layer : layers) {
     Entity& e = root.createChild(layer.name);
-    if (layer.mesh == PrimitiveMesh::cylinder) e.transform().setLocalPosition({0.0f, -1.8f, 0.0f});  // near the ground
+    e.transform().setLocalPosition({0.0f, layer.lift, 0.0f});
     MeshRenderer& look = e.add<MeshRenderer>(layer.mesh, Material::create(layer.colour, false));
     look.sortingLayerName = "effects";
     look.sortingOrder = order++;
@@ -375,8 +379,54 @@ void addExplosionLooks(Entity& root) {
     bloom.seconds = layer.seconds;
     bloom.startScale = layer.from;
     bloom.endScale = layer.to;
-    bloom.startAlpha = layer.name == std::string_view("smoke") ? 0.5f : 0.95f;
+    bloom.startAlpha = layer.alpha;
+    bloom.loop = layer.loop;
+    bloom.phase = layer.phase;
   }
+}
+
+}  // namespace
+
+void addExplosionLooks(Entity& root) {
+  // A white-hot flash, the fireball, a ring of hot air along the ground and the smoke after.
+  addBloomLayers(root, {
+      {"smoke", PrimitiveMesh::sphere, {0.2f, 0.19f, 0.18f}, 1.8f, glm::vec3(2.5f), glm::vec3(9.0f), 0.0f, 0.5f},
+      {"shock", PrimitiveMesh::cylinder, {1.0f, 0.75f, 0.35f}, 0.5f, {2.0f, 0.04f, 2.0f}, {15.0f, 0.04f, 15.0f}, -1.8f},
+      {"fireball", PrimitiveMesh::sphere, {1.0f, 0.5f, 0.08f}, 0.7f, glm::vec3(3.5f), glm::vec3(7.5f)},
+      {"flash", PrimitiveMesh::sphere, {1.0f, 0.95f, 0.7f}, 0.25f, glm::vec3(2.0f), glm::vec3(5.0f)},
+  });
+}
+
+void addBurnLooks(Entity& root) {
+  // Flames that lick up over and over while the robot stands outside the zone: a deep red glow
+  // and two orange tongues out of step with it and with each other. Spheres, so the effect's
+  // turn (it is spawned lying down) does not matter.
+  addBloomLayers(root, {
+      {"glow", PrimitiveMesh::sphere, {0.85f, 0.12f, 0.05f}, 0.6f, glm::vec3(2.2f), glm::vec3(3.2f), 0.0f, 0.5f, true},
+      {"flame", PrimitiveMesh::sphere, {1.0f, 0.45f, 0.05f}, 0.45f, glm::vec3(1.2f), glm::vec3(2.6f), 0.0f, 0.9f, true,
+       0.0f},
+      {"tongue", PrimitiveMesh::sphere, {1.0f, 0.75f, 0.15f}, 0.45f, glm::vec3(0.8f), glm::vec3(1.8f), 0.0f, 0.9f, true,
+       0.22f},
+  });
+}
+
+void addLandingLooks(Entity& root) {
+  // Dust thrown up where a robot lands: a flat ring running out along the ground and a low
+  // puff, in the colour of dry earth.
+  addBloomLayers(root, {
+      {"puff", PrimitiveMesh::sphere, {0.62f, 0.55f, 0.42f}, 0.7f, {1.5f, 0.6f, 1.5f}, {4.5f, 1.6f, 4.5f}, 0.2f, 0.6f},
+      {"dustRing", PrimitiveMesh::cylinder, {0.72f, 0.65f, 0.5f}, 0.5f, {1.5f, 0.04f, 1.5f}, {8.0f, 0.04f, 8.0f},
+       0.05f, 0.8f},
+  });
+}
+
+void addHealLooks(Entity& root) {
+  // A green glow around the robot with a bright cross in it: healing reads by colour and sign.
+  addBloomLayers(root, {
+      {"glow", PrimitiveMesh::sphere, {0.3f, 1.0f, 0.4f}, 0.8f, glm::vec3(2.0f), glm::vec3(4.0f), 1.0f, 0.5f},
+      {"crossBar", PrimitiveMesh::cube, {0.85f, 1.0f, 0.85f}, 0.8f, {1.2f, 0.35f, 0.35f}, {2.0f, 0.6f, 0.6f}, 2.5f},
+      {"crossPost", PrimitiveMesh::cube, {0.85f, 1.0f, 0.85f}, 0.8f, {0.35f, 1.2f, 0.35f}, {0.6f, 2.0f, 0.6f}, 2.5f},
+  });
 }
 
 void addBattleLooks(engine::World& world) {

@@ -43,6 +43,12 @@ void addRobotLooks(engine::Entity& root, MoveType movetype, robotType robottype)
 // The look of an explosion effect's root: flash, fireball, shock ring and smoke that grow and
 // fade each time the pooled effect is taken.
 void addExplosionLooks(engine::Entity& root);
+// The burn of a robot outside the safe zone: flames that flicker for as long as it is spawned.
+void addBurnLooks(engine::Entity& root);
+// The dust of a landing robot, anew each time the pooled effect is taken.
+void addLandingLooks(engine::Entity& root);
+// The heal of a supply item: a green glow with a bright cross.
+void addHealLooks(engine::Entity& root);
 
 // Dresses the battle scene once it is built: the main camera, the sound singletons, the HUD and
 // minimap, and whatever arena pieces the scene holds (ground, zone ring).

@@ -15,6 +15,7 @@
 #include "battle/robotGetter.h"
 #include "battle/rotateItem.h"
 #include "content/EmbeddedData.h"
+#include "content/Looks.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -213,7 +214,10 @@ const Templates& templates() {
     made->capturePoint = std::make_unique<engine::Template>(
         "capture point", [](engine::Entity& root) { buildCapturePoint(root, supplyData()); });
     made->healEffect = std::make_unique<engine::Template>(
-        "heal effect", [](engine::Entity& root) { buildEffect(root, supplyData().healEffectSeconds, {0.3f, 1.0f, 0.4f}); });
+        "heal effect", [](engine::Entity& root) {
+          buildEffect(root, supplyData().healEffectSeconds, {0.3f, 1.0f, 0.4f});
+          addHealLooks(root);
+        });
     made->upgradeEffect = std::make_unique<engine::Template>(
         "upgrade effect", [](engine::Entity& root) { buildEffect(root, supplyData().upgradeEffectSeconds, {1.0f, 0.85f, 0.2f}); });
     for (const ScrapDescription& scrap : data.scrap) {

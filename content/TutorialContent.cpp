@@ -1,9 +1,12 @@
 #include "content/TutorialContent.h"
 
+#include "content/HudContent.h"
+
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "battle/fakenames.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "battle/robotGetter.h"
@@ -71,10 +74,14 @@ ui::Image& picture(Entity& e, glm::vec4 colour) {
   return image;
 }
 
-// A hint arrow over a corner control: a shaft and a head, pointing down at the control.
-Entity& arrowAt(Entity& canvas, const std::string& name, glm::vec2 anchor, float x) {
+// A hint arrow over a corner joystick: a shaft and a head, pointing down at the stick's resting
+// base (the HUD's joystick areas; corner x 0 left, 1 right).
+Entity& arrowAt(Entity& canvas, const std::string& name, float corner) {
+  constexpr float kWidth = 60.0f;
+  constexpr float kAboveBase = kJoystickRadius + 30.0f;  // the base ring's edge and a gap
+  const float x = kJoystickRest.x - 0.5f * kWidth;      // centred over the base
   Entity& arrow = canvas.createChild(name);
-  place(arrow, anchor, {60, 200}, {x, 260});
+  place(arrow, {corner, 0.0f}, {kWidth, 200}, {corner == 0.0f ? x : -x, kJoystickRest.y + kAboveBase});
   Entity& shaft = arrow.createChild("shaft");
   place(shaft, {0.5f, 0.5f}, {24, 130}, {0, 30});
   picture(shaft, kArrowColour);
@@ -108,6 +115,19 @@ Entity* robotCopy(engine::World& world, Entity& parent, const std::string& name,
     return nullptr;
   }
   return &world.spawn(*tmpl, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &parent);
+}
+
+// The tutorial's other robots are nobody's until the player takes one over or the lesson sends it
+// in, and the naming component would give each the player's name meanwhile (it follows the
+// player's name until the start button, which the tutorial has none of): they carry the name of
+// their model instead.
+void nameAfterModel(engine::World& world, Entity* robot, const std::string& model) {
+  if (!robot) return;
+  if (fakenames* names = robot->get<fakenames>()) {
+    if (auto* tag = names->playername.get()) tag->text = model;
+    world.destroy(*names);
+  }
+  if (robotController* rc = robot->get<robotController>()) rc->robotName = model;
 }
 
 void addIfBuilt(engine::World& world, std::vector<engine::Ref<Entity>>& list, std::string_view name) {
@@ -144,7 +164,9 @@ void addTutorial(engine::World& world) {
 
   // The overlay: the step's text at the top, the arrows over the two controls at the bottom.
   Entity& overlay = world.createEntity("tutorial overlay");
-  overlay.add<ui::Canvas>().sortingOrder = kOverlayOrder;
+  ui::Canvas& overlayCanvas = overlay.add<ui::Canvas>();
+  overlayCanvas.sortingOrder = kOverlayOrder;
+  overlayCanvas.fitScreen = true;  // its arrows keep to the screen's corners, as the joysticks do
   Entity& panel = overlay.createChild("tutPanel");
   place(panel, {0.5f, 1.0f}, {900, 150}, {0, -110});
   picture(panel, kPanelColour);
@@ -159,8 +181,8 @@ void addTutorial(engine::World& world) {
   text.align = ui::TextAlign::center;
   text.wrap = true;
   text.raycastTarget = false;
-  Entity& arrowleft = arrowAt(overlay, "arrowleft", {0.0f, 0.0f}, 150);
-  Entity& arrowright = arrowAt(overlay, "arrowright", {1.0f, 0.0f}, -150);
+  Entity& arrowleft = arrowAt(overlay, "arrowleft", 0.0f);
+  Entity& arrowright = arrowAt(overlay, "arrowright", 1.0f);
   overlay.setActive(false);  // shown when the tutorial starts
 
   Entity& root = world.createEntity("tutorial");
@@ -198,6 +220,7 @@ void addTutorial(engine::World& world) {
     getter->timetoget = data.captureSpeed;
     getter->sethexagon();
   }
+  nameAfterModel(world, offered, data.offeredRobot);
   point.setActive(false);
   if (offered) offered->setActive(false);
   tut.step2 = {pointMarker, offered, point, arrowleft};
@@ -205,6 +228,7 @@ void addTutorial(engine::World& world) {
   // Step 3: the enemy robot, its marker and the arrow at the aim control.
   Entity* enemy = robotCopy(world, root, data.enemyRobot, data.enemyAt);
   Entity& enemyMarker = marker(root, "enemyMarker", data.enemyAt, data.markerHeight);
+  nameAfterModel(world, enemy, data.enemyRobot);
   if (enemy) {
     if (robotController* rc = enemy->get<robotController>()) rc->health = data.enemyHealth;
     enemy->setActive(false);

@@ -1,6 +1,7 @@
 #include "presentation/EffectBloom.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/World.h"
 
@@ -21,7 +22,11 @@ void EffectBloom::onFrame() {
   apply();
 }
 
-float EffectBloom::progress() const { return seconds > 0 ? std::clamp(age_ / seconds, 0.0f, 1.0f) : 1.0f; }
+float EffectBloom::progress() const {
+  if (seconds <= 0) return 1.0f;
+  if (loop) return std::fmod(age_ + phase, seconds) / seconds;
+  return std::clamp(age_ / seconds, 0.0f, 1.0f);
+}
 
 void EffectBloom::apply() {
   const float t = progress();

@@ -19,13 +19,17 @@ class EffectBloom : public engine::Component {
   glm::vec3 startScale{1.0f};           // local scale when it starts
   glm::vec3 endScale{3.0f};             // local scale when it is gone
   float startAlpha = 0.95f;             // alpha of the colour when it starts
+  // A looping look (a fire that burns while its cause lasts) starts over every `seconds`;
+  // `phase` (seconds) offsets its cycle, so that layers of one look flicker out of step.
+  bool loop = false;
+  float phase = 0.0f;
 
   void onCreate() override;
   void onEnable() override;
   void onFrame() override;
 
   float age() const { return age_; }    // game seconds since the last enabling
-  // 0 at the start, 1 once the effect has run its time.
+  // 0 at the start, 1 once the effect has run its time; a looping one goes round in [0, 1).
   float progress() const;
 
  private:

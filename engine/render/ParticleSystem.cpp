@@ -3,22 +3,23 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/VisualRandom.h"
 #include "engine/util/Random.h"
 
 namespace engine {
 
 void ParticleSystem::play() {
   pendingPlay_ = false;
-  emitter_.play(world().random(), transform().position());
+  emitter_.play(VisualRandom::of(world()), transform().position());
 }
 
 void ParticleSystem::emit(int count) {
-  emitter_.emit(count, world().random(), transform().position());
+  emitter_.emit(count, VisualRandom::of(world()), transform().position());
 }
 
 void ParticleSystem::simulate(float dt) {
   if (pendingPlay_) play();
-  emitter_.simulate(dt, world().random(), transform().position());
+  emitter_.simulate(dt, VisualRandom::of(world()), transform().position());
 }
 
 void ParticleSystem::collect(DrawList& list, const RenderContext& context) {

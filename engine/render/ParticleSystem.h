@@ -1,6 +1,7 @@
 #pragma once
 // CPU particles emitted from the entity's position. Particles fly in world space, so they stay
-// behind when the emitter moves; stop() ends emission and lets those in flight live out.
+// behind when the emitter moves; stop() ends emission and lets those in flight live out. They draw
+// from the world's visual random source (VisualRandom), never from the game's.
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"

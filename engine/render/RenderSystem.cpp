@@ -121,7 +121,7 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
       if (!image->isActiveAndEnabled()) continue;
       UiQuad quad;
       quad.rect = rect;
-      const glm::vec4 c = image->color;  // a held button has tinted it already
+      const glm::vec4 c = image->color;
       quad.color = Color(c.r, c.g, c.b, c.a * image->groupAlpha());
       if (!image->sprite.empty()) {
         if (SpritePtr s = sprite(image->sprite)) {

@@ -141,6 +141,10 @@ class FrontEndLayout : public ::testing::TestWithParam<Window> {
       // A canvas of a scene still loading in the background is not drawn yet. The battle's HUD
       // (under the result dialog) keeps the reference rectangle and is not the front end's.
       if (canvas->screenPixels == glm::vec2(0.0f) || !canvas->fitScreen) continue;
+      // During the drop-in the result dialog waits off screen for the match's end.
+      const bool inBattle = GetParam().screen == Screen::battleHud || GetParam().screen == Screen::battleCountdown ||
+                            GetParam().screen == Screen::battleMatch;
+      if (inBattle && canvas->entity().name() == "dialogCanvas") continue;
       EXPECT_EQ(canvas->screenPixels, glm::vec2(GetParam().size)) << "the renderer lays the canvas out for its window";
       const ui::Rect screen = canvas->visibleRect();
       std::vector<Element> elements;
@@ -180,6 +184,9 @@ TEST_P(FrontEndLayout, TheScreenFitsTheWindowWithoutOverlaps) {
       {Screen::rules, {"title", "text", "close", "play"}},
       {Screen::resultWin, {"textTitle", "caption", "value", "row0", "row4", "uibutton"}},
       {Screen::resultPlaced, {"textTitle", "caption", "value", "row0", "row4", "uibutton"}},
+      {Screen::battleHud, {"joystickMove", "joystickWeapon", "start", "caption", "text"}},
+      {Screen::battleCountdown, {"joystickMove", "joystickWeapon", "timer", "text"}},
+      {Screen::battleMatch, {"joystickMove", "joystickWeapon", "kills", "killsCaption"}},
   };
   for (const std::string& name : musts.at(GetParam().screen)) {
     EXPECT_NE(std::find(checked.begin(), checked.end(), name), checked.end()) << name << " was not walked";
@@ -219,6 +226,7 @@ std::vector<Window> windows() {
   std::vector<Window> all;
   for (glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(1920, 1080), glm::ivec2(1024, 768)}) {
     for (Screen screen : screens::allScreens()) all.push_back({size, screen});
+    for (Screen screen : {Screen::battleHud, Screen::battleCountdown, Screen::battleMatch}) all.push_back({size, screen});
   }
   return all;
 }

@@ -9,6 +9,7 @@
 
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
+#include "battle/jumpingScript.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
 #include "content/LoaderScene.h"
@@ -27,7 +28,7 @@ namespace kestrune::content::screens {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced, tutorial };
+enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced, tutorial, battleHud, battleCountdown, battleMatch };
 
 inline const char* nameOf(Screen s) {
   switch (s) {
@@ -38,6 +39,9 @@ inline const char* nameOf(Screen s) {
     case Screen::resultWin: return "resultWin";
     case Screen::resultPlaced: return "resultPlaced";
     case Screen::tutorial: return "tutorial";
+    case Screen::battleHud: return "battleHud";
+    case Screen::battleCountdown: return "battleCountdown";
+    case Screen::battleMatch: return "battleMatch";
   }
   return "?";
 }
@@ -77,6 +81,26 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
       }
       seconds(0.5f);
       return tutorial && tutorial->step() == 1;
+    }
+    case Screen::battleHud:
+      // The battle's HUD during the drop-in: joysticks, start button, countdown and hint.
+      registerScenes(world);
+      world.loadSceneNow(kBattleSceneIndex);
+      seconds(0.5f);
+      return world.findByName("start") != nullptr;
+    case Screen::battleCountdown:
+    case Screen::battleMatch: {
+      // The battle's HUD once the start button is pressed: in its countdown, then in the match
+      // (the countdown cut short, the board, counters and bars shown).
+      registerScenes(world);
+      world.loadSceneNow(kBattleSceneIndex);
+      step();
+      auto* drop = world.findObjectOfType<jumpingScript>();
+      if (!drop || !gameConfigs::ins) return false;
+      if (screen == Screen::battleMatch) drop->timeToStart = 0.3f;
+      drop->setGameStarted(true);
+      seconds(0.6f);
+      return screen == Screen::battleMatch ? drop->countdownDone() : !drop->countdownDone();
     }
     case Screen::loader:
       registerScenes(world);
