@@ -57,6 +57,7 @@ void UIDialogBattleResult::checkendgame() {
   if (playerAlive) gameStarted = true;
   if (!gameStarted) return;  // the player's robot has not appeared yet
   placed = n + 1;
+  if (!playerAlive) placed += eliminatedAfterPlayer();
   if (playerAlive) {
     if (n != 1) return;
     if (gameConfigs::ins) gameConfigs::ins->KilledBot(world().prefs().getString("playerName", "Player"));
@@ -74,6 +75,16 @@ void UIDialogBattleResult::checkendgame() {
   Reset();
   ShowProcess();
   if (sendMatchReport) sendMatchReport(result_);
+}
+
+int UIDialogBattleResult::eliminatedAfterPlayer() const {
+  if (!gameConfigs::ins) return 0;
+  const engine::OrderedMap<std::string, int>& table = gameConfigs::ins->endTable;
+  const std::string player = world().prefs().getString("playerName", "Player");
+  for (size_t i = table.size(); i-- > 0;) {
+    if (table.at(i).first == player) return static_cast<int>(table.size() - 1 - i);
+  }
+  return 0;  // the player's elimination was not recorded: the survivors alone place it
 }
 
 void UIDialogBattleResult::Reset() {
