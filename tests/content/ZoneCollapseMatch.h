@@ -19,7 +19,7 @@
 namespace kestrune::content::testing {
 
 // Plays `run` (its setup must give drivenRobots driven robots and a zone that collapses within
-// run.frames) and checks the invariants above.
+// run.frames) until the zone has taken the last of them, and checks the invariants above.
 inline void expectZoneCollapseKeepsTheInvariants(BattleRunOptions run, size_t drivenRobots) {
   struct Watched {
     engine::Ref<engine::Entity> robot;
@@ -60,6 +60,13 @@ inline void expectZoneCollapseKeepsTheInvariants(BattleRunOptions run, size_t dr
         report(frame, w.name + " outlived its destruction");
       }
     }
+  };
+  // Over once the zone is gone and took the last driven robot; checked every 50 frames (1 s), so
+  // the invariants are watched for a while after the last destruction too.
+  run.stopAfterFrame = [](engine::World& world, int frame) {
+    if (frame % 50 != 0) return false;
+    const BattleSummary now = summarize(world, 0);
+    return now.robotsInPlay == 0 && now.zoneRadius == 0;
   };
   engine::log::Capture log;
   const BattleSummary summary = runBattle(run);
