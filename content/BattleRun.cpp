@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/util/Format.h"
+#include "frontend/UIDialogBattleResult.h"
 
 namespace kestrune::content {
 
@@ -21,6 +22,9 @@ BattleSummary runBattle(const BattleRunOptions& options) {
     registerBattleScene(world);
   }
   world.loadSceneNow(kBattleSceneIndex);
+  // A headless battle has no web client by design: the match report would only warn, match after
+  // match, that there is none to send it with.
+  if (UIDialogBattleResult* results = world.findObjectOfType<UIDialogBattleResult>(true)) results->sendMatchReport = nullptr;
   // It follows whichever robot is the player's, so it lives on an object of its own.
   if (options.autopilot) world.createEntity("autopilot").add<autopilot>();
   for (int frame = 1; frame <= options.frames; ++frame) {

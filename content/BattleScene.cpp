@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/autopilot.h"
 #include "battle/gameConfigs.h"
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
@@ -78,7 +79,9 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   buildArena(world, setup, setup.zone);  // also the whole layer matrix, bullets' layer included
   addSupplies(world);  // after the arena: it places on the mesh the arena bakes
   addBattleLooks(world);  // it dresses what the steps before placed
-  if (setup.tutorial) addTutorial(world);  // last: it switches off parts of all the above
+  if (setup.tutorial) addTutorial(world);  // it switches off parts of all the above
+  // It follows whichever robot is the player's, so it lives on an object of its own.
+  if (setup.autopilot) world.createEntity("autopilot").add<autopilot>();
 }
 
 }  // namespace

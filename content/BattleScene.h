@@ -28,6 +28,9 @@ struct BattleSetup {
   // Builds the first-run tutorial, which runs while the preference "tut" is 0. The game's scene
   // set has it; headless matches and tools play plain battles without it.
   bool tutorial = false;
+  // Adds the autopilot, which plays the player's robot through its joysticks (headless runs of the
+  // whole scene flow); the game itself never has it.
+  bool autopilot = false;
 };
 
 // The embedded battle.json; an unreadable file gives the logged reason and an empty setup.

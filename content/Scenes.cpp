@@ -9,8 +9,9 @@ namespace kestrune::content {
 void registerScenes(engine::World& world, const SceneSettings& settings) {
   registerLoaderScene(world, settings);
   registerMenuScene(world, settings);
-  BattleSetup battle = battleSetup();
+  BattleSetup battle = settings.battle ? *settings.battle : battleSetup();
   battle.tutorial = true;
+  battle.autopilot = settings.autopilot;
   registerBattleScene(world, battle);
 }
 

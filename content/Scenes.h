@@ -6,7 +6,10 @@
 //
 //   content::registerScenes(world, settings);
 //   world.loadSceneNow(content::kLoaderSceneIndex);
+#include <optional>
 #include <string>
+
+#include "content/BattleScene.h"
 
 namespace engine {
 class World;
@@ -19,6 +22,8 @@ struct SceneSettings {
   std::string serverUrl;     // base URL of the game server; empty: the loader makes no web client
   std::string googleGameID;  // advertising game id (belongs to the game's advertising account)
   std::string appleGameID;   // game id for the other mobile platform; not read
+  std::optional<BattleSetup> battle;  // none: the battle's own tuning (tests give a small match)
+  bool autopilot = false;    // the battle adds the autopilot for the player's robot (headless runs)
 };
 
 void registerScenes(engine::World& world, const SceneSettings& settings = {});

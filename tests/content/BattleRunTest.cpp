@@ -1,5 +1,5 @@
-// Whole headless battles: a seeded 10 000-frame match whose zone collapses within the run, with
-// the invariants checked every frame, and the repeatability of a seed.
+// Whole headless battles: a seeded match whose zone collapses within the run, with the invariants
+// checked every frame, and the repeatability of a seed.
 #include <cmath>
 #include <map>
 #include <set>
@@ -11,6 +11,7 @@
 #include "battle/robotController.h"
 #include "content/BattleRun.h"
 #include "content/SupplyContent.h"
+#include "content/ZoneCollapseMatch.h"
 #include "engine/core/World.h"
 
 namespace kestrune::content {
@@ -25,65 +26,18 @@ BattleSetup quickMatch() {
   return setup;
 }
 
-TEST(HeadlessMatch, TenThousandFramesKeepEveryRobotInTheArenaAndRecordEachDestructionOnce) {
+// The quick form of the zone-collapse match (the release integration suite plays 10 000 frames
+// with the slower zone): the zone is gone 15 s after the countdown and burns hard, so the whole
+// match fits in 2000 frames and a few seconds of the debug build.
+TEST(HeadlessMatch, AQuickZoneCollapseKeepsEveryRobotInTheArenaAndRecordsEachDestructionOnce) {
   BattleRunOptions run;
   run.seed = 11;
-  run.frames = 10000;
-  run.setup = quickMatch();
-  struct Watched {
-    engine::Ref<engine::Entity> robot;
-    engine::Ref<healthScript> health;
-    std::string name;
-    bool gone = false;
-  };
-  std::vector<Watched> watched;  // every robot there is, driven or idle, from the first frame on
-  std::vector<std::string> destroyedNames;
-  std::string fault;
-  int faultFrame = -1;
-  auto report = [&](int frame, const std::string& what) {
-    if (!fault.empty()) return;
-    fault = what;
-    faultFrame = frame;
-  };
-  run.afterFrame = [&](engine::World& world, int frame) {
-    if (frame == 1) {
-      for (const char* tag : {"robot", "itembot"}) {
-        for (engine::Entity* robot : world.findAllWithTag(tag)) {
-          watched.push_back({robot, robot->get<healthScript>(), robot->get<robotController>()->robotName});
-        }
-      }
-    }
-    for (Watched& w : watched) {
-      if (w.gone) continue;
-      if (!w.robot) {
-        w.gone = true;
-        destroyedNames.push_back(w.name);
-        continue;
-      }
-      const glm::vec3 p = w.robot->transform().position();
-      if (p.y < -0.5f) report(frame, w.name + " below the ground");
-      if (p.x < 0 || p.x > 200 || p.z < 0 || p.z > 200) report(frame, w.name + " outside the arena");
-      if (w.health && w.health->health > w.health->robotRC->health + 1e-3f) report(frame, w.name + " above its maximum");
-      if (w.health && w.health->isDestroyed() && w.robot->activeSelf()) {
-        // Destroyed robots are gone at the end of their frame.
-        report(frame, w.name + " outlived its destruction");
-      }
-    }
-  };
-  const BattleSummary summary = runBattle(run);
-  EXPECT_TRUE(fault.empty()) << fault << " in frame " << faultFrame;
-  const SupplyData& supplies = supplyData();
-  const size_t supplyRobots =
-      size_t(supplies.itemBotLegendary + supplies.itemBotEpic + supplies.itemBotRare + supplies.itemBotCommon);
-  ASSERT_EQ(watched.size(), 8u + supplyRobots) << "8 driven robots and the supply robots";
-  EXPECT_TRUE(summary.matchStarted);
-  EXPECT_EQ(summary.zoneRadius, 0) << "the zone collapsed within the run";
-  EXPECT_EQ(summary.robotsInPlay, 0) << "without bullets the zone takes every driven robot";
-  EXPECT_EQ(destroyedNames.size(), 8u) << "idle supply robots never burn";
-  const std::set<std::string> distinct(destroyedNames.begin(), destroyedNames.end());
-  EXPECT_EQ(distinct.size(), destroyedNames.size()) << "names are distinct";
-  EXPECT_EQ(summary.destroyed, int(destroyedNames.size())) << "each one recorded exactly once";
-  EXPECT_GE(summary.itemsLeft, int(destroyedNames.size())) << "every destroyed robot left its drop";
+  run.frames = 2000;
+  BattleSetup setup = quickMatch();
+  setup.zone.shrinkspeed = 10;
+  setup.zone.zoneDamage = 80;
+  run.setup = setup;
+  testing::expectZoneCollapseKeepsTheInvariants(run, 8);
 }
 
 TEST(HeadlessMatch, TheSameSeedGivesTheSameMatchAndAnotherSeedAnother) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/autopilot.h"
 #include "battle/gameConfigs.h"
 #include "battle/jumpingScript.h"
 #include "battle/robotGetter.h"
@@ -20,10 +21,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "engine/util/Log.h"
 #include "frontend/DialogFixture.h"
 #include "frontend/UIDialogBattleResult.h"
 #include "frontend/UIDialogMessage.h"
@@ -155,6 +158,132 @@ TEST_F(Scenes, FromProcessStartThroughMenuBattleAndBackToTheMenu) {
   EXPECT_EQ(world.prefs().getString("playerName"), "Rex-1");
   EXPECT_EQ(element("playerName").get<ui::InputField>()->text, "Rex-1") << "the field shows the saved name";
   expectAccountKept();
+}
+
+// A pointer click on a named element, through the engine's input as a player's finger gives it:
+// at `at` of its rectangle ({0.5, 0.5} the middle), which must be the element's own to press (a
+// graphic in front of it would take the press away); then one frame for the UI to take it.
+void clickAt(engine::World& world, const std::string& name, glm::vec2 at = {0.5f, 0.5f}) {
+  Entity* e = world.findByName(name);
+  ASSERT_NE(e, nullptr) << name;
+  const ui::RectLayout* layout = e->get<ui::RectLayout>();
+  ASSERT_NE(layout, nullptr) << name;
+  const ui::Rect r = layout->worldRect();
+  const glm::vec2 point = r.min + (r.max - r.min) * at;
+  const Entity* target = ui::EventSystem::of(world).pressTarget(point);
+  ASSERT_EQ(target, e) << name << " is covered there by " << (target ? target->name() : std::string("nothing"));
+  world.input().tap(point);
+  world.step(kFrame);
+}
+
+// A returning player goes the whole way with real input only: the menu's play button and the
+// battle's START button are clicked where they are drawn, the autopilot plays the player's robot
+// and the match ends by the game's own rules. The battle is small (four robots, a fast zone with
+// hard damage) so that the whole flow takes a few seconds in the debug build.
+TEST_F(Scenes, AReturningPlayerPlaysAWholeMatchOnAutopilotAndReturnsToTheMenu) {
+  world.prefs().setInt("tut", 1);
+  world.prefs().setInt("myid", 4711);
+  world.prefs().setInt("rulesAccepted", 1);
+  world.prefs().setString("playerName", "Rex-1");
+  auto expectAccountKept = [&](const char* stop) {
+    SCOPED_TRACE(stop);
+    EXPECT_EQ(world.prefs().getInt("tut"), 1);
+    EXPECT_EQ(world.prefs().getInt("myid"), 4711);
+    EXPECT_EQ(world.prefs().getInt("rulesAccepted"), 1);
+    EXPECT_EQ(world.prefs().getString("playerName"), "Rex-1");
+  };
+  SceneSettings settings;
+  settings.autopilot = true;
+  BattleSetup small = battleSetup();
+  small.computerRobots = 3;
+  small.zone.shrinkspeed = 10;
+  small.zone.zoneDamage = 80;
+  settings.battle = small;
+  engine::log::Capture log;
+  start(settings);
+
+  // Process start → loader → menu.
+  ASSERT_EQ(world.activeSceneIndex(), kLoaderSceneIndex);
+  ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
+  seconds(0.5f);
+  EXPECT_FALSE(UIDialogMessage::InShowing) << "no greeting for a returning player";
+  EXPECT_EQ(world.findByName("RulesPanel"), nullptr) << "the rules were accepted before";
+  EXPECT_EQ(element("playerName").get<ui::InputField>()->text, "Rex-1");
+  expectAccountKept("menu");
+
+  // Play, clicked where the button is: the loader pops in and carries on into the battle.
+  clickAt(world, "play");
+  EXPECT_TRUE(UIDialogMessage::isModalShow) << "the loader pops in over the menu";
+  ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 1.0f));
+  ASSERT_TRUE(runUntilScene(kBattleSceneIndex, 3.0f));
+  expectAccountKept("battle");
+  EXPECT_EQ(world.findByName("tutorial overlay"), nullptr) << "a regular battle";
+  ASSERT_EQ(world.findObjectsOfType<autopilot>().size(), 1u);
+  jumpingScript* drop = world.findObjectOfType<jumpingScript>();
+  ASSERT_NE(drop, nullptr);
+  seconds(0.5f);
+  ASSERT_TRUE(drop->startui->activeSelf());
+  ASSERT_TRUE(gameConfigs::ins);
+  EXPECT_FALSE(gameConfigs::ins->isStartingGame) << "nothing starts before START";
+  seconds(1.0f);
+  EXPECT_FALSE(gameConfigs::ins->isStartingGame) << "the battle waits for the player";
+  // The movement hint's text lies over the lower left of the button and takes presses there: the
+  // finger goes to its upper part.
+  clickAt(world, "start", {0.5f, 0.8f});
+  EXPECT_TRUE(gameConfigs::ins->isStartingGame) << "START was taken: the countdown runs";
+
+  // The match: nobody but the game's own rules ends it.
+  UIDialogBattleResult* results = world.findObjectOfType<UIDialogBattleResult>(true);
+  ASSERT_NE(results, nullptr);
+  int driven = 0;
+  for (float t = 0; t < 120.0f && !results->uibutton->activeSelf(); t += kFrame) {
+    world.step(kFrame);
+    if (gameConfigs::ins->isGameStarted && driven == 0) driven = int(world.findAllWithTag("robot").size());
+  }
+  ASSERT_TRUE(results->uibutton->activeSelf()) << "the match ended within 120 s";
+  EXPECT_TRUE(gameConfigs::ins->isGameStarted);
+  EXPECT_EQ(driven, 4) << "the player's robot and three computer robots";
+  const BattleOutcome outcome = results->result();
+  ASSERT_GE(outcome.placed, 1);
+  ASSERT_LE(outcome.placed, driven);
+  // The table holds every driven robot once, the winner last; the dialog shows it from the top.
+  const auto& table = gameConfigs::ins->endTable;
+  ASSERT_EQ(int(table.size()), driven) << "every robot has its place";
+  const std::string playerRow = "Rex - kills: ";
+  const size_t playerIndex = size_t(outcome.placed - 1);
+  ASSERT_LT(playerIndex, results->UIendtable.size());
+  const std::string shown = results->UIendtable[playerIndex]->text;
+  EXPECT_EQ(shown.rfind("#" + std::to_string(outcome.placed) + " " + playerRow, 0), 0u) << shown;
+  EXPECT_EQ(table.at(table.size() - size_t(outcome.placed)).first, "Rex-1");
+  if (outcome.won) {
+    EXPECT_EQ(outcome.placed, 1);
+    EXPECT_EQ(results->textTitle->text, "Victory");
+    EXPECT_TRUE(world.findAllWithTag("robot").size() == 1u) << "only the player's robot is left";
+  } else {
+    EXPECT_EQ(results->textTitle->text, "You are placed #" + std::to_string(outcome.placed));
+    // Robots still standing and those eliminated after the player (within the same second of
+    // checks) are above it.
+    EXPECT_LE(int(world.findAllWithTag("robot").size()), outcome.placed - 1);
+  }
+  EXPECT_EQ(results->kills->text, std::to_string(outcome.kills));
+  EXPECT_EQ(world.findObjectOfType<uihelperScript>()->kills->text, std::to_string(outcome.kills));
+  // Without a server the game says once that the match is not reported, and stores nothing.
+  EXPECT_EQ(log.count("reportMatch: no web client"), 1u);
+  expectAccountKept("result");
+
+  // OK, clicked where it is drawn once its pop-in is over → loader → menu.
+  seconds(3.0f);
+  clickAt(world, "uibutton");
+  EXPECT_FALSE(UIDialogMessage::isModalShow);
+  ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 0.1f));
+  ASSERT_TRUE(runUntilScene(kMenuSceneIndex, 3.0f));
+  EXPECT_EQ(levelLoader::ins->loadtext->text, "100%");
+  seconds(0.5f);
+  EXPECT_FALSE(UIDialogMessage::isModalShow);
+  EXPECT_FALSE(UIDialogMessage::InShowing);
+  EXPECT_EQ(world.findObjectsOfType<autopilot>().size(), 0u) << "the autopilot went with the battle";
+  EXPECT_EQ(element("playerName").get<ui::InputField>()->text, "Rex-1");
+  expectAccountKept("menu again");
 }
 
 TEST_F(Scenes, ALossAlsoLeadsBackToTheMenu) {

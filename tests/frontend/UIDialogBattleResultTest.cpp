@@ -167,7 +167,9 @@ TEST_F(BattleResult, ALossIsPlacedBehindEverySurvivorInListOrder) {
   }
 }
 
-TEST_F(BattleResult, TwoRobotsDestroyedBetweenChecksCountOnlyTheRobotsAliveAtTheCheck) {
+// A fell after the player, in the same second: it is placed above the player, like B and C, who
+// are still standing at the check. Title and table agree.
+TEST_F(BattleResult, TwoRobotsDestroyedBetweenChecksArePlacedInTheOrderTheyFell) {
   Entity& player = addPlayer();
   Entity& a = addRobot("A");
   addRobot("B");
@@ -179,13 +181,14 @@ TEST_F(BattleResult, TwoRobotsDestroyedBetweenChecksCountOnlyTheRobotsAliveAtThe
   eliminate(a);  // within the same second
   seconds(1.0f);
   ASSERT_TRUE(shown());
-  EXPECT_EQ(dialog->textTitle->text, "You are placed #3");
+  EXPECT_EQ(dialog->textTitle->text, "You are placed #4");
   EXPECT_EQ(rows().front(), "#1 C - kills: 1");
+  EXPECT_EQ(rows().at(3).rfind("#4 Player - kills: ", 0), 0u) << rows().at(3);
   EXPECT_EQ(configs->endTable.size(), 4u);
   // Later checks change nothing.
   eliminate(*world.findByName("B"));
   seconds(2.0f);
-  EXPECT_EQ(dialog->textTitle->text, "You are placed #3");
+  EXPECT_EQ(dialog->textTitle->text, "You are placed #4");
   EXPECT_EQ(configs->endTable.size(), 4u);
 }
 
