@@ -139,7 +139,7 @@ struct SteppedWorld : btDiscreteDynamicsWorld {
   void updateAabbs() override {
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* object = m_collisionObjects[i];
-      if (object->isStaticObject() || !object->isActive()) continue;
+      if (object->isStaticObject()) continue;
       updateSingleAabb(object);
     }
   }
@@ -1040,11 +1040,10 @@ bool PhysicsWorld::hasShape(ShapeId id) const { return impl_->shape(id) != nullp
 void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
   ShapeRec* s = impl_->shape(id);
   if (s == nullptr) return;
-  // A sphere with an object of its own (static or a trigger) that stays one only changes its
-  // radius: done in place, which keeps its broadphase entry and its cached pairs (a shrinking
-  // zone is resized every step).
+  // A static sphere that stays one only changes its radius: done in place, which keeps its
+  // broadphase entry and its cached pairs (a shrinking zone is resized every step).
   if (s->desc.type == ShapeType::sphere && desc.type == ShapeType::sphere && s->desc.isTrigger == desc.isTrigger &&
-      s->shape != nullptr && s->object != nullptr && s->inWorld && impl_->needsOwnObject(*s)) {
+      s->shape != nullptr && s->object != nullptr && s->inWorld && s->body == 0) {
     const int layer = s->desc.layer;
     s->desc = desc;
     s->desc.layer = layer;
