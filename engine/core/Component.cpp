@@ -16,10 +16,6 @@ World& Component::world() const {
   return *entity_->world();
 }
 
-bool Component::receivesCallbacks() const {
-  return live_ && !destroyPending_ && !entity_->destroyPending_;
-}
-
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

@@ -104,6 +104,11 @@ class Component : public Object {
 
 #include "engine/core/Entity.h"
 
+// Inline: every frame loop and every physics event asks this of each component it passes.
+inline bool engine::Component::receivesCallbacks() const {
+  return live_ && !destroyPending_ && !entity_->destroyPending();
+}
+
 template <class T>
 T* engine::Component::get() const {
   return entity_->get<T>();

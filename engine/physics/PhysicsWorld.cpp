@@ -130,6 +130,21 @@ struct ChildFilterInstaller {
 // shapes (the ground mesh) take the library's usual path and are read from its manifolds.
 void triggerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
+// Static shapes never move on their own: their bounds are set where they are placed (added,
+// moved, parked, shown) and the step leaves them alone. The library would otherwise recompute
+// every static bound each step and, worse, keep each of them in the broadphase's moving set,
+// where it is tested against all the others again every step.
+struct SteppedWorld : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* object = m_collisionObjects[i];
+      if (object->isStaticObject()) continue;
+      updateSingleAabb(object);
+    }
+  }
+};
+
 struct PhysicsWorld::Impl {
   // First member: the library's allocations are routed before any of them is made.
   struct Routed {
@@ -148,7 +163,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
 
   LayerMatrix layers;
@@ -659,7 +674,7 @@ struct PhysicsWorld::Impl {
 
   void refreshAabbs() const {
     if (!aabbsStale) return;
-    const_cast<btDiscreteDynamicsWorld&>(world).updateAabbs();
+    const_cast<SteppedWorld&>(world).updateAabbs();
     aabbsStale = false;
   }
 };
@@ -1025,6 +1040,18 @@ bool PhysicsWorld::hasShape(ShapeId id) const { return impl_->shape(id) != nullp
 void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
   ShapeRec* s = impl_->shape(id);
   if (s == nullptr) return;
+  // A static sphere that stays one only changes its radius: done in place, which keeps its
+  // broadphase entry and its cached pairs (a shrinking zone is resized every step).
+  if (s->desc.type == ShapeType::sphere && desc.type == ShapeType::sphere && s->desc.isTrigger == desc.isTrigger &&
+      s->shape != nullptr && s->object != nullptr && s->inWorld && s->body == 0) {
+    const int layer = s->desc.layer;
+    s->desc = desc;
+    s->desc.layer = layer;
+    static_cast<btSphereShape*>(s->shape.get())->setUnscaledRadius(std::max(desc.radius, 0.0f));
+    if (!impl_->shapeParked(*s)) impl_->world.updateSingleAabb(s->object.get());
+    impl_->aabbsStale = true;
+    return;
+  }
   impl_->removeShapeObject(*s);
   BodyRec* b = impl_->body(s->body);
   const bool wasSolidOnBody = b != nullptr && !s->desc.isTrigger;
@@ -1059,7 +1086,11 @@ void PhysicsWorld::setShapeLayer(ShapeId id, int layer) {
 void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
   ShapeRec* s = impl_->shape(id);
   if (s == nullptr) return;
+  // A sphere that only turned about its centre covers the same space: its placement in the
+  // simulation stands (a turret's range sphere turns with the turret every step).
+  const bool onlyTurned = s->desc.type == ShapeType::sphere && pose.position == s->pose.position;
   s->pose = pose;
+  if (onlyTurned) return;
   BodyRec* b = impl_->body(s->body);
   if (b != nullptr) b->triggersPlaced = false;
   if (b != nullptr && !s->desc.isTrigger) {
@@ -1069,6 +1100,8 @@ void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
     }
   } else if (s->inWorld) {
     s->object->setWorldTransform(toBt(impl_->shapeWorldPose(*s)));
+    // Static shapes are left alone by the step: their bounds follow here.
+    if (s->body == 0 && !impl_->shapeParked(*s)) impl_->world.updateSingleAabb(s->object.get());
   }
   impl_->aabbsStale = true;
 }
@@ -1319,7 +1352,7 @@ std::vector<ShapeId> PhysicsWorld::overlapSphere(const glm::vec3& center, float 
   callback.query = &query;
   callback.mask = layerMask;
   callback.triggers = includeTriggers;
-  const_cast<btDiscreteDynamicsWorld&>(impl_->world).contactTest(&query, callback);
+  const_cast<SteppedWorld&>(impl_->world).contactTest(&query, callback);
   std::sort(callback.found.begin(), callback.found.end());
   callback.found.erase(std::unique(callback.found.begin(), callback.found.end()), callback.found.end());
   return callback.found;

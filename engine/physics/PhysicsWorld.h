@@ -58,7 +58,8 @@ class PhysicsWorld {
   void setFreeze(BodyId body, glm::bvec3 position, glm::bvec3 rotation);
   void setDamping(BodyId body, float linear, float angular);
 
-  // Shapes. `pose` is relative to the body when attached, the world pose when static.
+  // Shapes. `pose` is relative to the body when attached, the world pose when static. A static
+  // shape's bounds are set by these calls only (the step does not revisit them).
   // Meshes are static only (a programmer error otherwise; the shape is left static).
   ShapeId createShape(const ShapeDesc& desc, BodyId body, const Pose& pose);
   void destroyShape(ShapeId shape);

@@ -239,6 +239,56 @@ TEST(PhysicsWorld, ResizedTriggerKeepsItsPairs) {
   EXPECT_THAT(describe(world.events()), ElementsAre("end 1-" + std::to_string(hull)));
 }
 
+// The step leaves static shapes' bounds alone: a static shape that is moved or grown must be
+// met (by pairs and by queries) where it is now, not where it was first put.
+TEST(PhysicsWorld, StaticShapesAreMetWhereTheyWereLastMovedOrGrown) {
+  PhysicsWorld world;
+  const ShapeId zone = world.createShape(sphere(2.0f, 0, true), 0, at({0, 0, 0}));
+  const ShapeId wall = world.createShape(box({0.5f, 0.5f, 0.5f}), 0, at({0, 0, 30}));
+  const BodyId robot = world.createBody(kinematicAt({6, 0, 0}));
+  const ShapeId hull = world.createShape(box({0.5f, 0.5f, 0.5f}), robot, Pose{});
+  const std::string pair = std::to_string(zone) + "-" + std::to_string(hull);
+  for (int i = 0; i < 3; ++i) world.step(kStep);  // long enough for the bounds to settle
+  EXPECT_THAT(describe(world.events()), IsEmpty());
+  world.setShapeGeometry(zone, sphere(8.0f, 0, true));  // grown over the robot at x = 6
+  world.step(kStep);
+  EXPECT_THAT(describe(world.events()), ElementsAre("begin " + pair));
+  world.setShapePose(zone, at({30, 0, 0}));  // moved away from it
+  world.step(kStep);
+  EXPECT_THAT(describe(world.events()), ElementsAre("end " + pair));
+  EXPECT_THAT(world.overlapSphere({30, 0, 7}, 0.5f, ~0u, true), ElementsAre(zone));
+
+  world.setShapePose(wall, at({60, 0, 0}));
+  EXPECT_THAT(world.overlapSphere({0, 0, 30}, 1.0f, ~0u, true), IsEmpty());
+  EXPECT_THAT(world.overlapSphere({60, 0, 0}, 1.0f, ~0u, true), ElementsAre(wall));
+  const auto hit = world.raycast({60, 10, 0}, {0, -1, 0}, 20.0f, ~0u, false);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->shape, wall);
+}
+
+// A sphere turning about its centre on a body (a turret's range) keeps its pairs and still
+// follows the body when that moves.
+TEST(PhysicsWorld, TurningSphereTriggerKeepsItsPairsAndFollowsItsBody) {
+  PhysicsWorld world;
+  const BodyId turret = world.createBody(kinematicAt({0, 0, 0}));
+  const ShapeId range = world.createShape(sphere(5.0f, 0, true), turret, at({0, 1, 0}));
+  const ShapeId target = world.createShape(box({0.5f, 0.5f, 0.5f}), 0, at({4, 1, 0}));
+  const std::string pair = std::to_string(range) + "-" + std::to_string(target);
+  world.step(kStep);
+  EXPECT_THAT(describe(world.events()), ElementsAre("begin " + pair));
+  for (int i = 1; i <= 3; ++i) {
+    world.setShapePose(range, Pose{{0, 1, 0}, glm::angleAxis(0.3f * float(i), glm::vec3(0, 1, 0))});
+    world.step(kStep);
+    EXPECT_THAT(describe(world.events()), ElementsAre("stay " + pair));
+  }
+  world.movePosition(turret, {20, 0, 0});
+  world.step(kStep);
+  EXPECT_THAT(describe(world.events()), ElementsAre("end " + pair));
+  world.setShapePose(range, Pose{{-16, 1, 0}, glm::quat(1, 0, 0, 0)});  // moved back over the target
+  world.step(kStep);
+  EXPECT_THAT(describe(world.events()), ElementsAre("begin " + pair));
+}
+
 TEST(PhysicsWorld, DynamicBodyLandsOnMeshGroundWithContacts) {
   PhysicsWorld world;
   const ShapeId ground = world.createShape(groundMesh(), 0, Pose{});
