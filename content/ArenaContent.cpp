@@ -20,7 +20,6 @@
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
@@ -39,7 +38,7 @@ namespace kestrune::content {
 
 namespace {
 
-constexpr int kGroundCells = 12;  // ground quads per side of the mesh
+constexpr float kGroundThickness = 2.0f;  // world units of the ground slab below y = 0
 constexpr double kPropSettleSeconds = 3;  // a prop dropped from 8 units has landed and stopped by then
 
 struct Obstacle {
@@ -201,22 +200,11 @@ engine::Entity& buildArenaRoot(engine::World& world, const ArenaData& data) {
   ground.setTag("ground");
   const float lo = -data.arenaMargin;
   const float hi = data.arenaSize + data.arenaMargin;
-  const float cell = (hi - lo) / float(kGroundCells);
-  std::vector<glm::vec3> vertices;
-  std::vector<uint32_t> indices;
-  for (int z = 0; z <= kGroundCells; ++z) {
-    for (int x = 0; x <= kGroundCells; ++x) vertices.emplace_back(lo + cell * float(x), 0.0f, lo + cell * float(z));
-  }
-  for (uint32_t z = 0; z < kGroundCells; ++z) {
-    for (uint32_t x = 0; x < kGroundCells; ++x) {
-      const uint32_t a = z * (kGroundCells + 1) + x;
-      const uint32_t b = a + 1;
-      const uint32_t c = a + kGroundCells + 1;
-      const uint32_t d = c + 1;
-      indices.insert(indices.end(), {a, c, b, b, c, d});
-    }
-  }
-  ground.add<engine::MeshCollider>().setMesh(std::move(vertices), std::move(indices));
+  // A flat slab whose top face is the ground plane: robots, bullets and bodies meet a box far more
+  // cheaply than a triangle mesh, and the navigation bake walks its top the same way.
+  engine::BoxCollider& slab = ground.add<engine::BoxCollider>();
+  slab.setSize({hi - lo, kGroundThickness, hi - lo});
+  slab.setCenter({(lo + hi) * 0.5f, -kGroundThickness * 0.5f, (lo + hi) * 0.5f});
   // The look of the ground: the 10 x 10 plane primitive stretched over the same square.
   engine::Entity& look = ground.createChild("ground look");
   look.transform().setLocalPosition({(lo + hi) * 0.5f, 0.0f, (lo + hi) * 0.5f});

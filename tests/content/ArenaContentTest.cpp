@@ -26,7 +26,7 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
@@ -283,7 +283,20 @@ TEST_F(ArenaScene, HoldsTheArenaTheZoneAndTheSupplies) {
   EXPECT_EQ(world.system<engine::PhysicsSystem>()->layers(), data.layerMatrix);
   engine::Entity* arena = world.findWithTag("ground");
   ASSERT_NE(arena, nullptr);
-  EXPECT_NE(arena->findChild("ground")->get<engine::MeshCollider>(), nullptr);
+  // The ground is met at y = 0 with an upward normal all round the arena, in the margin outside
+  // the walls where no prop stands.
+  engine::Collider* groundShape = arena->findChild("ground")->get<engine::Collider>();
+  ASSERT_NE(groundShape, nullptr);
+  const float out = data.wallThickness + 0.5f * (data.arenaMargin - data.wallThickness);
+  const float s = data.arenaSize;
+  for (const glm::vec2 xz : {glm::vec2(-out, -out), glm::vec2(s + out, 0.5f * s), glm::vec2(0.3f * s, s + out),
+                             glm::vec2(-data.arenaMargin + 0.1f, s + data.arenaMargin - 0.1f)}) {
+    const auto hit = world.system<engine::PhysicsSystem>()->raycast({xz.x, 50, xz.y}, {0, -1, 0}, 100, 1u << 0);
+    ASSERT_TRUE(hit) << xz.x << ", " << xz.y;
+    EXPECT_EQ(hit->collider, groundShape) << xz.x << ", " << xz.y;
+    EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit->normal.y, 1.0f, 1e-3f);
+  }
   maploader* loader = world.findObjectOfType<maploader>();
   ASSERT_NE(loader, nullptr);
   ASSERT_NE(loader->layout(), nullptr);
