@@ -2,10 +2,19 @@
 
 #include <exception>
 
+#include "engine/core/BlockRecycler.h"
 #include "engine/core/World.h"
 #include "engine/util/Log.h"
 
 namespace engine {
+
+namespace {
+constinit BlockRecycler gFrames;
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return gFrames.take(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { gFrames.give(frame, size); }
+std::size_t Routine::keptFrames() { return gFrames.kept(); }
 
 void Routine::promise_type::unhandled_exception() {
   // The game raises no errors of its own; an escaped exception is a programming error.

@@ -13,6 +13,7 @@
 // or through stopRoutine/stopAllRoutines. Write routines as member functions or free functions
 // taking their arguments by value: a lambda's captures do not live in the coroutine frame.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -35,7 +36,13 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from recycled blocks: a pooled object that starts a routine each time it is
+    // taken (a bullet's return timer, say) costs the heap nothing once it has run before.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
+  // Routine frames given back and kept for reuse (for tests).
+  static std::size_t keptFrames();
   using Handle = std::coroutine_handle<promise_type>;
 
   Routine() = default;

@@ -4,12 +4,21 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "engine/core/BlockRecycler.h"
+
 namespace engine::physics {
 
 namespace {
 
-void* libraryAllocate(size_t size) { return ::operator new(size == 0 ? 1 : size); }
-void libraryFree(void* memory) { ::operator delete(memory); }
+// The library frees without a size, so every block carries its size in a header in front of it.
+// The header is 16 bytes so that the block behind it keeps the heap's 16-byte alignment.
+constexpr std::size_t kHeader = 16;
+static_assert(kLargestKeptBlock + kHeader == BlockRecycler::kLargest);
+
+constinit BlockRecycler gBlocks;
+
+void* libraryAllocate(size_t size) { return allocateLibraryBlock(size); }
+void libraryFree(void* memory) { freeLibraryBlock(memory); }
 
 // At start-up, before any world exists, so nothing the library made with its default allocator
 // is ever handed to ours.
@@ -19,6 +28,20 @@ const bool kRouted = [] {
 }();
 
 }  // namespace
+
+void* allocateLibraryBlock(std::size_t size) {
+  auto* raw = static_cast<unsigned char*>(gBlocks.take(size + kHeader));
+  *reinterpret_cast<std::size_t*>(raw) = size;
+  return raw + kHeader;
+}
+
+void freeLibraryBlock(void* block) {
+  if (block == nullptr) return;
+  auto* raw = static_cast<unsigned char*>(block) - kHeader;
+  gBlocks.give(raw, *reinterpret_cast<const std::size_t*>(raw) + kHeader);
+}
+
+std::size_t keptLibraryBlocks() { return gBlocks.kept(); }
 
 void routeLibraryAllocations() {
   static const bool routed = [] {

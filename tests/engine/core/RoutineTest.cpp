@@ -189,3 +189,31 @@ TEST(Routine, CanBeStartedFromOnCreate) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A finished or stopped routine's frame is kept and the next routine's frame is made from it;
+// the routine that runs in a reused frame behaves like the first.
+TEST(Routine, FramesOfEndedRoutinesAreReused) {
+  World world;
+  auto& w = world.createEntity("w").add<Waiter>();
+  world.step(kFrame);
+  w.startRoutine(w.waitGame(0.05));
+  const std::size_t keptWhileRunning = Routine::keptFrames();
+  world.step(kFrame);  // the routine ends: its frame is kept
+  EXPECT_EQ(Routine::keptFrames(), keptWhileRunning + 1);
+  w.log.clear();
+  w.startRoutine(w.waitGame(0.05));  // same size of frame: the kept one is taken
+  EXPECT_EQ(Routine::keptFrames(), keptWhileRunning);
+  world.step(kFrame);
+  EXPECT_EQ(w.log, (std::vector<std::string>{"start", "frame", "game@3"}));
+  // Stopping a waiting routine keeps its frame too.
+  const RoutineId looping = w.startRoutine(w.loop());
+  const std::size_t keptWithLoop = Routine::keptFrames();
+  w.stopRoutine(looping);
+  EXPECT_EQ(Routine::keptFrames(), keptWithLoop + 1);
+}
+
+}  // namespace
+}  // namespace engine::testing
