@@ -4,7 +4,8 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-// A kept block is poisoned, so the sanitizer build still catches a use after it was given back.
+// A kept block is poisoned (but for its link), so the sanitizer build still catches a use after it
+// was given back.
 #define KESTRUNE_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
 #define KESTRUNE_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
 #else
@@ -54,7 +55,9 @@ void BlockRecycler::give(void* block, std::size_t size) noexcept {
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = free_[sizeClass];
   free_[sizeClass] = freed;
-  KESTRUNE_POISON(freed, std::size_t(16) << sizeClass);
+  // The link stays readable: the leak checker follows it to the blocks further down the list.
+  KESTRUNE_POISON(reinterpret_cast<unsigned char*>(freed) + sizeof(FreeBlock),
+                  (std::size_t(16) << sizeClass) - sizeof(FreeBlock));
   ++kept_;
 }
 
