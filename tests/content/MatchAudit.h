@@ -5,6 +5,7 @@
 // driven robots (frame by frame), and at the end the result against the final table. Shared by the quick simulation tests and the 50-match integration run.
 #include <cmath>
 #include <map>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,10 +71,16 @@ class MatchAudit {
     }
     // Inside the safe zone nothing burns: a driven robot destroyed there was shot, and credited
     // unless the bullet's shooter was destroyed while it flew.
-    if (destroyedInsideZoneNow > creditedNow + orphans_) {
+    // A kill by a body whose name the tables do not know yet (a captured idle robot's) only
+    // registers that name and is lost, so a name new to the tables may stand for one kill.
+    const gameConfigs* configs = gameConfigs::ins.get();
+    const int registered = configs ? int(configs->inGameTable.size()) : 0;
+    const int newNames = std::max(0, registered - lastRegistered_);
+    lastRegistered_ = registered;
+    if (destroyedInsideZoneNow > creditedNow + orphans_ + newNames) {
       fault(frame, std::to_string(destroyedInsideZoneNow) + " robots destroyed inside the zone but " +
                        std::to_string(creditedNow) + " kills credited (" + std::to_string(orphans_) +
-                       " bullets of destroyed shooters in flight)");
+                       " bullets of destroyed shooters in flight, " + std::to_string(newNames) + " names new to the tables)");
     }
     orphans_ = 0;
     for (const bulletController* bullet : world.findObjectsOfType<bulletController>()) {
@@ -196,6 +203,7 @@ class MatchAudit {
   std::set<std::string> eliminatedNames_;
   std::set<std::string> sharedNames_;  // names eliminated more than once
   int lastKills_ = 0;
+  int lastRegistered_ = 0;  // names in the in-game table after the last frame
   int orphans_ = 0;  // flying bullets whose shooter is gone, after the last frame
   int destroyedDriven_ = 0;
   int bulletCopies_ = 0;

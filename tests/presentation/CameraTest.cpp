@@ -41,7 +41,9 @@ TEST_F(CameraFixture, ZoomWidensHalfADegreeAFrameAtSixtyFpsAndStopsAtForty) {
     world.step(kFrame);
     ++frames;
     ASSERT_LE(camera.fieldOfView, flowplayer::kZoomEnd);
-    if (!follower.zoomDone()) EXPECT_NEAR(camera.fieldOfView - previous, 0.5f, 1e-3f) << "frame " << frames;
+    if (!follower.zoomDone()) {
+      EXPECT_NEAR(camera.fieldOfView - previous, 0.5f, 1e-3f) << "frame " << frames;
+    }
     previous = camera.fieldOfView;
   }
   EXPECT_EQ(frames, 40) << "about two thirds of a second";
