@@ -53,6 +53,8 @@ void BlockRecycler::give(void* block, std::size_t size) noexcept {
   }
   std::lock_guard lock(mutex_);
   auto* freed = static_cast<FreeBlock*>(block);
+  // A block asked for with fewer bytes than its link has the rest poisoned since its take.
+  KESTRUNE_UNPOISON(freed, sizeof(FreeBlock));
   freed->next = free_[sizeClass];
   free_[sizeClass] = freed;
   // The link stays readable: the leak checker follows it to the blocks further down the list.
