@@ -40,7 +40,7 @@ struct WalkerSpec {
   float fixAnim = 1.25f;           // FixAnimSpeedMultiplier
 };
 
-struct SceneSpec {
+struct SceneSetup {
   bool moveStick = true;
   bool camera = false;
   glm::vec3 cameraEuler{30, 45, 0};  // degrees
@@ -49,7 +49,7 @@ struct SceneSpec {
 class WalkScene : public ::testing::Test {
  protected:
   // Every test builds its scene first, with the settings it needs.
-  void build(const SceneSpec& spec = {}) {
+  void build(const SceneSetup& setup = {}) {
     physics = &world.ensureSystem<engine::PhysicsSystem>();
     engine::Entity& ground = world.createEntity("ground");
     ground.transform().setPosition({100, -0.5f, 100});
@@ -60,7 +60,7 @@ class WalkScene : public ::testing::Test {
     for (int i = 0; i < 3; ++i) configs->uiInGameTable.emplace_back(rules.createChild("row").add<engine::ui::Text>());
     configs->playerTable = &rules.createChild("playerRow").add<engine::ui::Text>();
 
-    if (spec.moveStick) {
+    if (setup.moveStick) {
       engine::Entity& stick = world.createEntity("joystickMove");
       stick.setTag("joystickMove");
       moveStick = &stick.add<engine::ui::Joystick>();
@@ -68,11 +68,11 @@ class WalkScene : public ::testing::Test {
     engine::Entity& aim = world.createEntity("joystickWeapon");
     aim.setTag("joystickWeapon");
     aimStick = &aim.add<engine::ui::Joystick>();
-    if (spec.camera) {
+    if (setup.camera) {
       cameraObject = &world.createEntity("camera");
       cameraObject->setTag("MainCamera");
       cameraObject->transform().setPosition({90, 20, 90});
-      cameraObject->transform().setEulerAngles(spec.cameraEuler);
+      cameraObject->transform().setEulerAngles(setup.cameraEuler);
       cameraObject->add<engine::Camera>();
     }
 
