@@ -16,6 +16,24 @@ World& Component::world() const {
   return *entity_->world();
 }
 
+// The defaults of the repeating callbacks: reaching one means the class does not implement it.
+void Component::onPhysicsStep() { markLacking(Callback::physicsStep); }
+void Component::onFrame() { markLacking(Callback::frame); }
+void Component::onAfterFrame() { markLacking(Callback::afterFrame); }
+void Component::onTriggerBegin(Collider&) { markLacking(Callback::triggerBegin); }
+void Component::onTriggerStay(Collider&) { markLacking(Callback::triggerStay); }
+void Component::onTriggerEnd(Collider&) { markLacking(Callback::triggerEnd); }
+void Component::onContactBegin(const Contact&) { markLacking(Callback::contactBegin); }
+void Component::onContactStay(const Contact&) { markLacking(Callback::contactStay); }
+void Component::onContactEnd(const Contact&) { markLacking(Callback::contactEnd); }
+void Component::onRootMotion() { markLacking(Callback::rootMotion); }
+
+void Component::markLacking(Callback callback) {
+  if (lacks(callback)) return;
+  lacking_ |= bit(callback);
+  if (entity_ != nullptr) entity_->wantedStale_ = true;
+}
+
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

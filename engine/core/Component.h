@@ -13,6 +13,13 @@
 //   onDestroy     once, at the end of the frame in which it or its entity was destroyed
 // Trigger and contact callbacks arrive during physics steps. A component that is being
 // destroyed (or whose entity is) receives no further callbacks but onDisable/onDestroy.
+//
+// Most components implement few of the repeating callbacks (every step, frame, pair event). The
+// base's empty default of each records on the component that its class does not implement it,
+// and the world and the systems skip it for that callback from then on: the default does
+// nothing, so skipping it is the same as calling it. An override therefore never calls the
+// base's default of a repeating callback (there is nothing in it to call).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,22 +57,41 @@ class Component : public Object {
   template <class T>
   T* get() const;
 
+  // The repeating callbacks, as bits of a mask.
+  enum class Callback : uint16_t {
+    physicsStep = 1 << 0,
+    frame = 1 << 1,
+    afterFrame = 1 << 2,
+    triggerBegin = 1 << 3,
+    triggerStay = 1 << 4,
+    triggerEnd = 1 << 5,
+    contactBegin = 1 << 6,
+    contactStay = 1 << 7,
+    contactEnd = 1 << 8,
+    rootMotion = 1 << 9,
+  };
+  static constexpr uint16_t kAllCallbacks = (1 << 10) - 1;
+  static constexpr uint16_t bit(Callback callback) { return static_cast<uint16_t>(callback); }
+  // True once the base's default ran for this component: its class does not implement the
+  // callback, so calling it again would do nothing. False means implemented, or not known yet.
+  bool lacks(Callback callback) const { return (lacking_ & bit(callback)) != 0; }
+
   // Lifecycle callbacks.
   virtual void onCreate() {}
   virtual void onEnable() {}
   virtual void onFirstFrame() {}
-  virtual void onPhysicsStep() {}
-  virtual void onFrame() {}
-  virtual void onAfterFrame() {}
+  virtual void onPhysicsStep();
+  virtual void onFrame();
+  virtual void onAfterFrame();
   virtual void onDisable() {}
   virtual void onDestroy() {}
-  virtual void onTriggerBegin(Collider& other) {}
-  virtual void onTriggerStay(Collider& other) {}
-  virtual void onTriggerEnd(Collider& other) {}
-  virtual void onContactBegin(const Contact& contact) {}
-  virtual void onContactStay(const Contact& contact) {}
-  virtual void onContactEnd(const Contact& contact) {}
-  virtual void onRootMotion() {}
+  virtual void onTriggerBegin(Collider& other);
+  virtual void onTriggerStay(Collider& other);
+  virtual void onTriggerEnd(Collider& other);
+  virtual void onContactBegin(const Contact& contact);
+  virtual void onContactStay(const Contact& contact);
+  virtual void onContactEnd(const Contact& contact);
+  virtual void onRootMotion();
 
   // Timed routines owned by this component; they stop when it is disabled or destroyed.
   // Starting one while the component is disabled or inactive does nothing and returns 0;
@@ -89,7 +115,10 @@ class Component : public Object {
   friend class Entity;
   friend class World;
 
+  void markLacking(Callback callback);
+
   Entity* entity_ = nullptr;
+  uint16_t lacking_ = 0;        // Callback bits whose base default ran: not implemented
   bool enabled_ = true;
   bool created_ = false;        // onCreate has run
   bool live_ = false;           // onEnable delivered and not yet onDisable
@@ -107,6 +136,12 @@ class Component : public Object {
 // Inline: every frame loop and every physics event asks this of each component it passes.
 inline bool engine::Component::receivesCallbacks() const {
   return live_ && !destroyPending_ && !entity_->destroyPending();
+}
+
+// Inline: asked of both entities for every physics pair event.
+inline bool engine::Entity::mayWant(uint16_t callbackBit) {
+  if (wantedStale_) summarizeCallbacks();
+  return (wanted_ & callbackBit) != 0;
 }
 
 template <class T>

@@ -111,11 +111,19 @@ Component& Entity::attach(std::unique_ptr<Component> component) {
   Component& ref = *component;
   ref.entity_ = this;
   components_.push_back(std::move(component));
+  wantedStale_ = true;
   if (world_) {
     world_->registerComponent(ref);
     if (!building_) world_->refreshComponent(ref);
   }
   return ref;
+}
+
+void Entity::summarizeCallbacks() {
+  uint16_t wanted = 0;
+  for (const auto& component : components_) wanted |= static_cast<uint16_t>(~component->lacking_);
+  wanted_ = wanted & Component::kAllCallbacks;
+  wantedStale_ = false;
 }
 
 }  // namespace engine

@@ -74,6 +74,9 @@ class Entity final : public Object {
   Scene* scene() const { return scene_; }
   const Template* sourceTemplate() const { return template_; }  // the template it was spawned from
   bool destroyPending() const { return destroyPending_; }
+  // False when no component here implements the callback (one of Component::Callback's bits):
+  // a loop over the components for it can pass this entity by. True may also mean "not known yet".
+  bool mayWant(uint16_t callbackBit);
 
  private:
   friend class World;
@@ -82,6 +85,7 @@ class Entity final : public Object {
   Component& attach(std::unique_ptr<Component> component);
   void refreshActive(bool parentActive);
   void adoptScene(Scene* scene);
+  void summarizeCallbacks();
 
   EntityOwner& owner_;
   World* world_;
@@ -95,6 +99,8 @@ class Entity final : public Object {
   bool building_ = false;         // inside a spawn or scene build: no callbacks yet
   bool destroyPending_ = false;
   bool removed_ = false;          // callbacks done; deleted at the end of the frame
+  bool wantedStale_ = true;       // the component list or a component's lacking_ changed
+  uint16_t wanted_ = 0;           // callback bits some component may implement
   Transform transform_;
   Entity* parent_ = nullptr;
   std::vector<Entity*> children_;

@@ -66,19 +66,19 @@ void World::step(float frameSeconds) {
        ++stepCount) {
     time_.fixedAccumulator_ -= Time::kFixedStep;
     time_.inFixedStep_ = true;
-    forEachLiveComponent([](Component& c) { c.onPhysicsStep(); });
+    forEachLiveComponent(physicsSteppers_, [](Component& c) { c.onPhysicsStep(); });
     for (auto& system : systems_) system->fixedStep(Time::kFixedStep);
     time_.inFixedStep_ = false;
     runPendingStarts();
   }
   if (time_.fixedAccumulator_ > Time::kFixedStep) time_.fixedAccumulator_ = 0;  // cut, never spiral
 
-  forEachLiveComponent([](Component& c) { c.onFrame(); });
+  forEachLiveComponent(framers_, [](Component& c) { c.onFrame(); });
   resumeRoutines(WaitKind::gameTime);
   runCalls();
   for (auto& system : systems_) system->frame(time_.delta_);
   for (auto& system : systems_) system->animate(time_.delta_);
-  forEachLiveComponent([](Component& c) { c.onAfterFrame(); });
+  forEachLiveComponent(afterFramers_, [](Component& c) { c.onAfterFrame(); });
   for (auto& system : systems_) system->render();
   resumeRoutines(WaitKind::endOfFrame);
   processDestroys();
@@ -140,6 +140,9 @@ Entity& World::spawn(const Template& tmpl, const glm::vec3& position, const glm:
 void World::registerComponent(Component& component) {
   component.registryIndex_ = components_.size();
   components_.push_back(&component);
+  for (CallbackList* list : {&physicsSteppers_, &framers_, &afterFramers_}) {
+    if (!component.lacks(list->callback)) list->components.push_back(&component);
+  }
 }
 
 void World::collectTree(Entity& entity, std::vector<Entity*>& out) {
@@ -236,6 +239,8 @@ void World::processDestroys() {
       auto& owned = component->entity_->components_;
       auto found = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == component; });
       if (found != owned.end()) owned.erase(found);  // deletes it; Refs to it read as unset from here
+      component->entity_->wantedStale_ = true;
+      // The callback lists still point at it until compact() rebuilds them; no pass runs before.
     }
     std::vector<Ref<Entity>> entities;
     entities.swap(destroyQueue_);
@@ -603,9 +608,23 @@ void World::compact() {
   if (std::any_of(entities_.begin(), entities_.end(), [](const auto& e) { return e->removed_; })) {
     std::erase_if(entities_, [](const auto& e) { return e->removed_; });
   }
-  if (std::find(components_.begin(), components_.end(), nullptr) != components_.end()) {
+  const bool removedSome = std::find(components_.begin(), components_.end(), nullptr) != components_.end();
+  if (removedSome) {
     std::erase(components_, nullptr);
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+  }
+  for (CallbackList* list : {&physicsSteppers_, &framers_, &afterFramers_}) {
+    if (removedSome) {
+      // Components were deleted: the list may point at them, so it is made again from the
+      // registry (without reading through its old pointers).
+      list->components.clear();
+      for (Component* component : components_) {
+        if (!component->lacks(list->callback)) list->components.push_back(component);
+      }
+    } else if (list->holes) {
+      std::erase(list->components, nullptr);
+    }
+    list->holes = false;
   }
   std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
   std::erase_if(calls_, [](const CallEntry& c) { return c.cancelled; });

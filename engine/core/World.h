@@ -140,6 +140,13 @@ class World final : public EntityOwner {
     Ref<Component> owner;
     std::function<void(const Scene&)> callback;
   };
+  // The components that may implement one repeating callback, a subsequence of components_ (so
+  // in creation order). Those found lacking it are nulled during the pass and dropped in compact.
+  struct CallbackList {
+    Component::Callback callback;
+    std::vector<Component*> components;
+    bool holes = false;
+  };
   struct PendingBuild {
     std::shared_ptr<Scene> scene;
     std::shared_ptr<SceneLoad> load;
@@ -155,7 +162,7 @@ class World final : public EntityOwner {
   void deliverDisable(Component& component);
   void runPendingStarts();
   template <class F>
-  void forEachLiveComponent(F&& callback);
+  void forEachLiveComponent(CallbackList& list, F&& callback);
   void resumeRoutines(WaitKind phase);
   void resume(RoutineEntry& entry);
   void runCalls();
@@ -177,6 +184,9 @@ class World final : public EntityOwner {
 
   std::vector<std::unique_ptr<Entity>> entities_;
   std::vector<Component*> components_;      // creation order; null once destroyed
+  CallbackList physicsSteppers_{Component::Callback::physicsStep, {}};
+  CallbackList framers_{Component::Callback::frame, {}};
+  CallbackList afterFramers_{Component::Callback::afterFrame, {}};
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<Entity>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
@@ -197,11 +207,17 @@ class World final : public EntityOwner {
 };
 
 template <class F>
-void World::forEachLiveComponent(F&& callback) {
+void World::forEachLiveComponent(CallbackList& list, F&& callback) {
   // Index loop: callbacks may add components (appended, not yet started, so skipped).
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* component = components_[i];
-    if (component && component->started_ && component->receivesCallbacks()) callback(*component);
+  for (size_t i = 0; i < list.components.size(); ++i) {
+    Component* component = list.components[i];
+    if (component == nullptr) continue;
+    if (component->lacks(list.callback)) {
+      list.components[i] = nullptr;
+      list.holes = true;
+      continue;
+    }
+    if (component->started_ && component->receivesCallbacks()) callback(*component);
   }
 }
 

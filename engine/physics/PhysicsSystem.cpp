@@ -40,6 +40,16 @@ bool colliderParks(const Collider& collider) { return staysAround(collider); }
 
 bool bodyParks(const RigidBody& body) { return staysAround(body) && !body.entity().activeInHierarchy(); }
 
+Component::Callback callbackOf(const physics::PairEvent& event) {
+  using C = Component::Callback;
+  switch (event.phase) {
+    case physics::Phase::begin: return event.trigger ? C::triggerBegin : C::contactBegin;
+    case physics::Phase::stay: return event.trigger ? C::triggerStay : C::contactStay;
+    case physics::Phase::end: break;
+  }
+  return event.trigger ? C::triggerEnd : C::contactEnd;
+}
+
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(World& world) : System(world) {}
@@ -363,12 +373,14 @@ void PhysicsSystem::deliver(const physics::PairEvent& event, const Entry& self, 
   }
   Entity* targets[2] = {&own->entity(), self.bodyEntity.get()};
   if (targets[1] == targets[0]) targets[1] = nullptr;
+  const Component::Callback kind = callbackOf(event);
   for (Entity* target : targets) {
-    if (target == nullptr) continue;
+    // Most entities have no component implementing the event (robots carry many components).
+    if (target == nullptr || !target->mayWant(Component::bit(kind))) continue;
     const auto& components = target->components();
     for (size_t i = 0; i < components.size(); ++i) {  // callbacks may add components
       Component* component = components[i].get();
-      if (!component->receivesCallbacks()) continue;
+      if (component->lacks(kind) || !component->receivesCallbacks()) continue;
       if (event.trigger) {
         switch (event.phase) {
           case physics::Phase::begin: component->onTriggerBegin(*partner); break;

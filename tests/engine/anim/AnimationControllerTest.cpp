@@ -298,6 +298,18 @@ TEST_F(AnimationTest, TransformIsLeftAloneExactlyWhileALiveHandlerIsOnTheEntity)
   EXPECT_NEAR(z(), 0.3f, 1e-5f);
 }
 
+TEST_F(AnimationTest, RootMotionReachesAComponentThatJoinsLater) {
+  class Quiet : public Component {};
+  entity.add<Quiet>();
+  anim.addState(moveBlend());
+  anim.setFloat("speed", 1.0f);
+  world.steps(2, 0.05f);  // the quiet component is found not to take root motion
+  Journal journal;
+  auto& probe = entity.add<MotionProbe>(journal);
+  world.step(0.05f);
+  EXPECT_EQ(probe.seen.size(), 1u);
+}
+
 TEST_F(AnimationTest, OneShotCarriesMotionOnlyUntilItsEnd) {
   anim.addState(clip("lunge", 0.25f, false, 4.0f));
   world.steps(10, 0.05f);

@@ -33,6 +33,26 @@ Recorder& addRecorder(World& world, Journal& journal, const std::string& label) 
   return world.createEntity(label).add<Recorder>(journal, label);
 }
 
+// Implements none of the callbacks: the frame loops learn to pass it by.
+class Quiet : public Component {};
+
+// Implements onFrame alone, writing "<label>.frame".
+class FrameOnly : public Component {
+ public:
+  FrameOnly(Journal& journal, std::string label) : journal_(journal), label_(std::move(label)) {}
+  void onFrame() override { journal_.push_back(label_ + ".frame"); }
+
+ private:
+  Journal& journal_;
+  std::string label_;
+};
+
+// Overrides nothing itself but inherits an onFrame: it implements it.
+class InheritsFrame : public FrameOnly {
+ public:
+  using FrameOnly::FrameOnly;
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, LifecycleOrder,
     ::testing::Values(
@@ -145,7 +165,53 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       2,
                       {"A.create", "A.enable", "B.create", "B.enable", "A.first", "B.first", "B.frame", "B.after",
-                       "A.disable", "A.destroy", "B.frame", "B.after"}}),
+                       "A.disable", "A.destroy", "B.frame", "B.after"}},
+        LifecycleCase{"QuietComponentsLeaveTheOthersInCreationOrder",
+                      [](World& w, Journal& j) {
+                        Entity& e = w.createEntity("E");
+                        e.add<Quiet>();
+                        e.add<Recorder>(j, "A");
+                        e.add<Quiet>();
+                        w.createEntity("F").add<FrameOnly>(j, "F");
+                        w.createEntity("Q").add<Quiet>();
+                        w.createEntity("I").add<InheritsFrame>(j, "I");
+                        addRecorder(w, j, "B");
+                      },
+                      2,
+                      {"A.create", "A.enable", "B.create", "B.enable", "A.first", "B.first", "A.frame", "F.frame",
+                       "I.frame", "B.frame", "A.after", "B.after", "A.frame", "F.frame", "I.frame", "B.frame",
+                       "A.after", "B.after"}},
+        LifecycleCase{"AddedAfterADestroyRunsInCreationOrder",
+                      [](World& w, Journal& j) {
+                        Quiet& quiet = w.createEntity("Q").add<Quiet>();
+                        addRecorder(w, j, "A").on("frame", [&j, &quiet](Recorder& a) {
+                          a.world().destroy(quiet);  // the frame's end drops it from every loop
+                          a.on("frame", [&j](Recorder& again) {
+                            again.entity().add<FrameOnly>(j, "F");  // made after B: runs after B
+                            again.on("frame", [](Recorder&) {});
+                          });
+                        });
+                        addRecorder(w, j, "B");
+                      },
+                      3,
+                      {"A.create", "A.enable", "B.create", "B.enable", "A.first", "B.first", "A.frame", "B.frame",
+                       "A.after", "B.after", "A.frame", "B.frame", "A.after", "B.after", "A.frame", "B.frame",
+                       "F.frame", "A.after", "B.after"}},
+        LifecycleCase{"FrameOnlyDisabledInALoopComesBackWhenEnabled",
+                      [](World& w, Journal& j) {
+                        Recorder& a = addRecorder(w, j, "A");
+                        FrameOnly& f = w.createEntity("F").add<FrameOnly>(j, "F");
+                        a.on("frame", [&f](Recorder& r) {
+                          f.setEnabled(false);  // before its turn in this pass
+                          r.on("frame", [&f](Recorder& again) {
+                            f.setEnabled(true);
+                            again.on("frame", [](Recorder&) {});
+                          });
+                        });
+                      },
+                      3,
+                      {"A.create", "A.enable", "A.first", "A.frame", "A.after", "A.frame", "F.frame", "A.after",
+                       "A.frame", "F.frame", "A.after"}}),
     [](const ::testing::TestParamInfo<LifecycleCase>& info) { return std::string(info.param.name); });
 
 TEST(Lifecycle, PhysicsStepsFollowFixedStepAccumulator) {
@@ -196,6 +262,27 @@ TEST(Lifecycle, DeltaInsidePhysicsStepIsTheFixedStep) {
   world.createEntity("P").add<Probe>(&seen);
   world.step(1.0f / 30.0f);
   EXPECT_FLOAT_EQ(seen, Time::kFixedStep);
+}
+
+TEST(Lifecycle, DefaultCallbacksMarkWhatAClassLacks) {
+  Journal journal;
+  World world;
+  Quiet& quiet = world.createEntity("Q").add<Quiet>();
+  FrameOnly& frameOnly = world.createEntity("F").add<FrameOnly>(journal, "F");
+  InheritsFrame& inherits = world.createEntity("I").add<InheritsFrame>(journal, "I");
+  using C = Component::Callback;
+  EXPECT_FALSE(quiet.lacks(C::frame)) << "nothing is known before the first pass";
+  world.step(kFrame);
+  for (C callback : {C::physicsStep, C::frame, C::afterFrame}) {
+    EXPECT_TRUE(quiet.lacks(callback)) << Component::bit(callback);
+  }
+  EXPECT_FALSE(quiet.lacks(C::triggerStay)) << "no pair event reached it";
+  EXPECT_TRUE(frameOnly.lacks(C::physicsStep));
+  EXPECT_TRUE(frameOnly.lacks(C::afterFrame));
+  EXPECT_FALSE(frameOnly.lacks(C::frame));
+  EXPECT_FALSE(inherits.lacks(C::frame));
+  world.steps(2, kFrame);
+  EXPECT_EQ(journal, (Journal{"F.frame", "I.frame", "F.frame", "I.frame", "F.frame", "I.frame"}));
 }
 
 }  // namespace

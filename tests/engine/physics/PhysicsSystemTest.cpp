@@ -423,6 +423,64 @@ TEST_F(PhysicsScene, TriggerWithoutProbeOnlyTellsTheOtherSide) {
   EXPECT_THAT(journal, ElementsAre("begin zone"));
 }
 
+// Implements no pair callback.
+class Deaf : public Component {};
+
+// Implements onTriggerStay alone, writing "<label> stay <other entity>".
+class StayListener : public Component {
+ public:
+  StayListener(std::vector<std::string>& journal, std::string label) : journal_(journal), label_(std::move(label)) {}
+  void onTriggerStay(Collider& other) override { journal_.push_back(label_ + " stay " + other.entity().name()); }
+
+ private:
+  std::vector<std::string>& journal_;
+  std::string label_;
+};
+
+// Implements onTriggerBegin and onTriggerEnd only.
+class EdgeListener : public Component {
+ public:
+  EdgeListener(std::vector<std::string>& journal, std::string label) : journal_(journal), label_(std::move(label)) {}
+  void onTriggerBegin(Collider& other) override { journal_.push_back(label_ + " begin " + other.entity().name()); }
+  void onTriggerEnd(Collider& other) override { journal_.push_back(label_ + " end " + other.entity().name()); }
+
+ private:
+  std::vector<std::string>& journal_;
+  std::string label_;
+};
+
+TEST_F(PhysicsScene, PairEventsReachExactlyTheComponentsImplementingThem) {
+  Entity& z = zone("zone", {0, 0, 0}, 3.0f);
+  z.add<Deaf>();
+  z.add<StayListener>(journal, "zone");
+  // A body whose hull is a child: events go to the hull's entity, then to the body's.
+  Entity& bot = world.createEntity("bot");
+  bot.transform().setPosition({10, 0, 0});
+  bot.add<Deaf>();
+  bot.add<RigidBody>().setKinematic(true);
+  bot.add<StayListener>(journal, "bot");
+  Entity& hull = bot.createChild("hull");
+  hull.add<BoxCollider>().setSize({1, 2, 1});
+  hull.add<Deaf>();
+  hull.add<EdgeListener>(journal, "hull");
+
+  world.step(kFrame);
+  bot.transform().setPosition({0, 0, 0});
+  world.steps(2, kFrame);
+  EXPECT_THAT(journal, ElementsAre("hull begin zone", "zone stay hull", "bot stay zone"));
+
+  // Joins an entity whose components were all found lacking "stay": it hears the next one.
+  journal.clear();
+  hull.add<StayListener>(journal, "late");
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("zone stay hull", "late stay zone", "bot stay zone"));
+
+  journal.clear();
+  bot.transform().setPosition({10, 0, 0});
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("hull end zone"));
+}
+
 TEST_F(PhysicsScene, DisabledComponentsHearNothing) {
   zone("zone", {0, 0, 0}, 2.0f);
   Entity& r = robot("robot", {0, 0, 0});
