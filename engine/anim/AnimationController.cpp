@@ -322,14 +322,12 @@ void AnimationController::deliverRootMotion() {
                                turns ? glm::normalize(deltaRotation_ * t.rotation()) : t.rotation());
     }
   }
-  if (!owner.mayWant(bit(Callback::rootMotion))) return;
-  // Index loop and a fresh check per component: a handler may add or remove components.
-  for (size_t i = 0; i < owner.components().size(); ++i) {
-    Component* component = owner.components()[i].get();
-    if (component == this || component->lacks(Callback::rootMotion) || !component->receivesCallbacks()) continue;
-    component->onRootMotion();
-    if (!receivesCallbacks()) break;
-  }
+  // A fresh check per component: a handler may add components or switch others off.
+  owner.forEachWanting(bit(Callback::rootMotion), [this](Component& component) {
+    if (&component == this || !component.receivesCallbacks()) return true;
+    component.onRootMotion();
+    return receivesCallbacks();
+  });
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 // and the world and the systems skip it for that callback from then on: the default does
 // nothing, so skipping it is the same as calling it. An override therefore never calls the
 // base's default of a repeating callback (there is nothing in it to call).
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -138,10 +140,21 @@ inline bool engine::Component::receivesCallbacks() const {
   return live_ && !destroyPending_ && !entity_->destroyPending();
 }
 
-// Inline: asked of both entities for every physics pair event.
-inline bool engine::Entity::mayWant(uint16_t callbackBit) {
+// Inline: runs for both entities of every physics pair event.
+template <class F>
+void engine::Entity::forEachWanting(uint16_t callbackBit, F&& visit) {
   if (wantedStale_) summarizeCallbacks();
-  return (wanted_ & callbackBit) != 0;
+  if ((wanted_ & callbackBit) == 0) return;
+  const auto callback = static_cast<Component::Callback>(callbackBit);
+  // No component leaves the list during a pass, so the summarised indices stay valid.
+  for (uint64_t mask = wanting_[std::countr_zero(callbackBit)]; mask != 0; mask &= mask - 1) {
+    Component& component = *components_[static_cast<size_t>(std::countr_zero(mask))];
+    if (!component.lacks(callback) && !visit(component)) return;
+  }
+  for (size_t i = std::min(summarized_, kSummarizedComponents); i < components_.size(); ++i) {
+    Component& component = *components_[i];
+    if (!component.lacks(callback) && !visit(component)) return;
+  }
 }
 
 template <class T>

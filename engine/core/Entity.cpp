@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "engine/core/World.h"
 
@@ -120,9 +121,18 @@ Component& Entity::attach(std::unique_ptr<Component> component) {
 }
 
 void Entity::summarizeCallbacks() {
-  uint16_t wanted = 0;
-  for (const auto& component : components_) wanted |= static_cast<uint16_t>(~component->lacking_);
-  wanted_ = wanted & Component::kAllCallbacks;
+  static_assert(Component::kAllCallbacks == (1u << kCallbackKinds) - 1, "one summary per callback bit");
+  wanted_ = 0;
+  std::fill(std::begin(wanting_), std::end(wanting_), 0);
+  for (size_t i = 0; i < components_.size(); ++i) {
+    const uint16_t may = static_cast<uint16_t>(~components_[i]->lacking_) & Component::kAllCallbacks;
+    wanted_ |= may;
+    if (i >= kSummarizedComponents) continue;
+    for (int kind = 0; kind < kCallbackKinds; ++kind) {
+      if (may & (1u << kind)) wanting_[kind] |= uint64_t{1} << i;
+    }
+  }
+  summarized_ = components_.size();
   wantedStale_ = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, transform, children and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,9 +75,11 @@ class Entity final : public Object {
   Scene* scene() const { return scene_; }
   const Template* sourceTemplate() const { return template_; }  // the template it was spawned from
   bool destroyPending() const { return destroyPending_; }
-  // False when no component here implements the callback (one of Component::Callback's bits):
-  // a loop over the components for it can pass this entity by. True may also mean "not known yet".
-  bool mayWant(uint16_t callbackBit);
+  // Calls visit(component) for each component that may implement the callback (one of
+  // Component::Callback's bits), in order, passing by those whose class is known to lack it;
+  // components added meanwhile come last, as in an index loop. visit returns false to stop.
+  template <class F>
+  void forEachWanting(uint16_t callbackBit, F&& visit);
 
  private:
   friend class World;
@@ -99,8 +102,14 @@ class Entity final : public Object {
   bool building_ = false;         // inside a spawn or scene build: no callbacks yet
   bool destroyPending_ = false;
   bool removed_ = false;          // callbacks done; deleted at the end of the frame
-  bool wantedStale_ = true;       // the component list or a component's lacking_ changed
-  uint16_t wanted_ = 0;           // callback bits some component may implement
+  // What the components may implement, so that pair events and root motion pass by the many
+  // that do not without touching each. Remade when the list or a component's lacking_ changes.
+  static constexpr int kCallbackKinds = 10;  // the bits of Component::Callback
+  static constexpr size_t kSummarizedComponents = 64;
+  bool wantedStale_ = true;
+  uint16_t wanted_ = 0;                         // callback bits some component may implement
+  size_t summarized_ = 0;                       // components_.size() when summarised
+  uint64_t wanting_[kCallbackKinds] = {};       // per callback, the first 64 indices that may
   Transform transform_;
   Entity* parent_ = nullptr;
   std::vector<Entity*> children_;

@@ -236,6 +236,7 @@ void World::processDestroys() {
       if (component->created_) component->onDestroy();
       cancelCalls(*component, {});
       components_[component->registryIndex_] = nullptr;
+      removals_ = true;
       auto& owned = component->entity_->components_;
       auto found = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == component; });
       if (found != owned.end()) owned.erase(found);  // deletes it; Refs to it read as unset from here
@@ -273,6 +274,7 @@ void World::destroyNow(Entity& entity) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &entity), siblings.end());
     entity.parent_ = nullptr;
   }
+  removals_ = true;
   for (Entity* e : tree) {
     e->removed_ = true;
     for (const auto& component : e->components_) {
@@ -605,11 +607,11 @@ void World::activate(PendingBuild& pending) {
 }
 
 void World::compact() {
-  if (std::any_of(entities_.begin(), entities_.end(), [](const auto& e) { return e->removed_; })) {
-    std::erase_if(entities_, [](const auto& e) { return e->removed_; });
-  }
-  const bool removedSome = std::find(components_.begin(), components_.end(), nullptr) != components_.end();
+  // Most frames remove nothing: the registries are only scanned after a removal.
+  const bool removedSome = removals_;
+  removals_ = false;
   if (removedSome) {
+    std::erase_if(entities_, [](const auto& e) { return e->removed_; });
     std::erase(components_, nullptr);
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
   }

@@ -204,6 +204,7 @@ class World final : public EntityOwner {
   std::vector<SceneListener> sceneListeners_;
   uint64_t nextListenerToken_ = 1;
   bool destroying_ = false;
+  bool removals_ = false;                    // an entity or component left since the last compact()
 };
 
 template <class F>

@@ -124,6 +124,7 @@ void PhysicsSystem::addCollider(Collider& collider) {
 }
 
 PhysicsSystem::Entry& PhysicsSystem::newEntry(physics::ShapeId shape) {
+  ++shapesVersion_;
   if (spareEntries_.empty()) return shapes_[shape];
   auto node = std::move(spareEntries_.back());
   spareEntries_.pop_back();
@@ -145,6 +146,7 @@ void PhysicsSystem::parkBody(RigidBody& body) {
 void PhysicsSystem::parkCollider(Collider& collider) {
   simulation_.parkShape(collider.shape_);  // its pairs end in the next dispatch
   shapes_[collider.shape_].removed = true;
+  ++shapesVersion_;
   removedShapes_.push_back(collider.shape_);
   collider.parkedIn_ = this;
   collider.parked_ = collider.shape_;
@@ -169,6 +171,7 @@ void PhysicsSystem::removeCollider(Collider& collider) {
   }
   simulation_.destroyShape(collider.shape_);  // its pairs end in the next dispatch
   shapes_[collider.shape_].removed = true;
+  ++shapesVersion_;
   removedShapes_.push_back(collider.shape_);
   collider.shape_ = 0;
   collider.body_ = nullptr;
@@ -186,6 +189,7 @@ void PhysicsSystem::colliderDestroyed(Collider& collider) {
   for (physics::ShapeId id : mine) {
     dispatch(simulation_.takePendingEnds(id));
     shapes_.erase(id);
+    ++shapesVersion_;
     std::erase(removedShapes_, id);
   }
   if (collider.parkedIn_ == this) {
@@ -218,6 +222,7 @@ physics::Pose PhysicsSystem::shapePose(Collider& collider, RigidBody* body) cons
 void PhysicsSystem::setBodyEntity(Collider& collider) {
   auto it = shapes_.find(collider.shape_);
   if (it == shapes_.end()) return;
+  ++shapesVersion_;
   it->second.bodyEntity = collider.body_ ? Ref<Entity>(collider.body_->entity()) : Ref<Entity>();
 }
 
@@ -262,6 +267,7 @@ void PhysicsSystem::fixedStep(float dt) {
   dispatching_.assign(simulation_.events().begin(), simulation_.events().end());
   dispatch(dispatching_);
   for (physics::ShapeId id : ended_) {
+    ++shapesVersion_;
     auto node = shapes_.extract(id);
     if (!node.empty()) {
       node.mapped() = Entry{};  // lets go of the references now
@@ -347,12 +353,26 @@ void PhysicsSystem::writeBack() {
 }
 
 void PhysicsSystem::dispatch(const std::vector<physics::PairEvent>& events) {
+  // Copies, not references into the table: a callback may enable a collider, which can rehash it.
+  // Runs of events share their first shape (a trigger and everything inside it), so its entry is
+  // kept from the previous event while nothing has changed the table since.
+  Entry first;
+  bool haveFirst = false;
+  bool firstFound = false;
+  physics::ShapeId firstShape = 0;
+  uint64_t firstVersion = 0;
   for (const physics::PairEvent& event : events) {
-    auto a = shapes_.find(event.a);
+    if (!haveFirst || event.a != firstShape || shapesVersion_ != firstVersion) {
+      auto a = shapes_.find(event.a);
+      firstFound = a != shapes_.end();
+      first = firstFound ? a->second : Entry{};
+      haveFirst = true;
+      firstShape = event.a;
+      firstVersion = shapesVersion_;
+    }
+    if (!firstFound || !first.collider) continue;
     auto b = shapes_.find(event.b);
-    if (a == shapes_.end() || b == shapes_.end() || !a->second.collider || !b->second.collider) continue;
-    // Copies: a callback may enable a collider, which can rehash the table.
-    const Entry first = a->second;
+    if (b == shapes_.end() || !b->second.collider) continue;
     const Entry second = b->second;
     deliver(event, first, second, true);
     if (first.collider && second.collider) deliver(event, second, first, false);
@@ -375,26 +395,20 @@ void PhysicsSystem::deliver(const physics::PairEvent& event, const Entry& self, 
   if (targets[1] == targets[0]) targets[1] = nullptr;
   const Component::Callback kind = callbackOf(event);
   for (Entity* target : targets) {
-    // Most entities have no component implementing the event (robots carry many components).
-    if (target == nullptr || !target->mayWant(Component::bit(kind))) continue;
-    const auto& components = target->components();
-    for (size_t i = 0; i < components.size(); ++i) {  // callbacks may add components
-      Component* component = components[i].get();
-      if (component->lacks(kind) || !component->receivesCallbacks()) continue;
-      if (event.trigger) {
-        switch (event.phase) {
-          case physics::Phase::begin: component->onTriggerBegin(*partner); break;
-          case physics::Phase::stay: component->onTriggerStay(*partner); break;
-          case physics::Phase::end: component->onTriggerEnd(*partner); break;
-        }
-      } else {
-        switch (event.phase) {
-          case physics::Phase::begin: component->onContactBegin(contact); break;
-          case physics::Phase::stay: component->onContactStay(contact); break;
-          case physics::Phase::end: component->onContactEnd(contact); break;
-        }
+    if (target == nullptr) continue;
+    // Robots carry many components and few implement pair events: the others are passed by.
+    target->forEachWanting(Component::bit(kind), [&](Component& component) {
+      if (!component.receivesCallbacks()) return true;
+      switch (kind) {
+        case Component::Callback::triggerBegin: component.onTriggerBegin(*partner); break;
+        case Component::Callback::triggerStay: component.onTriggerStay(*partner); break;
+        case Component::Callback::triggerEnd: component.onTriggerEnd(*partner); break;
+        case Component::Callback::contactBegin: component.onContactBegin(contact); break;
+        case Component::Callback::contactStay: component.onContactStay(contact); break;
+        default: component.onContactEnd(contact); break;
       }
-    }
+      return true;
+    });
   }
 }
 

@@ -116,6 +116,7 @@ class PhysicsSystem : public System {
   std::vector<Collider*> subtree_;
   std::vector<decltype(shapes_)::node_type> spareEntries_;  // map nodes of dropped entries, reused
   bool stepping_ = false;
+  uint64_t shapesVersion_ = 0;  // bumped whenever shapes_ or one of its entries changes
 };
 
 }  // namespace engine

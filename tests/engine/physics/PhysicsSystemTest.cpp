@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -430,7 +431,11 @@ class Deaf : public Component {};
 class StayListener : public Component {
  public:
   StayListener(std::vector<std::string>& journal, std::string label) : journal_(journal), label_(std::move(label)) {}
-  void onTriggerStay(Collider& other) override { journal_.push_back(label_ + " stay " + other.entity().name()); }
+  void onTriggerStay(Collider& other) override {
+    journal_.push_back(label_ + " stay " + other.entity().name());
+    if (then) std::exchange(then, nullptr)();
+  }
+  std::function<void()> then;  // runs once, inside the next stay
 
  private:
   std::vector<std::string>& journal_;
@@ -452,12 +457,12 @@ class EdgeListener : public Component {
 TEST_F(PhysicsScene, PairEventsReachExactlyTheComponentsImplementingThem) {
   Entity& z = zone("zone", {0, 0, 0}, 3.0f);
   z.add<Deaf>();
-  z.add<StayListener>(journal, "zone");
+  auto& zoneListener = z.add<StayListener>(journal, "zone");
   // A body whose hull is a child: events go to the hull's entity, then to the body's.
   Entity& bot = world.createEntity("bot");
   bot.transform().setPosition({10, 0, 0});
-  bot.add<Deaf>();
   bot.add<RigidBody>().setKinematic(true);
+  for (int i = 0; i < 70; ++i) bot.add<Deaf>();  // more than an entity summarises by index
   bot.add<StayListener>(journal, "bot");
   Entity& hull = bot.createChild("hull");
   hull.add<BoxCollider>().setSize({1, 2, 1});
@@ -466,12 +471,14 @@ TEST_F(PhysicsScene, PairEventsReachExactlyTheComponentsImplementingThem) {
 
   world.step(kFrame);
   bot.transform().setPosition({0, 0, 0});
-  world.steps(2, kFrame);
-  EXPECT_THAT(journal, ElementsAre("hull begin zone", "zone stay hull", "bot stay zone"));
+  world.steps(3, kFrame);
+  EXPECT_THAT(journal, ElementsAre("hull begin zone", "zone stay hull", "bot stay zone", "zone stay hull",
+                                   "bot stay zone"));
 
-  // Joins an entity whose components were all found lacking "stay": it hears the next one.
+  // Joins, inside the zone's stay, an entity whose components were all found lacking "stay":
+  // it hears the same event, as the hull's side goes out after the zone's.
   journal.clear();
-  hull.add<StayListener>(journal, "late");
+  zoneListener.then = [&] { hull.add<StayListener>(journal, "late"); };
   world.step(kFrame);
   EXPECT_THAT(journal, ElementsAre("zone stay hull", "late stay zone", "bot stay zone"));
 
@@ -479,6 +486,28 @@ TEST_F(PhysicsScene, PairEventsReachExactlyTheComponentsImplementingThem) {
   bot.transform().setPosition({10, 0, 0});
   world.step(kFrame);
   EXPECT_THAT(journal, ElementsAre("hull end zone"));
+}
+
+TEST_F(PhysicsScene, ABodyGainedDuringARunOfEventsReceivesTheRestOfIt) {
+  // Both robots' pairs share the zone as their first shape and go out one after the other.
+  Entity& post = world.createEntity("post");
+  Entity& z = post.createChild("zone");
+  auto& sphere = z.add<SphereCollider>();
+  sphere.setRadius(3.0f);
+  sphere.setTrigger(true);
+  z.add<StayListener>(journal, "zone");
+  post.add<StayListener>(journal, "post");  // hears the zone's pairs once the post has a body
+  Entity& first = robot("r1", {-1, 0, 0});
+  auto& firstListener = first.add<StayListener>(journal, "r1");
+  Entity& second = robot("r2", {1, 0, 0});
+  second.add<StayListener>(journal, "r2");
+  world.steps(2, kFrame);
+  EXPECT_THAT(journal, ElementsAre("zone stay r1", "r1 stay zone", "zone stay r2", "r2 stay zone"));
+
+  journal.clear();
+  firstListener.then = [&] { post.add<RigidBody>().setKinematic(true); };
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("zone stay r1", "r1 stay zone", "zone stay r2", "post stay r2", "r2 stay zone"));
 }
 
 TEST_F(PhysicsScene, DisabledComponentsHearNothing) {
