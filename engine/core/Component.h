@@ -146,12 +146,14 @@ void engine::Entity::forEachWanting(uint16_t callbackBit, F&& visit) {
   if (wantedStale_) summarizeCallbacks();
   if ((wanted_ & callbackBit) == 0) return;
   const auto callback = static_cast<Component::Callback>(callbackBit);
-  // No component leaves the list during a pass, so the summarised indices stay valid.
+  // No component leaves the list during a pass, so the summarised indices stay valid; taken
+  // now, as a visit may make a nested pass summarise again.
+  const size_t summarized = std::min(summarized_, kSummarizedComponents);
   for (uint64_t mask = wanting_[std::countr_zero(callbackBit)]; mask != 0; mask &= mask - 1) {
     Component& component = *components_[static_cast<size_t>(std::countr_zero(mask))];
     if (!component.lacks(callback) && !visit(component)) return;
   }
-  for (size_t i = std::min(summarized_, kSummarizedComponents); i < components_.size(); ++i) {
+  for (size_t i = summarized; i < components_.size(); ++i) {
     Component& component = *components_[i];
     if (!component.lacks(callback) && !visit(component)) return;
   }
