@@ -237,11 +237,13 @@ void World::processDestroys() {
       cancelCalls(*component, {});
       components_[component->registryIndex_] = nullptr;
       removals_ = true;
-      auto& owned = component->entity_->components_;
+      Entity& owner = *component->entity_;
+      owner.wantedStale_ = true;
+      auto& owned = owner.components_;
       auto found = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == component; });
-      if (found != owned.end()) owned.erase(found);  // deletes it; Refs to it read as unset from here
-      component->entity_->wantedStale_ = true;
-      // The callback lists still point at it until compact() rebuilds them; no pass runs before.
+      // Deletes it; Refs to it read as unset from here. The callback lists still point at it
+      // until compact() makes them again; no pass runs before that.
+      if (found != owned.end()) owned.erase(found);
     }
     std::vector<Ref<Entity>> entities;
     entities.swap(destroyQueue_);
