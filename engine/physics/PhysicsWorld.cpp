@@ -130,17 +130,68 @@ struct ChildFilterInstaller {
 // shapes (the ground mesh) take the library's usual path and are read from its manifolds.
 void triggerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
+// Moving objects hand the broadphase bounds with this much room on every side (world units):
+// while an object stays inside the room its broadphase entry stands, so the broadphase searches
+// its tree for new partners once every several steps instead of every step (a turret range of
+// radius 30 follows its robot all match long). The room only adds candidate pairs; every pair is
+// still tested exactly by the narrow phase and the trigger test.
+constexpr float kBoundsRoom = 1.0f;
+
 // Static shapes never move on their own: their bounds are set where they are placed (added,
 // moved, parked, shown) and the step leaves them alone. The library would otherwise recompute
 // every static bound each step and, worse, keep each of them in the broadphase's moving set,
-// where it is tested against all the others again every step.
+// where it is tested against all the others again every step. Parked objects wait where they
+// were put. Everything else keeps its broadphase bounds while its exact bounds stay inside them.
 struct SteppedWorld : btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void updateAabbs() override {
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 room(kBoundsRoom, kBoundsRoom, kBoundsRoom);
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* object = m_collisionObjects[i];
-      if (object->isStaticObject()) continue;
-      updateSingleAabb(object);
+      if (object->isStaticObject() || object->getActivationState() == DISABLE_SIMULATION) continue;
+      btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+      if (proxy == nullptr) continue;
+      // The exact bounds, as the library computes them (swept over the step for dynamic bodies).
+      btVector3 low;
+      btVector3 high;
+      object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+      low -= threshold;
+      high += threshold;
+      if (getDispatchInfo().m_useContinuous && object->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+          !object->isStaticOrKinematicObject()) {
+        btVector3 sweptLow;
+        btVector3 sweptHigh;
+        object->getCollisionShape()->getAabb(object->getInterpolationWorldTransform(), sweptLow, sweptHigh);
+        low.setMin(sweptLow - threshold);
+        high.setMax(sweptHigh + threshold);
+      }
+      const btVector3& kept0 = proxy->m_aabbMin;
+      const btVector3& kept1 = proxy->m_aabbMax;
+      if (kept0.x() <= low.x() && kept0.y() <= low.y() && kept0.z() <= low.z() && high.x() <= kept1.x() &&
+          high.y() <= kept1.y() && high.z() <= kept1.z()) {
+        continue;
+      }
+      if ((high - low).length2() >= btScalar(1e12)) {
+        updateSingleAabb(object);  // runaway bounds: the library's own handling takes the object out
+        continue;
+      }
+      getBroadphase()->setAabb(proxy, low - room, high + room, getDispatcher());
+    }
+  }
+  // A kinematic body that was not moved since the last step keeps a zero velocity: the library's
+  // pass would compute exactly that for each of the many resting ones.
+  void saveKinematicState(btScalar timeStep) override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {  // bodies may turn kinematic after joining
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (body == nullptr || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+      if (body->getMotionState() == nullptr && body->getLinearVelocity().isZero() &&
+          body->getAngularVelocity().isZero() && body->getInterpolationLinearVelocity().isZero() &&
+          body->getInterpolationAngularVelocity().isZero() &&
+          body->getWorldTransform() == body->getInterpolationWorldTransform()) {
+        continue;
+      }
+      body->saveKinematicState(timeStep);
     }
   }
 };
