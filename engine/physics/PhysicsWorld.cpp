@@ -23,6 +23,8 @@ constexpr float kBoxMargin = 0.04f;
 // Contact solver passes per step. The battle has bodies on flat ground and no stacks to keep
 // upright; half the library's usual ten settles them as well and costs half as much.
 constexpr int kSolverIterations = 5;
+// Pairs the step's buffers hold before they first grow.
+constexpr size_t kReservedPairs = 1024;
 // Dynamic bodies never get a mass below this (kilograms): zero mass means static to the library.
 constexpr float kMinMass = 1e-4f;
 
@@ -264,6 +266,11 @@ struct PhysicsWorld::Impl {
     dispatcher.setNearCallback(triggerNearCallback);
     world.setGravity(toBt(gravity));
     world.getSolverInfo().m_numIterations = kSolverIterations;
+    // The step's pair buffers start large enough for a full battle (~800 pairs), so a match never
+    // grows them in play: a new maximum of pairs in mid-match would otherwise touch the heap.
+    for (auto* pairs : {&triggerHits, &active, &current, &collected}) pairs->reserve(kReservedPairs);
+    order.reserve(kReservedPairs);
+    events.reserve(kReservedPairs);
   }
 
   ~Impl() {
