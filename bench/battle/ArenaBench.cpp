@@ -121,6 +121,7 @@ void BM_BattlePhysicsStepVsBareBullet(benchmark::State& state) {
   engine::PhysicsSystem& physics = *battle.world.system<engine::PhysicsSystem>();
   BareCopy copy(battle.world);
   BareCopy solids(battle.world, false);
+  solids.bare.setSolverIterations(5);  // as many passes as our step makes
   double ours = 0, bare = 0, solidsOnly = 0;
   int64_t steps = 0;
   for (auto _ : state) {
