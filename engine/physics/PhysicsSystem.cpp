@@ -313,19 +313,30 @@ void PhysicsSystem::writeBack() {
   auto& order = writeOrder_;
   const uint64_t parenting = Entity::parentingRevision();
   if (writeOrderBodies_ != bodiesRevision_ || writeOrderParenting_ != parenting) {
-    order.clear();
+    auto& found = writeFound_;
+    found.clear();
+    int deepest = 0;
+    bool sorted = true;
     for (const Ref<RigidBody>& ref : bodies_) {
       RigidBody* body = ref.get();
       if (body == nullptr) continue;
       int depth = 0;
       for (const Entity* e = body->entity().parent(); e != nullptr; e = e->parent()) ++depth;
-      order.emplace_back(depth, ref);
+      if (!found.empty() && depth < found.back().first) sorted = false;
+      deepest = std::max(deepest, depth);
+      found.emplace_back(depth, ref);
     }
-    // Usually already in order (bodies on roots); a stable sort would take a buffer from the heap.
-    const auto byDepth = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(order.begin(), order.end(), byDepth)) {
-      for (size_t i = 1; i < order.size(); ++i) {  // insertion sort: stable, in place
-        for (size_t j = i; j > 0 && byDepth(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+    // Stable by depth, one pass per level (trees are a few levels deep), in kept buffers: a
+    // stable sort would take a buffer from the heap, and pooled copies going back and forth
+    // remake the order often.
+    if (sorted) {
+      order.swap(found);
+    } else {
+      order.clear();
+      for (int depth = 0; depth <= deepest; ++depth) {
+        for (const auto& entry : found) {
+          if (entry.first == depth) order.push_back(entry);
+        }
       }
     }
     writeOrderBodies_ = bodiesRevision_;
