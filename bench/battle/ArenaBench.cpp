@@ -1,4 +1,4 @@
-// The battle's own figures: the navigation bake of each map layout, one physics step of the full
+// The battle's own figures: the full navigation bake of each map layout, one physics step of the full
 // battle scene against a plain Bullet world holding the same bodies (built in the same run and
 // stepped in turn, so the machine's noise hits both alike), and frames per wall second of the
 // headless battle.
@@ -41,6 +41,7 @@ void BM_NavBakeLayout(benchmark::State& state) {
   const engine::nav::NavGeometry geometry = nav.staticSceneGeometry();
   engine::nav::NavMesh mesh;
   for (auto _ : state) {
+    engine::nav::NavMesh::forgetBakes();  // the full bake, as the first match of a run has it
     if (!mesh.bake(geometry)) state.SkipWithError("bake failed");
     benchmark::DoNotOptimize(mesh.polygonCount());
   }
