@@ -944,7 +944,7 @@ BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
 void PhysicsWorld::destroyBody(BodyId id) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr) return;
-  impl_->triggerBodiesStale = true;
+  if (!b->triggers.empty()) impl_->triggerBodiesStale = true;  // the list holds it
   if (b->moveQueued) std::erase(impl_->movedBodies, b);
   const Pose bodyPose = toPose(b->rb->getWorldTransform());
   impl_->removeBody(*b);
@@ -1134,7 +1134,7 @@ ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Po
   s.bodyRec = b;
   impl_->buildGeometry(s);
   impl_->shapes.emplace(s.id, std::move(record));
-  impl_->triggerBodiesStale = true;
+  if (s.desc.isTrigger && b != nullptr) impl_->triggerBodiesStale = true;
   if (b != nullptr) {
     b->triggersPlaced = false;
     b->shapes.push_back(s.id);
@@ -1149,7 +1149,7 @@ void PhysicsWorld::destroyShape(ShapeId id) {
   if (s == nullptr) return;
   impl_->endPairsOf(id);
   impl_->removeShapeObject(*s);
-  impl_->triggerBodiesStale = true;
+  if (s->desc.isTrigger && s->bodyRec != nullptr) impl_->triggerBodiesStale = true;
   BodyRec* b = impl_->body(s->body);
   const bool solidOnBody = b != nullptr && !s->desc.isTrigger;
   if (b != nullptr) std::erase(b->shapes, id);
@@ -1177,7 +1177,7 @@ void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
     return;
   }
   impl_->removeShapeObject(*s);
-  impl_->triggerBodiesStale = true;
+  if (s->desc.isTrigger != desc.isTrigger && s->bodyRec != nullptr) impl_->triggerBodiesStale = true;
   BodyRec* b = impl_->body(s->body);
   const bool wasSolidOnBody = b != nullptr && !s->desc.isTrigger;
   std::unique_ptr<btCollisionShape> old = std::move(s->shape);
@@ -1225,8 +1225,9 @@ void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
     }
   } else if (s->inWorld) {
     s->object->setWorldTransform(toBt(impl_->shapeWorldPose(*s)));
-    // Static shapes are left alone by the step: their bounds follow here.
-    if (s->body == 0 && !impl_->shapeParked(*s)) impl_->world.updateSingleAabb(s->object.get());
+    // Static shapes are left alone by the step: their bounds follow here (a zone closing in on
+    // its centre stays inside the bounds it had).
+    if (s->body == 0 && !impl_->shapeParked(*s)) placeBounds(impl_->world, *s->object, 0.0f);
   }
   impl_->aabbsStale = true;
 }
@@ -1237,7 +1238,7 @@ void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
   BodyRec* next = impl_->body(bodyId);
   if (s->desc.type == ShapeType::mesh) next = nullptr;
   impl_->removeShapeObject(*s);
-  impl_->triggerBodiesStale = true;
+  if (s->desc.isTrigger) impl_->triggerBodiesStale = true;
   BodyRec* previous = impl_->body(s->body);
   if (previous != nullptr) std::erase(previous->shapes, id);
   s->body = next ? next->id : 0;
