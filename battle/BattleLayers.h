@@ -13,6 +13,7 @@ constexpr int minimap = 10;      // body parts in their first 1.5 s after a dest
 constexpr int mass = 11;         // collectable scrap mass pieces
 constexpr int item = 12;         // supply items, drops and capture points
 constexpr int bullet = 13;       // bullets: they meet robots and the ground only
+constexpr int collector = 14;    // robots' collection volumes: mass pieces, scrap objects and the zone
 constexpr int safezone = 15;     // the safe zone's volume
 
 constexpr uint32_t bit(int layer) { return 1u << layer; }

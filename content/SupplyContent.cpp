@@ -292,10 +292,12 @@ const std::vector<const engine::Template*>& scrapTemplates() { return templates(
 
 void addCollectionVolume(engine::Entity& robotRoot) {
   robotRoot.add<collectMass>();
-  // A trigger of its own on the robots' layer, so mass pieces meet it while items and capture
-  // points, which answer only to shapes tagged "robot", ignore it.
+  // A trigger on a layer of its own that meets mass pieces, scrap objects and the zone only: on
+  // the robots' layer its radius of 8 would also overlap the ground, walls, props, every robot and
+  // turret range nearby, more than half of a battle's pairs, all of them ignored by their
+  // listeners. Items and capture points answer only to shapes tagged "robot", so they ignore it.
   engine::Entity& volume = robotRoot.createChild("collectMass");
-  volume.setLayer(layers::robot);
+  volume.setLayer(layers::collector);
   addTrigger(volume, supplyData().collectionRadius);
   if (robotController* controller = robotRoot.get<robotController>()) controller->upgradeEffect = &upgradeEffectTemplate();
 }

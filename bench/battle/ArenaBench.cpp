@@ -1,4 +1,4 @@
-// The battle's own figures: the navigation bake of each map layout, one physics step of the full
+// The battle's own figures: the full navigation bake of each map layout, one physics step of the full
 // battle scene against a plain Bullet world holding the same bodies (built in the same run and
 // stepped in turn, so the machine's noise hits both alike), and frames per wall second of the
 // headless battle.
@@ -41,6 +41,7 @@ void BM_NavBakeLayout(benchmark::State& state) {
   const engine::nav::NavGeometry geometry = nav.staticSceneGeometry();
   engine::nav::NavMesh mesh;
   for (auto _ : state) {
+    engine::nav::NavMesh::forgetBakes();  // the full bake, as the first match of a run has it
     if (!mesh.bake(geometry)) state.SkipWithError("bake failed");
     benchmark::DoNotOptimize(mesh.polygonCount());
   }
@@ -62,11 +63,12 @@ struct RunningBattle {
 };
 
 // The same bodies, volumes and static shapes in a plain Bullet world: each body's solid shape,
-// the triggers on bodies following them, static shapes and volumes where they stand.
+// the triggers on bodies following them, static shapes and volumes where they stand. Without
+// triggers it is the floor any step built on the library has to pay for these solid bodies.
 struct BareCopy {
   engine::physics::BareBulletWorld bare;
   int bodies = 0, triggers = 0, statics = 0;
-  explicit BareCopy(engine::World& world) {
+  explicit BareCopy(engine::World& world, bool withTriggers = true) {
     std::vector<std::pair<const engine::RigidBody*, int>> made;
     auto bodyIndex = [&](engine::RigidBody& body, const engine::physics::ShapeDesc& solid) {
       for (const auto& [b, i] : made) {
@@ -96,6 +98,7 @@ struct BareCopy {
       const engine::physics::ShapeDesc shape = c->shapeDesc(t.lossyScale());
       engine::RigidBody* body = c->attachedBody();
       const engine::physics::Pose pose{t.transformPoint(c->center()), t.rotation()};
+      if (c->isTrigger() && !withTriggers) continue;
       if (body && c->isTrigger()) {
         engine::physics::ShapeDesc placeholder;
         placeholder.type = engine::physics::ShapeType::sphere;
@@ -118,7 +121,9 @@ void BM_BattlePhysicsStepVsBareBullet(benchmark::State& state) {
   RunningBattle battle;
   engine::PhysicsSystem& physics = *battle.world.system<engine::PhysicsSystem>();
   BareCopy copy(battle.world);
-  double ours = 0, bare = 0;
+  BareCopy solids(battle.world, false);
+  solids.bare.setSolverIterations(5);  // as many passes as our step makes
+  double ours = 0, bare = 0, solidsOnly = 0;
   int64_t steps = 0;
   for (auto _ : state) {
     const auto a = Clock::now();
@@ -126,12 +131,16 @@ void BM_BattlePhysicsStepVsBareBullet(benchmark::State& state) {
     const auto b = Clock::now();
     copy.bare.step(kStep);
     const auto c = Clock::now();
+    solids.bare.step(kStep);
+    const auto d = Clock::now();
     ours += std::chrono::duration<double, std::micro>(b - a).count();
     bare += std::chrono::duration<double, std::micro>(c - b).count();
+    solidsOnly += std::chrono::duration<double, std::micro>(d - c).count();
     ++steps;
   }
   state.counters["ours_us"] = ours / double(steps);
   state.counters["bare_us"] = bare / double(steps);
+  state.counters["bare_solids_only_us"] = solidsOnly / double(steps);
   state.counters["ratio"] = bare > 0 ? ours / bare : 0;
   state.counters["bodies"] = copy.bodies;
   state.counters["triggers"] = copy.triggers;

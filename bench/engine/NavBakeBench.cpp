@@ -1,5 +1,7 @@
 // Navigation mesh bake of the 200 x 200 arena with 100 box props, the way the battle scene bakes
 // when it loads. The target is a few hundred milliseconds at most; the counter gives polygons.
+// A full bake is timed with the process's store of earlier bakes emptied each time; the reused
+// bake is the second and later match of a run on the same arena.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
@@ -31,12 +33,26 @@ void BM_NavBakeArena(benchmark::State& state) {
   const NavGeometry geometry = arena();
   NavMesh mesh;
   for (auto _ : state) {
+    NavMesh::forgetBakes();
     if (!mesh.bake(geometry)) state.SkipWithError("bake failed");
     benchmark::DoNotOptimize(mesh.polygonCount());
   }
   state.counters["polygons"] = mesh.polygonCount();
 }
 BENCHMARK(BM_NavBakeArena)->Unit(benchmark::kMillisecond);
+
+void BM_NavBakeArenaReused(benchmark::State& state) {
+  const NavGeometry geometry = arena();
+  NavMesh mesh;
+  NavMesh::forgetBakes();
+  if (!mesh.bake(geometry)) state.SkipWithError("bake failed");
+  for (auto _ : state) {
+    if (!mesh.bake(geometry)) state.SkipWithError("bake failed");
+    benchmark::DoNotOptimize(mesh.polygonCount());
+  }
+  state.counters["polygons"] = mesh.polygonCount();
+}
+BENCHMARK(BM_NavBakeArenaReused)->Unit(benchmark::kMillisecond);
 
 void BM_NavNearestPoint(benchmark::State& state) {
   NavMesh mesh;

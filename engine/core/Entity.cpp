@@ -62,6 +62,7 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
   parent_ = parent;
+  parentingRevision_.fetch_add(1, std::memory_order_relaxed);
   if (parent_) {
     parent_->children_.push_back(this);
     if (scene_ != parent_->scene_ && world_) scene_ = parent_->scene_;

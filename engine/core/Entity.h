@@ -1,5 +1,6 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, transform, children and components.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ class Entity final : public Object {
   // Reparents; keepWorld keeps the world position, rotation and scale (as far as scale allows).
   void setParent(Entity* parent, bool keepWorld = true);
   Entity& createChild(std::string name);
+  // Moves on with every change of any entity's parent in the process, so a system can keep what
+  // it derived from the tree's shape (such as depths) until this moves.
+  static uint64_t parentingRevision() { return parentingRevision_.load(std::memory_order_relaxed); }
   Entity* findChild(std::string_view name) const;  // a direct child by name
   bool isDescendantOf(const Entity& ancestor) const;
   Entity& root();
@@ -113,6 +117,7 @@ class Entity final : public Object {
   Transform transform_;
   Entity* parent_ = nullptr;
   std::vector<Entity*> children_;
+  static inline std::atomic<uint64_t> parentingRevision_{1};
   std::vector<std::unique_ptr<Component>> components_;
 };
 

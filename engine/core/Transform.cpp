@@ -13,15 +13,25 @@ const Transform* Transform::parentTransform() const {
 }
 
 void Transform::markStale() {
-  // Every descendant is told, even when this one was stale already: a child may have been
-  // recomputed since, and each version counter must move.
+  // A subtree marked since anyone last looked at it is left alone: every world value below is
+  // still waiting to be recomputed and every version has moved past what was last read. Game
+  // code turns and moves the same robot several times between two physics steps, and each
+  // robot is a tree of parts.
+  if (markedDown_) return;
   ++version_;
   stale_ = true;
   for (Entity* child : owner_.children()) child->transform().markStale();
+  markedDown_ = true;
+}
+
+void Transform::unmarkUp() const {
+  // The marks form the lower part of each path from a root: clear this one and those above it.
+  for (const Transform* t = this; t != nullptr && t->markedDown_; t = t->parentTransform()) t->markedDown_ = false;
 }
 
 void Transform::update() const {
   if (!stale_) return;
+  if (markedDown_) unmarkUp();  // fresh from here on, so no longer a subtree waiting as a whole
   glm::mat4 local = math::trs(localPosition_, localRotation_, localScale_);
   if (const Transform* parent = parentTransform()) {
     world_ = parent->worldMatrix() * local;
@@ -96,8 +106,15 @@ void Transform::setRotation(const glm::quat& rotation) {
 }
 
 void Transform::setPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
-  setRotation(rotation);
-  setPosition(position);
+  // Both locals come from the parent alone, so the subtree is marked once for the two.
+  if (const Transform* parent = parentTransform()) {
+    localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * rotation);
+    localPosition_ = glm::vec3(glm::inverse(parent->worldMatrix()) * glm::vec4(position, 1.0f));
+  } else {
+    localRotation_ = glm::normalize(rotation);
+    localPosition_ = position;
+  }
+  markStale();
 }
 
 void Transform::setEulerAngles(const glm::vec3& degrees) { setRotation(math::euler(degrees)); }

@@ -54,14 +54,19 @@ class Transform {
   glm::vec3 transformDirection(const glm::vec3& localDirection) const;      // rotation only
   glm::vec3 inverseTransformDirection(const glm::vec3& worldDirection) const;  // rotation only
 
-  // Increases whenever the world transform may have changed.
-  uint64_t version() const { return version_; }
+  // Increases whenever the world transform may have changed: it differs from every value read
+  // before the change.
+  uint64_t version() const {
+    if (markedDown_) unmarkUp();
+    return version_;
+  }
 
   Entity& entity() const { return owner_; }
 
  private:
   friend class Entity;
   void markStale();
+  void unmarkUp() const;
   void update() const;
   const Transform* parentTransform() const;
 
@@ -72,6 +77,10 @@ class Transform {
   mutable glm::mat4 world_{1.0f};
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable bool stale_ = true;
+  // This transform and every descendant are stale and have moved their versions since anyone
+  // last read them, so marking this subtree again would change nothing anyone could see. Only
+  // ever set on a whole subtree: where it is set on a transform, it is set on all below.
+  mutable bool markedDown_ = false;
   uint64_t version_ = 1;
 };
 

@@ -1,7 +1,10 @@
 #include "engine/nav/NavMesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -33,7 +36,98 @@ bool fail(std::string* error, const char* message) {
   return false;
 }
 
+// Bakes kept for the life of the process. A run of many matches on one arena bakes the same
+// triangles with the same settings each time; the bake is deterministic, so the packed tile of
+// the first one (as it was before Detour linked it) stands for all the others.
+class BakeCache {
+ public:
+  struct Baked {
+    std::vector<unsigned char> data;  // the packed tile, unlinked
+    int polygons = 0;
+  };
+
+  static uint64_t key(const NavGeometry& geometry, const NavBakeSettings& settings) {
+    uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a over the exact bytes
+    const auto mix = [&](const void* bytes, size_t size) {
+      const auto* p = static_cast<const unsigned char*>(bytes);
+      for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+    };
+    const uint64_t counts[2] = {geometry.vertices.size(), geometry.indices.size()};
+    mix(counts, sizeof(counts));
+    mix(geometry.vertices.data(), geometry.vertices.size() * sizeof(glm::vec3));
+    mix(geometry.indices.data(), geometry.indices.size() * sizeof(uint32_t));
+    mix(&settings, sizeof(settings));
+    return hash;
+  }
+
+  // Copies the kept tile of exactly this input into `out`; false when there is none.
+  bool find(uint64_t hash, const NavGeometry& geometry, const NavBakeSettings& settings, Baked& out) {
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
+      if (e.hash != hash || !same(e, geometry, settings)) continue;  // a hash alone could collide
+      out = e.baked;
+      std::rotate(entries_.begin(), entries_.begin() + ptrdiff_t(i), entries_.begin() + ptrdiff_t(i) + 1);
+      ++hits_;
+      return true;
+    }
+    return false;
+  }
+
+  void store(uint64_t hash, const NavGeometry& geometry, const NavBakeSettings& settings, Baked baked) {
+    std::lock_guard lock(mutex_);
+    if (entries_.size() == kEntries) entries_.pop_back();  // the least recently used
+    entries_.insert(entries_.begin(), Entry{hash, geometry.vertices, geometry.indices, settings, std::move(baked)});
+  }
+
+  void clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+  }
+
+  uint64_t hits() {
+    std::lock_guard lock(mutex_);
+    return hits_;
+  }
+
+  static BakeCache& instance() {
+    static BakeCache cache;
+    return cache;
+  }
+
+ private:
+  static constexpr size_t kEntries = 4;  // arenas kept; each is a few hundred kilobytes
+  static_assert(sizeof(NavBakeSettings) == 12 * sizeof(float), "settings are compared as bytes");
+
+  struct Entry {
+    uint64_t hash;
+    std::vector<glm::vec3> vertices;
+    std::vector<uint32_t> indices;
+    NavBakeSettings settings;
+    Baked baked;
+  };
+
+  static bool same(const Entry& e, const NavGeometry& geometry, const NavBakeSettings& settings) {
+    // Bytes, not values: only the very same input is sure to bake to the very same mesh.
+    const auto equalBytes = [](const auto& a, const auto& b) {
+      return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    };
+    return equalBytes(e.vertices, geometry.vertices) && equalBytes(e.indices, geometry.indices) &&
+           std::memcmp(&e.settings, &settings, sizeof(settings)) == 0;
+  }
+
+  std::mutex mutex_;
+  std::vector<Entry> entries_;  // most recently used first
+  uint64_t hits_ = 0;
+};
+
+bool buildTile(const NavGeometry& geometry, const NavBakeSettings& s, std::vector<unsigned char>& tile,
+               int& polygonCount, std::string* error);
+
 }  // namespace
+
+void NavMesh::forgetBakes() { BakeCache::instance().clear(); }
+uint64_t NavMesh::reusedBakes() { return BakeCache::instance().hits(); }
 
 NavMesh::Impl::Impl() {
   filter.setIncludeFlags(0xffff);
@@ -69,6 +163,22 @@ bool NavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& s, std::s
     if (index >= geometry.vertices.size()) return fail(error, "a triangle index is out of range");
   }
 
+  const uint64_t hash = BakeCache::key(geometry, s);
+  BakeCache::Baked baked;
+  if (!BakeCache::instance().find(hash, geometry, s, baked)) {
+    if (!buildTile(geometry, s, baked.data, baked.polygons, error)) return false;
+    BakeCache::instance().store(hash, geometry, s, baked);
+  }
+  return load(baked.data, baked.polygons, error);
+}
+
+namespace {
+
+// Runs Recast over valid input and packs the result as one Detour tile.
+bool buildTile(const NavGeometry& geometry, const NavBakeSettings& s, std::vector<unsigned char>& tile,
+               int& polygonCount, std::string* error) {
+  const int vertexCount = int(geometry.vertices.size());
+  const int triangleCount = int(geometry.triangleCount());
   std::vector<float> vertices;
   vertices.reserve(geometry.vertices.size() * 3);
   for (const glm::vec3& v : geometry.vertices) vertices.insert(vertices.end(), {v.x, v.y, v.z});
@@ -161,7 +271,20 @@ bool NavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& s, std::s
   unsigned char* data = nullptr;
   int dataSize = 0;
   if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail(error, "could not pack the navigation data");
+  tile.assign(data, data + dataSize);
+  dtFree(data);
+  polygonCount = polygons->npolys;
+  return true;
+}
 
+}  // namespace
+
+bool NavMesh::load(const std::vector<unsigned char>& tile, int polygonCount, std::string* error) {
+  // Detour links the tile in place and frees it with the mesh: it gets its own copy.
+  auto* data = static_cast<unsigned char*>(dtAlloc(int(tile.size()), DT_ALLOC_PERM));
+  if (data == nullptr) return fail(error, "could not load the navigation data");
+  std::memcpy(data, tile.data(), tile.size());
+  const int dataSize = int(tile.size());
   impl_->mesh = dtAllocNavMesh();
   if (impl_->mesh == nullptr || dtStatusFailed(impl_->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
     dtFree(data);
@@ -173,7 +296,7 @@ bool NavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& s, std::s
     impl_->clear();
     return fail(error, "could not set up the mesh queries");
   }
-  impl_->polygons = polygons->npolys;
+  impl_->polygons = polygonCount;
   return true;
 }
 

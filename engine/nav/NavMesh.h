@@ -4,6 +4,7 @@
 // Baking is an explicit call (the battle scene bakes when it loads). The mesh is one piece: for
 // the 200 x 200 arena at the default cell size that is about 500 x 500 cells, well within one
 // tile, and one tile keeps the queries simple.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,9 @@ class NavMesh {
   NavMesh(const NavMesh&) = delete;
   NavMesh& operator=(const NavMesh&) = delete;
 
-  // Replaces the current mesh. On failure the mesh is empty and `error` says why.
+  // Replaces the current mesh. On failure the mesh is empty and `error` says why. A bake of the
+  // very same triangles with the very same settings as one earlier in the process (one of the
+  // last few different ones) reuses that result instead of running again: same mesh, same answers.
   [[nodiscard]] bool bake(const NavGeometry& geometry, const NavBakeSettings& settings = {},
                           std::string* error = nullptr);
   void clear();
@@ -53,10 +56,17 @@ class NavMesh {
   std::optional<std::vector<glm::vec3>> findPath(const glm::vec3& from, const glm::vec3& to,
                                                  float snapDistance = 4.0f) const;
 
+  // The process-wide store of earlier bakes: emptied (the next bake of anything runs in full), and
+  // how many bakes it has answered so far.
+  static void forgetBakes();
+  static uint64_t reusedBakes();
+
   struct Impl;
   Impl& impl() const { return *impl_; }
 
  private:
+  bool load(const std::vector<unsigned char>& tile, int polygonCount, std::string* error);
+
   std::unique_ptr<Impl> impl_;
 };
 

@@ -113,6 +113,10 @@ void BareBulletWorld::addTrigger(const ShapeDesc& shape, int body, const Pose& p
   impl_->triggers.push_back({std::move(object), body, local});
 }
 
+void BareBulletWorld::setSolverIterations(int iterations) {
+  impl_->world.getSolverInfo().m_numIterations = iterations;
+}
+
 void BareBulletWorld::setVelocity(int body, const glm::vec3& velocity) {
   btRigidBody& rb = *impl_->bodies[size_t(body)];
   rb.setLinearVelocity(toBt(velocity) * rb.getLinearFactor());

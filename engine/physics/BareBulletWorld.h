@@ -25,6 +25,7 @@ class BareBulletWorld {
   void movePosition(int body, const glm::vec3& position);
   glm::vec3 position(int body) const;
 
+  void setSolverIterations(int iterations);  // the library's default is 10
   void step(float dt);
   int triggerOverlaps() const;  // trigger pairs that overlapped in the last step
   int overlappingPairCount() const;

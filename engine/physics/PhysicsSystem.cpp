@@ -70,6 +70,7 @@ void PhysicsSystem::addBody(RigidBody& body) {
   body.moved_ = false;
   body.syncedVersion_ = t.version();
   bodies_.emplace_back(body);
+  ++bodiesRevision_;
   reattachSubtree(body.entity());
 }
 
@@ -83,6 +84,7 @@ void PhysicsSystem::removeBody(RigidBody& body) {
   body.body_ = 0;
   body.system_ = nullptr;
   eraseRef(bodies_, body);
+  ++bodiesRevision_;
   // Its colliders move on to the next body up the tree, or stay static.
   for (const Ref<Collider>& ref : colliders_) {
     if (Collider* c = ref.get(); c != nullptr && c->body_ == &body) {
@@ -140,6 +142,7 @@ void PhysicsSystem::parkBody(RigidBody& body) {
   body.body_ = 0;
   body.system_ = nullptr;
   eraseRef(bodies_, body);
+  ++bodiesRevision_;
   // Its colliders are all in the subtree being switched off: they park next, still attached.
 }
 
@@ -323,23 +326,41 @@ void PhysicsSystem::syncCollider(Collider& c, bool force) {
 void PhysicsSystem::writeBack() {
   // Parents first: writing a parent moves its children's entities, and a child body's own pose
   // must land after that, not be dragged along by it.
-  std::vector<std::pair<int, RigidBody*>>& order = writeOrder_;
-  order.clear();
-  for (const Ref<RigidBody>& ref : bodies_) {
-    RigidBody* body = ref.get();
-    if (body == nullptr) continue;
-    int depth = 0;
-    for (const Entity* e = body->entity().parent(); e != nullptr; e = e->parent()) ++depth;
-    order.emplace_back(depth, body);
-  }
-  // Usually already in order (bodies on roots); a stable sort would take a buffer from the heap.
-  const auto byDepth = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (!std::is_sorted(order.begin(), order.end(), byDepth)) {
-    for (size_t i = 1; i < order.size(); ++i) {  // insertion sort: stable, in place
-      for (size_t j = i; j > 0 && byDepth(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+  auto& order = writeOrder_;
+  const uint64_t parenting = Entity::parentingRevision();
+  if (writeOrderBodies_ != bodiesRevision_ || writeOrderParenting_ != parenting) {
+    auto& found = writeFound_;
+    found.clear();
+    int deepest = 0;
+    bool sorted = true;
+    for (const Ref<RigidBody>& ref : bodies_) {
+      RigidBody* body = ref.get();
+      if (body == nullptr) continue;
+      int depth = 0;
+      for (const Entity* e = body->entity().parent(); e != nullptr; e = e->parent()) ++depth;
+      if (!found.empty() && depth < found.back().first) sorted = false;
+      deepest = std::max(deepest, depth);
+      found.emplace_back(depth, ref);
     }
+    // Stable by depth, one pass per level (trees are a few levels deep), in kept buffers: a
+    // stable sort would take a buffer from the heap, and pooled copies going back and forth
+    // remake the order often.
+    if (sorted) {
+      order.swap(found);
+    } else {
+      order.clear();
+      for (int depth = 0; depth <= deepest; ++depth) {
+        for (const auto& entry : found) {
+          if (entry.first == depth) order.push_back(entry);
+        }
+      }
+    }
+    writeOrderBodies_ = bodiesRevision_;
+    writeOrderParenting_ = parenting;
   }
-  for (const auto& [depth, body] : order) {
+  for (const auto& [depth, ref] : order) {
+    RigidBody* body = ref.get();  // one destroyed since the order was made is passed over
+    if (body == nullptr) continue;
     // The simulation owns where dynamic bodies and moved kinematic ones are; a kinematic body
     // that was not moved stays where its entity is (it may ride on a moving parent).
     const bool simulated = !body->isKinematic() || body->moved_;

@@ -112,7 +112,13 @@ class PhysicsSystem : public System {
   std::vector<physics::ShapeId> ended_;
   std::vector<physics::PairEvent> dispatching_;
   std::vector<physics::PairEvent> destroyedEnds_;
-  std::vector<std::pair<int, RigidBody*>> writeOrder_;
+  // Bodies by depth in the tree, parents first: rebuilt only when the bodies or the parenting
+  // of any entity changed since it was made.
+  std::vector<std::pair<int, Ref<RigidBody>>> writeOrder_;
+  std::vector<std::pair<int, Ref<RigidBody>>> writeFound_;  // the bodies as listed, with depths
+  uint64_t bodiesRevision_ = 1;        // moves whenever bodies_ changes
+  uint64_t writeOrderBodies_ = 0;      // bodiesRevision_ the order was made for
+  uint64_t writeOrderParenting_ = 0;   // Entity::parentingRevision() the order was made for
   std::vector<Collider*> subtree_;
   std::vector<decltype(shapes_)::node_type> spareEntries_;  // map nodes of dropped entries, reused
   bool stepping_ = false;

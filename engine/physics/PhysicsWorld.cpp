@@ -20,6 +20,11 @@ namespace {
 constexpr float kContactSlop = 0.01f;
 // Boxes keep the library's usual collision margin unless they are thinner than twice that.
 constexpr float kBoxMargin = 0.04f;
+// Contact solver passes per step. The battle has bodies on flat ground and no stacks to keep
+// upright; half the library's usual ten settles them as well and costs half as much.
+constexpr int kSolverIterations = 5;
+// Pairs the step's buffers hold before they first grow.
+constexpr size_t kReservedPairs = 1024;
 // Dynamic bodies never get a mass below this (kilograms): zero mass means static to the library.
 constexpr float kMinMass = 1e-4f;
 
@@ -76,6 +81,8 @@ struct BodyRec {
   std::unique_ptr<btRigidBody> rb;
   std::optional<glm::vec3> movePosition;
   std::optional<glm::quat> moveRotation;
+  bool moveQueued = false;  // listed in the world's bodies with moves for the next step
+  std::vector<ShapeRec*> triggers;  // its trigger shapes, while the world's trigger list is fresh
   uint32_t solidLayers = 0;  // bit per layer of the solid children
   uint32_t solidRows = 0;    // layers that at least one solid child meets
   bool inWorld = false;
@@ -130,17 +137,75 @@ struct ChildFilterInstaller {
 // shapes (the ground mesh) take the library's usual path and are read from its manifolds.
 void triggerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
+// Moving objects hand the broadphase bounds with this much room on every side (world units):
+// while an object stays inside the room its broadphase entry stands, so the broadphase searches
+// its tree for new partners once every several steps instead of every step (a turret range of
+// radius 30 follows its robot all match long). The room only adds candidate pairs; every pair is
+// still tested exactly by the narrow phase and the trigger test.
+constexpr float kBoundsRoom = 1.0f;
+
+// Gives the broadphase an object's bounds with `room` on every side, unless the bounds it holds
+// already contain the exact ones: a bigger entry only adds candidate pairs, which the narrow
+// phase and the trigger test then decide exactly.
+void placeBounds(btCollisionWorld& world, btCollisionObject& object, float room) {
+  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  if (proxy == nullptr) return;
+  // The exact bounds, as the library computes them (swept over the step for dynamic bodies).
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  btVector3 low;
+  btVector3 high;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+  low -= threshold;
+  high += threshold;
+  if (world.getDispatchInfo().m_useContinuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+      !object.isStaticOrKinematicObject()) {
+    btVector3 sweptLow;
+    btVector3 sweptHigh;
+    object.getCollisionShape()->getAabb(object.getInterpolationWorldTransform(), sweptLow, sweptHigh);
+    low.setMin(sweptLow - threshold);
+    high.setMax(sweptHigh + threshold);
+  }
+  const btVector3& kept0 = proxy->m_aabbMin;
+  const btVector3& kept1 = proxy->m_aabbMax;
+  if (kept0.x() <= low.x() && kept0.y() <= low.y() && kept0.z() <= low.z() && high.x() <= kept1.x() &&
+      high.y() <= kept1.y() && high.z() <= kept1.z()) {
+    return;
+  }
+  if ((high - low).length2() >= btScalar(1e12)) {
+    world.updateSingleAabb(&object);  // runaway bounds: the library's own handling takes the object out
+    return;
+  }
+  const btVector3 margin(room, room, room);
+  world.getBroadphase()->setAabb(proxy, low - margin, high + margin, world.getDispatcher());
+}
+
 // Static shapes never move on their own: their bounds are set where they are placed (added,
 // moved, parked, shown) and the step leaves them alone. The library would otherwise recompute
 // every static bound each step and, worse, keep each of them in the broadphase's moving set,
-// where it is tested against all the others again every step.
+// where it is tested against all the others again every step. Parked objects wait where they
+// were put. Everything else keeps its broadphase bounds while its exact bounds stay inside them.
 struct SteppedWorld : btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void updateAabbs() override {
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* object = m_collisionObjects[i];
-      if (object->isStaticObject()) continue;
-      updateSingleAabb(object);
+      if (object->isStaticObject() || object->getActivationState() == DISABLE_SIMULATION) continue;
+      placeBounds(*this, *object, kBoundsRoom);
+    }
+  }
+  // A kinematic body that was not moved since the last step keeps a zero velocity: the library's
+  // pass would compute exactly that for each of the many resting ones.
+  void saveKinematicState(btScalar timeStep) override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {  // bodies may turn kinematic after joining
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (body == nullptr || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+      if (body->getMotionState() == nullptr && body->getLinearVelocity().isZero() &&
+          body->getAngularVelocity().isZero() && body->getInterpolationLinearVelocity().isZero() &&
+          body->getInterpolationAngularVelocity().isZero() &&
+          body->getWorldTransform() == body->getInterpolationWorldTransform()) {
+        continue;
+      }
+      body->saveKinematicState(timeStep);
     }
   }
 };
@@ -177,8 +242,20 @@ struct PhysicsWorld::Impl {
   std::vector<ActivePair> active;       // pairs of the last step, sorted by key
   std::vector<PairEvent> pendingEnds;   // pairs ended by removals since the last step
   std::vector<PairEvent> events;
-  std::vector<ActivePair> current;      // this step's pairs while they are collected (kept for its capacity)
+  std::vector<ActivePair> current;      // this step's pairs, sorted by key (kept for its capacity)
+  struct SortKey {
+    uint64_t key;
+    float distance;
+    uint32_t index;  // into `collected`
+  };
+  std::vector<ActivePair> collected;    // this step's pairs as found, before sorting
+  std::vector<SortKey> order;
   std::vector<BodyId> unparkedBodies;   // bodies unparked since the last step, to check their compounds
+  std::vector<BodyRec*> movedBodies;    // bodies with a move for the next step
+  // The bodies that carry trigger shapes (their objects follow the body every step); made again
+  // after any change of which shapes sit on which body.
+  std::vector<BodyRec*> triggerBodies;
+  bool triggerBodiesStale = true;
   uint32_t nextParkingSlot = 0;
   mutable bool aabbsStale = false;
 
@@ -188,6 +265,12 @@ struct PhysicsWorld::Impl {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     dispatcher.setNearCallback(triggerNearCallback);
     world.setGravity(toBt(gravity));
+    world.getSolverInfo().m_numIterations = kSolverIterations;
+    // The step's pair buffers start large enough for a full battle (~800 pairs), so a match never
+    // grows them in play: a new maximum of pairs in mid-match would otherwise touch the heap.
+    for (auto* pairs : {&triggerHits, &active, &current, &collected}) pairs->reserve(kReservedPairs);
+    order.reserve(kReservedPairs);
+    events.reserve(kReservedPairs);
   }
 
   ~Impl() {
@@ -565,16 +648,41 @@ struct PhysicsWorld::Impl {
     applyGravity(b);
   }
 
+  void queueMove(BodyRec& b) {
+    if (b.moveQueued) return;
+    b.moveQueued = true;
+    movedBodies.push_back(&b);
+  }
+
+  void refreshTriggerBodies() {
+    if (!triggerBodiesStale) return;
+    triggerBodiesStale = false;
+    triggerBodies.clear();
+    for (auto& [id, b] : bodies) {
+      b->triggers.clear();
+      for (ShapeId sid : b->shapes) {
+        ShapeRec* s = shape(sid);
+        if (s != nullptr && s->desc.isTrigger) b->triggers.push_back(s);
+      }
+      if (!b->triggers.empty()) triggerBodies.push_back(b.get());
+    }
+  }
+
   void syncTriggers(BodyRec& b) {
+    refreshTriggerBodies();
     if (b.parked) return;  // its shapes wait at their parking spots
     const btTransform bodyTransform = b.rb->getWorldTransform();
     if (b.triggersPlaced && bodyTransform == b.triggersPlacedAt) return;
     b.triggersPlacedAt = bodyTransform;
     b.triggersPlaced = true;
-    for (ShapeId id : b.shapes) {
-      ShapeRec* s = shape(id);
-      if (s != nullptr && s->inWorld && !s->parked) s->object->setWorldTransform(bodyTransform * toBt(s->pose));
+    for (ShapeRec* s : b.triggers) {
+      if (s->inWorld && !s->parked) s->object->setWorldTransform(bodyTransform * toBt(s->pose));
     }
+  }
+
+  void syncAllTriggers() {
+    refreshTriggerBodies();
+    for (BodyRec* b : triggerBodies) syncTriggers(*b);
   }
 
   // Gives a record a fresh id, as a newly created one would get. Map nodes are moved, not made.
@@ -614,7 +722,7 @@ struct PhysicsWorld::Impl {
 
   // This step's pairs into `current`, one per pair, sorted by key.
   void collectPairs() {
-    std::vector<ActivePair>& found = current;
+    std::vector<ActivePair>& found = collected;
     found.assign(triggerHits.begin(), triggerHits.end());
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -643,13 +751,18 @@ struct PhysicsWorld::Impl {
         found.push_back(pair);
       }
     }
-    // One entry per pair: the deepest point stands for the pair.
-    std::sort(found.begin(), found.end(), [](const ActivePair& a, const ActivePair& b) {
+    // One entry per pair: the deepest point stands for the pair. Sorting small keys and then
+    // gathering moves far less memory than sorting the pairs themselves (hundreds every step).
+    order.clear();
+    for (uint32_t i = 0; i < found.size(); ++i) order.push_back({found[i].key, found[i].distance, i});
+    std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
       return a.key != b.key ? a.key < b.key : a.distance < b.distance;
     });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const ActivePair& a, const ActivePair& b) { return a.key == b.key; }),
-                found.end());
+    current.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i > 0 && order[i].key == order[i - 1].key) continue;
+      current.push_back(found[order[i].index]);
+    }
   }
 
   void diff() {
@@ -831,6 +944,8 @@ BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
 void PhysicsWorld::destroyBody(BodyId id) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr) return;
+  if (!b->triggers.empty()) impl_->triggerBodiesStale = true;  // the list holds it
+  if (b->moveQueued) std::erase(impl_->movedBodies, b);
   const Pose bodyPose = toPose(b->rb->getWorldTransform());
   impl_->removeBody(*b);
   std::vector<ShapeId> attached = std::move(b->shapes);
@@ -871,11 +986,17 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
 }
 
 void PhysicsWorld::movePosition(BodyId id, const glm::vec3& position) {
-  if (BodyRec* b = impl_->body(id)) b->movePosition = position;
+  if (BodyRec* b = impl_->body(id)) {
+    b->movePosition = position;
+    impl_->queueMove(*b);
+  }
 }
 
 void PhysicsWorld::moveRotation(BodyId id, const glm::quat& rotation) {
-  if (BodyRec* b = impl_->body(id)) b->moveRotation = glm::normalize(rotation);
+  if (BodyRec* b = impl_->body(id)) {
+    b->moveRotation = glm::normalize(rotation);
+    impl_->queueMove(*b);
+  }
 }
 
 glm::vec3 PhysicsWorld::velocity(BodyId id) const {
@@ -1013,6 +1134,7 @@ ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Po
   s.bodyRec = b;
   impl_->buildGeometry(s);
   impl_->shapes.emplace(s.id, std::move(record));
+  if (s.desc.isTrigger && b != nullptr) impl_->triggerBodiesStale = true;
   if (b != nullptr) {
     b->triggersPlaced = false;
     b->shapes.push_back(s.id);
@@ -1027,6 +1149,7 @@ void PhysicsWorld::destroyShape(ShapeId id) {
   if (s == nullptr) return;
   impl_->endPairsOf(id);
   impl_->removeShapeObject(*s);
+  if (s->desc.isTrigger && s->bodyRec != nullptr) impl_->triggerBodiesStale = true;
   BodyRec* b = impl_->body(s->body);
   const bool solidOnBody = b != nullptr && !s->desc.isTrigger;
   if (b != nullptr) std::erase(b->shapes, id);
@@ -1048,11 +1171,13 @@ void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
     s->desc = desc;
     s->desc.layer = layer;
     static_cast<btSphereShape*>(s->shape.get())->setUnscaledRadius(std::max(desc.radius, 0.0f));
-    if (!impl_->shapeParked(*s)) impl_->world.updateSingleAabb(s->object.get());
+    // A shrinking sphere stays inside its old bounds: the broadphase entry stands until it grows.
+    if (!impl_->shapeParked(*s)) placeBounds(impl_->world, *s->object, 0.0f);
     impl_->aabbsStale = true;
     return;
   }
   impl_->removeShapeObject(*s);
+  if (s->desc.isTrigger != desc.isTrigger && s->bodyRec != nullptr) impl_->triggerBodiesStale = true;
   BodyRec* b = impl_->body(s->body);
   const bool wasSolidOnBody = b != nullptr && !s->desc.isTrigger;
   std::unique_ptr<btCollisionShape> old = std::move(s->shape);
@@ -1100,8 +1225,9 @@ void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
     }
   } else if (s->inWorld) {
     s->object->setWorldTransform(toBt(impl_->shapeWorldPose(*s)));
-    // Static shapes are left alone by the step: their bounds follow here.
-    if (s->body == 0 && !impl_->shapeParked(*s)) impl_->world.updateSingleAabb(s->object.get());
+    // Static shapes are left alone by the step: their bounds follow here (a zone closing in on
+    // its centre stays inside the bounds it had).
+    if (s->body == 0 && !impl_->shapeParked(*s)) placeBounds(impl_->world, *s->object, 0.0f);
   }
   impl_->aabbsStale = true;
 }
@@ -1112,6 +1238,7 @@ void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
   BodyRec* next = impl_->body(bodyId);
   if (s->desc.type == ShapeType::mesh) next = nullptr;
   impl_->removeShapeObject(*s);
+  if (s->desc.isTrigger) impl_->triggerBodiesStale = true;
   BodyRec* previous = impl_->body(s->body);
   if (previous != nullptr) std::erase(previous->shapes, id);
   s->body = next ? next->id : 0;
@@ -1273,7 +1400,8 @@ void PhysicsWorld::step(float dt) {
   w.events.assign(w.pendingEnds.begin(), w.pendingEnds.end());  // both keep their storage
   w.pendingEnds.clear();
 
-  for (auto& [id, b] : w.bodies) {
+  for (BodyRec* b : w.movedBodies) {
+    b->moveQueued = false;
     if (!b->movePosition && !b->moveRotation) continue;
     btTransform t = b->rb->getWorldTransform();
     if (b->movePosition) t.setOrigin(toBt(*b->movePosition));
@@ -1286,12 +1414,13 @@ void PhysicsWorld::step(float dt) {
     b->movePosition.reset();
     b->moveRotation.reset();
   }
-  for (auto& [id, b] : w.bodies) w.syncTriggers(*b);
+  w.movedBodies.clear();
+  w.syncAllTriggers();
 
   w.triggerHits.clear();
   if (dt > 0.0f) w.world.stepSimulation(dt, 0, dt);
 
-  for (auto& [id, b] : w.bodies) w.syncTriggers(*b);
+  w.syncAllTriggers();
   w.aabbsStale = true;
   w.collectPairs();
   w.diff();

@@ -133,6 +133,14 @@ const void* bufferOffset(std::size_t bytes) {
   return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
 }
 
+// A float attribute of `size` components read from the bound buffer, `stride` bytes per record;
+// with divisor 1 it advances once per instance instead of once per vertex.
+void floatAttribute(GLuint location, GLint size, GLsizei stride, std::size_t offset, GLuint divisor = 0) {
+  glEnableVertexAttribArray(location);
+  glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, bufferOffset(offset));
+  if (divisor != 0) glVertexAttribDivisor(location, divisor);
+}
+
 GLint uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
 
 Image softDot() {
@@ -161,15 +169,9 @@ GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::mo
   glBindVertexArray(batchVao_);
   glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
   const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        bufferOffset(offsetof(BatchVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                        bufferOffset(offsetof(BatchVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                        bufferOffset(offsetof(BatchVertex, color)));
+  floatAttribute(0, 3, stride, offsetof(BatchVertex, position));
+  floatAttribute(1, 2, stride, offsetof(BatchVertex, uv));
+  floatAttribute(2, 4, stride, offsetof(BatchVertex, color));
   glBindVertexArray(0);
   whiteTexture_ = Texture::create(Image(1, 1, Color::white()), TextureFilter::nearest);
   dotTexture_ = Texture::create(softDot());
@@ -220,22 +222,14 @@ const GlRenderDevice::GpuMesh& GlRenderDevice::upload(const MeshPtr& mesh) {
                static_cast<GLsizeiptr>(mesh->indices().size() * sizeof(std::uint32_t)),
                mesh->indices().data(), GL_STATIC_DRAW);
   const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        bufferOffset(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                        bufferOffset(offsetof(MeshVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                        bufferOffset(offsetof(MeshVertex, uv)));
+  floatAttribute(0, 3, stride, offsetof(MeshVertex, position));
+  floatAttribute(1, 3, stride, offsetof(MeshVertex, normal));
+  floatAttribute(2, 2, stride, offsetof(MeshVertex, uv));
   // Per-instance attributes come from the shared instance buffer, one record per copy.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const auto istride = static_cast<GLsizei>(sizeof(MeshInstance));
   auto instanced = [&](GLuint location, GLint size, std::size_t offset) {
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, istride, bufferOffset(offset));
-    glVertexAttribDivisor(location, 1);
+    floatAttribute(location, size, istride, offset, 1);
   };
   for (GLuint c = 0; c < 4; ++c)
     instanced(3 + c, 4, offsetof(MeshInstance, model) + c * sizeof(glm::vec4));

@@ -42,6 +42,7 @@ inline void setBattleLayerPairs(engine::PhysicsSystem& physics) {
       {layers::mass, {layers::defaultLayer, layers::robot, layers::mass}},
       {layers::item, {layers::robot}},
       {layers::safezone, {layers::robot}},
+      {layers::collector, {layers::mass, layers::item, layers::safezone}},
   };
   for (const auto& [layer, others] : rows) {
     for (int other = 0; other < 32; ++other) physics.setCollides(layer, other, false);

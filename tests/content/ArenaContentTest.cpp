@@ -43,13 +43,16 @@ TEST(ArenaLayers, NamedLayersAndTheMatrixFitWhatTheGameQueries) {
   const engine::physics::LayerMatrix& m = data.layerMatrix;
   using layers::bit;
   EXPECT_EQ(m.row(layers::turret), bit(layers::robot)) << "turrets hear robots only";
-  EXPECT_EQ(m.row(layers::safezone), bit(layers::robot));
-  EXPECT_EQ(m.row(layers::item), bit(layers::robot));
+  EXPECT_EQ(m.row(layers::safezone), bit(layers::robot) | bit(layers::collector));
+  EXPECT_EQ(m.row(layers::item), bit(layers::robot) | bit(layers::collector));
+  EXPECT_EQ(m.row(layers::collector), bit(layers::mass) | bit(layers::item) | bit(layers::safezone))
+      << "collection volumes hear mass, scrap objects and the zone, not the ground, robots or turrets";
   EXPECT_FALSE(m.collides(layers::minimap, layers::turret)) << "fresh parts are not attracted";
   EXPECT_FALSE(m.collides(layers::minimap, layers::robot));
   EXPECT_TRUE(m.collides(layers::minimap, layers::defaultLayer)) << "thrown-off parts land on the ground";
   EXPECT_FALSE(m.collides(layers::mass, layers::turret)) << "a turret's range does not pull in mass";
-  EXPECT_TRUE(m.collides(layers::mass, layers::robot)) << "collection volumes and bodies of robots";
+  EXPECT_TRUE(m.collides(layers::mass, layers::robot)) << "bodies of robots";
+  EXPECT_TRUE(m.collides(layers::mass, layers::collector)) << "collection volumes of robots";
   EXPECT_TRUE(m.collides(layers::robot, layers::defaultLayer));
   EXPECT_TRUE(m.collides(layers::robot, layers::robot));
   for (int layer : {layers::robot, layers::item, layers::safezone}) {
@@ -232,10 +235,11 @@ TEST_F(ArenaScene, LayersMeetAsTheBattleNeeds) {
            bit(layers::safezone)},
       {"turret spheres", layers::turret, bit(layers::robot)},
       {"thrown-off parts", layers::minimap, ground | bit(layers::minimap)},
-      {"mass pieces", layers::mass, ground | bit(layers::robot) | bit(layers::mass)},
-      {"items", layers::item, bit(layers::robot)},
+      {"mass pieces", layers::mass, ground | bit(layers::robot) | bit(layers::mass) | bit(layers::collector)},
+      {"items", layers::item, bit(layers::robot) | bit(layers::collector)},
       {"bullets", layers::bullet, ground | bit(layers::robot)},
-      {"safe zone", layers::safezone, bit(layers::robot)},
+      {"safe zone", layers::safezone, bit(layers::robot) | bit(layers::collector)},
+      {"collection volumes", layers::collector, bit(layers::mass) | bit(layers::item) | bit(layers::safezone)},
   };
   const engine::physics::LayerMatrix& matrix = world.system<engine::PhysicsSystem>()->layers();
   for (const Row& row : rows) EXPECT_EQ(matrix.row(row.layer), row.meets) << row.name;

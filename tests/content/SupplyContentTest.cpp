@@ -104,7 +104,7 @@ TEST(SupplyContent, EveryCatalogueRobotHasACollectionVolumeAndAnUpgradeEffect) {
     EXPECT_NE(root.get<collectMass>(), nullptr);
     const engine::Entity* volume = root.findChild("collectMass");
     ASSERT_NE(volume, nullptr);
-    EXPECT_EQ(volume->layer(), layers::robot);
+    EXPECT_EQ(volume->layer(), layers::collector);
     EXPECT_NE(volume->tag(), "robot") << "items and capture points must not answer to it";
     ASSERT_NE(volume->get<engine::SphereCollider>(), nullptr);
     EXPECT_TRUE(volume->get<engine::SphereCollider>()->isTrigger());

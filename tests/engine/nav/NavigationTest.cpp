@@ -2,7 +2,11 @@
 #include "engine/nav/NavigationSystem.h"
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,112 @@ TEST(NavMesh, PathGoesAroundTheObstacle) {
   EXPECT_GT(length, 30.0f);
   EXPECT_LT(length, 45.0f);
   EXPECT_FALSE(mesh.findPath({500, 0, 500}, to)) << "a start off the mesh has no path";
+}
+
+// What a mesh answers: nearest points over a grid across the plane and the block, and paths
+// between points around it. Two meshes that answer alike here steer agents alike.
+struct Answers {
+  int polygons = 0;
+  std::vector<std::optional<glm::vec3>> nearest;
+  std::vector<std::optional<std::vector<glm::vec3>>> paths;
+  bool operator==(const Answers&) const = default;
+};
+
+Answers answersOf(const nav::NavMesh& mesh) {
+  Answers a;
+  a.polygons = mesh.polygonCount();
+  for (float x = -2.0f; x <= 42.0f; x += 2.75f) {
+    for (float z = -2.0f; z <= 42.0f; z += 2.75f) a.nearest.push_back(mesh.nearestPoint({x, 1.0f, z}, 1.5f));
+  }
+  const glm::vec3 ends[] = {{2, 0, 2}, {38, 0, 38}, {20, 0, 5}, {20, 0, 35}, {5, 0, 30}, {33, 0, 12}};
+  for (const glm::vec3& from : ends) {
+    for (const glm::vec3& to : ends) a.paths.push_back(mesh.findPath(from, to));
+  }
+  return a;
+}
+
+Answers freshAnswers(const nav::NavGeometry& geometry, const nav::NavBakeSettings& settings = {}) {
+  nav::NavMesh::forgetBakes();
+  nav::NavMesh mesh;
+  EXPECT_TRUE(mesh.bake(geometry, settings));
+  return answersOf(mesh);
+}
+
+TEST(NavMeshReuse, ASecondBakeOfTheSameInputReusesTheFirstAndAnswersAlike) {
+  const Answers fresh = freshAnswers(planeWithBlock());
+  ASSERT_GT(fresh.polygons, 3);
+  const uint64_t before = nav::NavMesh::reusedBakes();
+  auto first = std::make_unique<nav::NavMesh>();
+  ASSERT_TRUE(first->bake(planeWithBlock()));  // the one kept by freshAnswers
+  nav::NavMesh second;
+  ASSERT_TRUE(second.bake(planeWithBlock()));
+  EXPECT_EQ(nav::NavMesh::reusedBakes(), before + 2);
+  // Each mesh has a tile of its own: the first going away leaves the second whole.
+  first.reset();
+  EXPECT_TRUE(answersOf(second) == fresh);
+  // A mesh baked again over a reused one, and a reused one baked over again, stay whole too.
+  ASSERT_TRUE(second.bake(planeWithBlock()));
+  EXPECT_TRUE(answersOf(second) == fresh);
+}
+
+TEST(NavMeshReuse, ADifferentInputIsBakedAfresh) {
+  const nav::NavGeometry original = planeWithBlock();
+  struct Case {
+    const char* what;
+    nav::NavGeometry geometry;
+    nav::NavBakeSettings settings;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, auto change) {
+    Case c{what, original, {}};
+    change(c.geometry, c.settings);
+    cases.push_back(std::move(c));
+  };
+  add("one corner of the block a hair higher", [](nav::NavGeometry& g, nav::NavBakeSettings&) {
+    g.vertices.back().y = std::nextafter(g.vertices.back().y, 10.0f);
+  });
+  add("the block moved along", [](nav::NavGeometry& g, nav::NavBakeSettings&) {
+    for (size_t i = 4; i < g.vertices.size(); ++i) g.vertices[i].x += 8.0f;  // the first four are the ground
+  });
+  add("one more triangle", [](nav::NavGeometry& g, nav::NavBakeSettings&) { g.addGround(40, 0, 44, 4); });
+  add("the same vertices wound another way", [](nav::NavGeometry& g, nav::NavBakeSettings&) {
+    std::swap(g.indices[4], g.indices[5]);
+  });
+  add("a wider agent", [](nav::NavGeometry&, nav::NavBakeSettings& s) { s.agentRadius = 2.0f; });
+  add("a finer cell", [](nav::NavGeometry&, nav::NavBakeSettings& s) { s.cellSize = 0.3f; });
+  add("a lower climb", [](nav::NavGeometry&, nav::NavBakeSettings& s) { s.agentMaxClimb = 0.2f; });
+
+  const Answers originalAnswers = freshAnswers(original);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Answers expected = freshAnswers(c.geometry, c.settings);
+    nav::NavMesh::forgetBakes();  // only the original is kept when the variant comes
+    nav::NavMesh mesh;
+    ASSERT_TRUE(mesh.bake(original));  // kept; the variant below must not be taken for it
+    const uint64_t before = nav::NavMesh::reusedBakes();
+    ASSERT_TRUE(mesh.bake(c.geometry, c.settings));
+    EXPECT_EQ(nav::NavMesh::reusedBakes(), before);
+    EXPECT_TRUE(answersOf(mesh) == expected);
+  }
+  // The table is no use unless the variants bake to something else.
+  EXPECT_FALSE(freshAnswers(cases[1].geometry) == originalAnswers) << "moving the block changes the mesh";
+  EXPECT_FALSE(freshAnswers(original, cases[4].settings) == originalAnswers) << "a wider agent changes the mesh";
+}
+
+TEST(NavMeshReuse, FailedBakesAreNotKept) {
+  nav::NavMesh::forgetBakes();
+  nav::NavGeometry wall;  // a diagonal wall: it has an extent on the ground, but nothing to stand on
+  wall.addMesh({{0, 0, 0}, {10, 0, 10}, {10, 5, 10}}, {0, 1, 2});
+  nav::NavMesh mesh;
+  std::string first;
+  EXPECT_FALSE(mesh.bake(wall, {}, &first));
+  EXPECT_EQ(first, "nothing walkable in the geometry");
+  const uint64_t before = nav::NavMesh::reusedBakes();
+  std::string error;
+  EXPECT_FALSE(mesh.bake(wall, {}, &error));
+  EXPECT_EQ(error, first);
+  EXPECT_EQ(nav::NavMesh::reusedBakes(), before);
+  EXPECT_FALSE(mesh.valid());
 }
 
 class NavScene : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "engine/physics/PhysicsSystem.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -397,6 +398,55 @@ TEST_F(PhysicsScene, KinematicChildBodyRidesOnItsFallingParent) {
   piece.transform().setLocalPosition({2, 1, 0});
   world.steps(100, kFrame);
   EXPECT_NEAR(piece.transform().position().y, 0.15f, 0.05f);
+}
+
+// Bodies write back parents first. The order is kept between steps, so it must follow bodies
+// that come later and entities that change parents after it was made.
+TEST_F(PhysicsScene, BodiesWriteBackParentsFirstAfterTheTreeOrTheBodiesChange) {
+  auto crate = [&](const std::string& name, glm::vec3 position) -> Entity& {
+    Entity& e = world.createEntity(name);
+    e.transform().setPosition(position);
+    e.add<RigidBody>();
+    e.add<BoxCollider>();
+    return e;
+  };
+  // Each entity must stand where its body is after a step: a child written before its parent is
+  // dragged along by the parent's move and lands off its own body.
+  auto expectOnTheirBodies = [&](std::initializer_list<Entity*> entities) {
+    for (Entity* e : entities) {
+      SCOPED_TRACE(e->name());
+      const glm::vec3 body = e->get<RigidBody>()->position();
+      const glm::vec3 entity = e->transform().position();
+      EXPECT_NEAR(glm::length(entity - body), 0.0f, 1e-4f) << "entity " << entity.x << ", " << entity.y;
+    }
+  };
+  Entity& child = crate("child", {0, 50, 0});  // enabled first, so first among equals
+  Entity& parent = crate("parent", {5, 50, 0});
+  world.steps(10, kFrame);
+  expectOnTheirBodies({&child, &parent});
+
+  child.setParent(&parent);
+  parent.get<RigidBody>()->setVelocity({3, 0, 0});  // the parent moves a lot each step
+  for (int i = 0; i < 5; ++i) {
+    world.step(kFrame);
+    expectOnTheirBodies({&child, &parent});
+  }
+
+  // A body enabled under the child, after the order was last made, goes last.
+  Entity& grandchild = crate("grandchild", {0, 48, 0});
+  grandchild.setParent(&child);
+  Entity& late = crate("late", {-5, 50, 0});
+  child.get<RigidBody>()->setVelocity({0, 0, 2});
+  for (int i = 0; i < 5; ++i) {
+    world.step(kFrame);
+    expectOnTheirBodies({&child, &parent, &grandchild, &late});
+  }
+  EXPECT_LT(late.transform().position().y, 50.0f) << "the late body falls like the others";
+
+  // Back to a root: it no longer waits for its old parent.
+  child.setParent(nullptr);
+  world.step(kFrame);
+  expectOnTheirBodies({&child, &parent, &grandchild, &late});
 }
 
 TEST_F(PhysicsScene, DisabledBodyHandsItsCollidersToTheNextBodyUp) {

@@ -289,6 +289,72 @@ TEST(PhysicsWorld, TurningSphereTriggerKeepsItsPairsAndFollowsItsBody) {
   EXPECT_THAT(describe(world.events()), ElementsAre("begin " + pair));
 }
 
+// Small movements, far below the room the broadphase keeps around moving objects, must still
+// begin and end a pair in exactly the step where the shapes start and stop overlapping.
+struct CreepCase {
+  const char* name;
+  enum Mover { triggerOnBody, boxOnBody, shrinkingTrigger } mover;
+};
+
+class CreepingOverlap : public ::testing::TestWithParam<CreepCase> {};
+
+TEST_P(CreepingOverlap, BeginsAndEndsInTheStepOfTheTouch) {
+  const CreepCase& c = GetParam();
+  // A sphere of radius r centred at x = s and a unit box centred at x = 5 overlap while
+  // 4.5 - s <= r: the gap closes and opens by 0.07 per step, so no step lands on the boundary.
+  constexpr float kCreep = 0.07f;
+  constexpr int kSteps = 80;
+  auto sphereX = [&](int step) {  // out to 2.8 and back
+    const int turn = kSteps / 2;
+    return kCreep * float(step <= turn ? step : 2 * turn - step);
+  };
+  auto radius = [&](int step) { return c.mover == CreepCase::shrinkingTrigger ? 4.8f - kCreep * float(step) : 2.0f; };
+
+  PhysicsWorld world;
+  ShapeId trigger = 0;
+  ShapeId target = 0;
+  BodyId mover = 0;
+  switch (c.mover) {
+    case CreepCase::triggerOnBody:
+      target = world.createShape(box({0.5f, 0.5f, 0.5f}), 0, at({5, 0, 0}));
+      mover = world.createBody(kinematicAt({0, 0, 0}));
+      trigger = world.createShape(sphere(2.0f, 0, true), mover, Pose{});
+      break;
+    case CreepCase::boxOnBody:
+      // The box moves instead: the sphere stands still at x = 0 and the box comes to x = 5 - s.
+      trigger = world.createShape(sphere(2.0f, 0, true), 0, at({0, 0, 0}));
+      mover = world.createBody(kinematicAt({5, 0, 0}));
+      target = world.createShape(box({0.5f, 0.5f, 0.5f}), mover, Pose{});
+      break;
+    case CreepCase::shrinkingTrigger:
+      trigger = world.createShape(sphere(radius(0), 0, true), 0, at({0, 0, 0}));
+      mover = world.createBody(kinematicAt({5, 0, 0}));
+      target = world.createShape(box({0.5f, 0.5f, 0.5f}), mover, Pose{});
+      break;
+  }
+  const std::string pair = std::to_string(std::min(trigger, target)) + "-" + std::to_string(std::max(trigger, target));
+
+  bool wasInside = false;
+  for (int i = 0; i < kSteps; ++i) {
+    const float s = c.mover == CreepCase::shrinkingTrigger ? 0.0f : sphereX(i);
+    if (c.mover == CreepCase::triggerOnBody) world.movePosition(mover, {s, 0, 0});
+    if (c.mover == CreepCase::boxOnBody) world.movePosition(mover, {5 - s, 0, 0});
+    if (c.mover == CreepCase::shrinkingTrigger) world.setShapeGeometry(trigger, sphere(radius(i), 0, true));
+    world.step(kStep);
+    const bool inside = 4.5f - s <= radius(i);
+    std::vector<std::string> expected;
+    if (inside || wasInside) expected.push_back((inside ? (wasInside ? "stay " : "begin ") : "end ") + pair);
+    ASSERT_EQ(describe(world.events()), expected) << c.name << ", step " << i << ", x " << s << ", r " << radius(i);
+    wasInside = inside;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, CreepingOverlap,
+                         ::testing::Values(CreepCase{"trigger_on_a_moving_body", CreepCase::triggerOnBody},
+                                           CreepCase{"box_on_a_moving_body", CreepCase::boxOnBody},
+                                           CreepCase{"shrinking_static_trigger", CreepCase::shrinkingTrigger}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PhysicsWorld, DynamicBodyLandsOnMeshGroundWithContacts) {
   PhysicsWorld world;
   const ShapeId ground = world.createShape(groundMesh(), 0, Pose{});
