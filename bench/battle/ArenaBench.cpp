@@ -172,8 +172,10 @@ BENCHMARK(BM_HeadlessBattleRun)->Arg(1000)->Unit(benchmark::kMillisecond);
 namespace {
 
 // Simulated seconds per second of one core (the rate is taken on CPU time, which a shared machine
-// disturbs less than wall time) of a seeded match of the scene's 30 robots, from the scene
+// disturbs less than wall time) of seeded matches of the scene's 30 robots, from the scene
 // load to the end of the run (the build and the navigation bake included, as in a headless run).
+// Each round plays the next seed: a single match's course shifts with any change to the order
+// of physics work, so one seed alone can mislead a comparison.
 void BM_SeededMatchSimulatedSecondsPerWallSecond(benchmark::State& state) {
   content::BattleRunOptions run;
   run.seed = 7;
@@ -186,10 +188,11 @@ void BM_SeededMatchSimulatedSecondsPerWallSecond(benchmark::State& state) {
     };
     const content::BattleSummary summary = content::runBattle(run);
     simulated += summary.simulatedSeconds;
+    ++run.seed;  // seeds 7, 8, 9, ...
   }
   state.counters["sim_seconds_per_wall_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
   state.counters["robots_at_start"] = robots;
 }
-BENCHMARK(BM_SeededMatchSimulatedSecondsPerWallSecond)->Arg(3000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeededMatchSimulatedSecondsPerWallSecond)->Arg(3000)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
