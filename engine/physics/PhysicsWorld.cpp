@@ -1172,7 +1172,7 @@ void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
     s->desc.layer = layer;
     static_cast<btSphereShape*>(s->shape.get())->setUnscaledRadius(std::max(desc.radius, 0.0f));
     // A shrinking sphere stays inside its old bounds: the broadphase entry stands until it grows.
-    if (!impl_->shapeParked(*s)) placeBounds(impl_->world, *s->object, 0.0f);
+    if (!impl_->shapeParked(*s)) placeBounds(impl_->world, *s->object, kBoundsRoom);
     impl_->aabbsStale = true;
     return;
   }
@@ -1225,9 +1225,9 @@ void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
     }
   } else if (s->inWorld) {
     s->object->setWorldTransform(toBt(impl_->shapeWorldPose(*s)));
-    // Static shapes are left alone by the step: their bounds follow here (a zone closing in on
-    // its centre stays inside the bounds it had).
-    if (s->body == 0 && !impl_->shapeParked(*s)) placeBounds(impl_->world, *s->object, 0.0f);
+    // Static shapes are left alone by the step: their bounds follow here, with room, so that a
+    // zone closing in on its centre stays inside the bounds it had for several steps.
+    if (s->body == 0 && !impl_->shapeParked(*s)) placeBounds(impl_->world, *s->object, kBoundsRoom);
   }
   impl_->aabbsStale = true;
 }
