@@ -238,7 +238,8 @@ struct PhysicsWorld::Impl {
   uint32_t nextBody = 1;
   uint32_t nextShape = 1;
 
-  std::vector<ActivePair> triggerHits;  // trigger overlaps found by the near callback this step
+  // Trigger overlaps found by the near callback this step; then the step's contacts join them.
+  std::vector<ActivePair> found;
   std::vector<ActivePair> active;       // pairs of the last step, sorted by key
   std::vector<PairEvent> pendingEnds;   // pairs ended by removals since the last step
   std::vector<PairEvent> events;
@@ -246,9 +247,8 @@ struct PhysicsWorld::Impl {
   struct SortKey {
     uint64_t key;
     float distance;
-    uint32_t index;  // into `collected`
+    uint32_t index;  // into `found`
   };
-  std::vector<ActivePair> collected;    // this step's pairs as found, before sorting
   std::vector<SortKey> order;
   std::vector<BodyId> unparkedBodies;   // bodies unparked since the last step, to check their compounds
   std::vector<BodyRec*> movedBodies;    // bodies with a move for the next step
@@ -268,7 +268,7 @@ struct PhysicsWorld::Impl {
     world.getSolverInfo().m_numIterations = kSolverIterations;
     // The step's pair buffers start large enough for a full battle (~800 pairs), so a match never
     // grows them in play: a new maximum of pairs in mid-match would otherwise touch the heap.
-    for (auto* pairs : {&triggerHits, &active, &current, &collected}) pairs->reserve(kReservedPairs);
+    for (auto* pairs : {&found, &active, &current}) pairs->reserve(kReservedPairs);
     order.reserve(kReservedPairs);
     events.reserve(kReservedPairs);
   }
@@ -722,8 +722,6 @@ struct PhysicsWorld::Impl {
 
   // This step's pairs into `current`, one per pair, sorted by key.
   void collectPairs() {
-    std::vector<ActivePair>& found = collected;
-    found.assign(triggerHits.begin(), triggerHits.end());
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -872,7 +870,7 @@ void triggerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     hit.key = pairKey(trigger->id, other->id);
     hit.trigger = true;
     hit.point = 0.5f * (toGlm(triggerTransform.getOrigin()) + toGlm(otherObject->getWorldTransform().getOrigin()));
-    impl.triggerHits.push_back(hit);
+    impl.found.push_back(hit);
   };
 
   if (otherObject->getUserIndex2() == kBodyObject) {
@@ -1417,7 +1415,7 @@ void PhysicsWorld::step(float dt) {
   w.movedBodies.clear();
   w.syncAllTriggers();
 
-  w.triggerHits.clear();
+  w.found.clear();
   if (dt > 0.0f) w.world.stepSimulation(dt, 0, dt);
 
   w.syncAllTriggers();
