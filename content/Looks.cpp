@@ -309,30 +309,26 @@ engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTa
   return nullptr;
 }
 
+namespace {
+MaterialPtr namedMaterial(Color colour, const char* name) {
+  MaterialPtr m = Material::create(colour);
+  m->name = name;
+  return m;
+}
+}  // namespace
+
 const MaterialPtr& playerTeamMaterial() {
-  static const MaterialPtr material = [] {
-    MaterialPtr m = Material::create(kPlayerTeamColour);
-    m->name = "player";
-    return m;
-  }();
+  static const MaterialPtr material = namedMaterial(kPlayerTeamColour, "player");
   return material;
 }
 
 const MaterialPtr& idleRobotMaterial() {
-  static const MaterialPtr material = [] {
-    MaterialPtr m = Material::create(kIdleRobotColour);
-    m->name = "idle";
-    return m;
-  }();
+  static const MaterialPtr material = namedMaterial(kIdleRobotColour, "idle");
   return material;
 }
 
 const MaterialPtr& enemyTeamMaterial() {
-  static const MaterialPtr material = [] {
-    MaterialPtr m = Material::create(kEnemyTeamColour);
-    m->name = "enemy";
-    return m;
-  }();
+  static const MaterialPtr material = namedMaterial(kEnemyTeamColour, "enemy");
   return material;
 }
 
