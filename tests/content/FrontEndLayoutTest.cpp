@@ -233,8 +233,7 @@ std::vector<Window> windows() {
 
 INSTANTIATE_TEST_SUITE_P(Windows, FrontEndLayout, ::testing::ValuesIn(windows()),
                          [](const ::testing::TestParamInfo<Window>& info) {
-                           return std::string(screens::nameOf(info.param.screen)) + "_" +
-                                  std::to_string(info.param.size.x) + "x" + std::to_string(info.param.size.y);
+                           return screens::caseName(info.param.screen, info.param.size.x, info.param.size.y);
                          });
 INSTANTIATE_TEST_SUITE_P(Windows, MenuAnchors,
                          ::testing::Values(Window{{1280, 720}, Screen::menu}, Window{{1920, 1080}, Screen::menu},

@@ -46,6 +46,11 @@ inline const char* nameOf(Screen s) {
   return "?";
 }
 
+// A test case's name for a screen in a window size, e.g. "menu_1280x720".
+inline std::string caseName(Screen s, int width, int height) {
+  return std::string(nameOf(s)) + "_" + std::to_string(width) + "x" + std::to_string(height);
+}
+
 inline const std::vector<Screen>& allScreens() {
   static const std::vector<Screen> all{Screen::loader,     Screen::menu,      Screen::messageBox,
                                        Screen::rules,      Screen::resultWin, Screen::resultPlaced};

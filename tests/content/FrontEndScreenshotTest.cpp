@@ -283,8 +283,7 @@ std::vector<Shot> shots() {
 
 INSTANTIATE_TEST_SUITE_P(Windows, FrontEndScreenshot, ::testing::ValuesIn(shots()),
                          [](const ::testing::TestParamInfo<Shot>& info) {
-                           return std::string(screens::nameOf(info.param.screen)) + "_" +
-                                  std::to_string(info.param.size.x) + "x" + std::to_string(info.param.size.y);
+                           return screens::caseName(info.param.screen, info.param.size.x, info.param.size.y);
                          });
 INSTANTIATE_TEST_SUITE_P(Windows, RobotBrowserScreenshot,
                          ::testing::Values(Shot{{1280, 720}, Screen::menu}, Shot{{1024, 768}, Screen::menu}),
