@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "server/Database.h"
 #include "server/GameServer.h"
 
 namespace {
@@ -17,7 +18,9 @@ constexpr const char* usage =
     "Serves the Kestrune game's account endpoints over HTTP.\n"
     "\n"
     "  --listen HOST:PORT      address to listen on (default 127.0.0.1:8080; port 0 = any)\n"
-    "  --database PATH         SQLite database file, created when missing (default kestrune.db)\n"
+    "  --database PATH|URL     SQLite database file, created when missing (default kestrune.db),\n"
+    "                          or postgresql://USER@HOST:PORT/NAME to share one PostgreSQL\n"
+    "                          database between several servers (password: ~/.pgpass or PGPASSWORD)\n"
     "  --newest-version N      newest game version announced by getversion.php (default 1)\n"
     "  --outbox DIR            directory for outgoing mail as .eml files, used when no SMTP URL\n"
     "                          is given (default outbox)\n"
@@ -121,8 +124,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrune-server: %s\n", error.c_str());
     return 1;
   }
+  // A URL may hold a password: only its user, host, port and name are shown.
+  std::string database = kestrune::server::Database::isPostgresUrl(options.databasePath)
+                             ? kestrune::server::describePostgresLocation(options.databasePath)
+                             : options.databasePath;
   std::printf("kestrune-server: listening on http://%s:%d/ (database %s, mail %s)\n",
-              options.host.c_str(), server->port(), options.databasePath.c_str(),
+              options.host.c_str(), server->port(), database.c_str(),
               options.smtpUrl.empty() ? ("to outbox " + options.outboxDirectory).c_str()
                                       : "via SMTP");
   std::fflush(stdout);
