@@ -138,6 +138,7 @@ struct GameServer::Impl {
   MHD_Daemon* daemon = nullptr;
   int listenFd = -1;
   int port = 0;
+  bool inlineReads = false;  // profile reads answered on the HTTP thread (SQLite only)
   bool stopped = false;
   Metrics metrics;
 
@@ -264,6 +265,14 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char* url,
   const std::string& path = state->request.path;
   if (path == "/health" || path == "/metrics") {
     return impl->queue(connection, impl->serveInternal(state->request));
+  }
+  // Answers that cannot stall run right here: those without storage, and on SQLite the profile
+  // read, one indexed statement that in WAL mode never waits for the writer (at most for a free
+  // reader connection, a matter of microseconds). The hand-over to a worker and back costs more
+  // than such a read. Everything that writes, mails or crosses a network goes to a worker.
+  if (path == "/checknet.php" || path == "/getversion.php" ||
+      (path == "/getinfo.php" && impl->inlineReads)) {
+    return impl->queue(connection, impl->endpoints->handle(state->request));
   }
   // The request runs on a worker; this HTTP thread goes back to its other connections and the
   // worker resumes this one with the reply.
@@ -427,6 +436,7 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
   impl->endpoints = std::make_unique<Endpoints>(impl->options, *impl->database, *impl->mailer,
                                                 std::move(*key));
   impl->workers = std::make_unique<WorkerPool>(o.maxWorkers, o.maxQueued);
+  impl->inlineReads = !Database::isPostgresUrl(o.databasePath);
 
   unsigned threads = static_cast<unsigned>(
       o.httpThreads ? o.httpThreads

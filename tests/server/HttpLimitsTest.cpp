@@ -213,10 +213,11 @@ TEST(ServerHttpLimits, AFullPoolAnswers503InsteadOfQueueing) {
   ServerFixture server(options);
   Player me = server.makePlayer();
   std::thread stuck([&] { server.sendCode(me, "slow@example.com"); });
+  // Any request that needs a worker is turned away now ("checknet.php" needs none).
   Reply busy;
   for (int attempt = 0; attempt < 200 && busy.status != 503; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    busy = server.post("/checknet.php", {});
+    busy = server.post("/makeid.php", {{"doid", "1"}});
   }
   EXPECT_EQ(busy.status, 503);
   EXPECT_EQ(busy.body, "server busy, please retry");
@@ -226,7 +227,7 @@ TEST(ServerHttpLimits, AFullPoolAnswers503InsteadOfQueueing) {
   Reply reply;
   for (int attempt = 0; attempt < 200 && reply.status != 200; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    reply = server.post("/checknet.php", {});
+    reply = server.post("/makeid.php", {{"doid", "1"}});
   }
   EXPECT_EQ(reply.status, 200);
 }
