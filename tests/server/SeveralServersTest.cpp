@@ -58,20 +58,35 @@ Reply postTo(int port, const std::string& path, const Fields& fields, const std:
   if (!result) return reply;
   reply.status = result->status;
   reply.body = result->body;
+  reply.secret = result->get_header_value(secretHeader);
   return reply;
 }
 
 TEST(SeveralServers, CodesAndLimitsHoldAcrossTwoProcessesOnOnePostgresDatabase) {
   if (!onPostgres()) GTEST_SKIP() << "needs PostgreSQL (scripts/with-postgres)";
-  ServerFixture server;  // the first server, in this process: it writes the outbox we read
+  // Both servers run as children, forked while this process has no threads of its own yet (a
+  // fork beside running threads can leave a lock taken in the child). The fixture provides the
+  // database and the outbox both servers mail into.
+  ServerFixture server;
+  server.stop();
   ServerOptions options = server.options();
+  ChildServer first(options);
   ChildServer second(options);
+  ASSERT_GT(first.port(), 0);
   ASSERT_GT(second.port(), 0);
-  const int ports[2] = {server.port(), second.port()};
+  const int ports[2] = {first.port(), second.port()};
+  auto makePlayer = [&] {
+    Reply made = postTo(ports[0], "/makeid.php", {{"doid", "1"}}, "");
+    return Player{std::stoll(made.body), made.secret};
+  };
+  auto sendCode = [&](const Player& p, const std::string& address) {
+    return postTo(ports[1], "/regemail.php",
+                  {{"myid", std::to_string(p.id)}, {"sendemail", address}}, p.secret);
+  };
 
   // 50 parallel confirmations of one code, spread over both servers: exactly one wins.
-  Player me = server.makePlayer();
-  ASSERT_EQ(server.sendCode(me, "both@example.com").body, "ok");
+  Player me = makePlayer();
+  ASSERT_EQ(sendCode(me, "both@example.com").body, "ok");
   std::string code = *server.takeCode("both@example.com");
   std::vector<std::string> bodies(50);
   std::latch start(50);
@@ -98,7 +113,7 @@ TEST(SeveralServers, CodesAndLimitsHoldAcrossTwoProcessesOnOnePostgresDatabase) 
   EXPECT_EQ(successes, 1);
 
   // Send limits: three codes per address and account, whichever server is asked.
-  Player you = server.makePlayer();
+  Player you = makePlayer();
   auto send = [&](int i) {
     return postTo(ports[i % 2], "/regemail.php",
                   {{"myid", std::to_string(you.id)}, {"sendemail", "limit@example.com"}},
@@ -108,8 +123,8 @@ TEST(SeveralServers, CodesAndLimitsHoldAcrossTwoProcessesOnOnePostgresDatabase) 
   EXPECT_EQ(send(3), "Too many codes were requested, please try again later");
 
   // Wrong guesses are counted across both: the fifth wrong one ends the code on either.
-  Player guesser = server.makePlayer();
-  ASSERT_EQ(server.sendCode(guesser, "guess@example.com").body, "ok");
+  Player guesser = makePlayer();
+  ASSERT_EQ(sendCode(guesser, "guess@example.com").body, "ok");
   std::string right = *server.takeCode("guess@example.com");
   std::string wrong = right == "000000" ? "000001" : "000000";
   for (int i = 0; i < 5; ++i) {

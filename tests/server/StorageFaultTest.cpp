@@ -2,6 +2,7 @@
 // failed start leaves nothing behind, and a 500 names its cause in the log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,6 +14,40 @@
 
 namespace kestrune::server::test {
 namespace {
+
+// Starts a server on options in a child process running as the user "nobody" and returns its
+// error (empty when it started): root writes through any file mode, so a read-only file only
+// means something to an unprivileged server.
+std::string startUnprivileged(const ServerOptions& options, const std::filesystem::path& tree) {
+  const uid_t nobody = 65534;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+    [[maybe_unused]] int ignored = ::lchown(entry.path().c_str(), nobody, nobody);
+  }
+  [[maybe_unused]] int ignored = ::chown(tree.c_str(), nobody, nobody);
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string error = "started";
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+      error = "cannot become nobody";
+    } else {
+      ServerOptions childOptions = options;
+      childOptions.log = [](const std::string&) {};
+      if (GameServer::start(childOptions, error)) error = "started";
+    }
+    [[maybe_unused]] auto written = ::write(fds[1], error.data(), error.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string error;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return error;
+}
 
 std::vector<std::string> filesIn(const std::filesystem::path& directory) {
   std::vector<std::string> names;
@@ -70,10 +105,10 @@ TEST(ServerStorageFaults, AStartOnABrokenFileIsRefusedWithItsCauseAndLeavesNoNew
     auto topBefore = filesIn(files.directory());
     std::string error;
     if (::geteuid() == 0 && std::string(c.what) == "read-only file") {
-      // root writes through file modes; a read-only mount would be needed.
-      continue;
+      error = startUnprivileged(options, files.directory());
+    } else {
+      EXPECT_EQ(GameServer::start(options, error), nullptr);
     }
-    EXPECT_EQ(GameServer::start(options, error), nullptr);
     EXPECT_NE(error.find(c.cause), std::string::npos) << error;
     EXPECT_NE(error.find(options.databasePath), std::string::npos) << error;
     if (std::filesystem::exists(files.directory() / "data")) {
