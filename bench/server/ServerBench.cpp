@@ -29,6 +29,7 @@ struct BenchServer {
     options.outboxDirectory = (directory / "outbox").string();
     options.secretFile = (directory / "secret").string();
     options.log = [](const std::string&) {};
+    options.maxConnectionsPerAddress = 1024;  // all 500 idle connections stay open
     std::string error;
     server = GameServer::start(options, error);
     if (!server) throw std::runtime_error(error);
@@ -41,8 +42,14 @@ struct BenchServer {
   std::unique_ptr<GameServer> server;
 };
 
+// From 127.0.0.2, so that the idle connections never count toward the address the measured
+// requests come from.
 int connectIdle(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  source.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
