@@ -23,8 +23,9 @@ Statement& Statement::bindBlob(int index, const std::vector<std::uint8_t>& blob)
 }
 
 Statement::Step Statement::step() {
-  if (!backend_ || bindFailed_) {
-    if (bindFailed_) Database::noteError("a value could not be bound to a statement");
+  if (!backend_) return Step::error;  // the failed prepare noted why
+  if (bindFailed_) {
+    Database::noteError("a value could not be bound to a statement");
     return Step::error;
   }
   return backend_->step();

@@ -118,6 +118,26 @@ TEST(ServerStorageFaults, AStartOnABrokenFileIsRefusedWithItsCauseAndLeavesNoNew
   }
 }
 
+TEST(ServerStorageFaults, APostgresServerThatOnlyReadsOrCannotBeReachedIsRefusedByName) {
+  if (!onPostgres()) GTEST_SKIP() << "needs PostgreSQL (scripts/with-postgres)";
+  ServerFixture files;
+  files.stop();
+  ServerOptions options = files.options();
+  const std::string name = options.databasePath.substr(options.databasePath.rfind('/') + 1);
+  postgresAdmin("ALTER DATABASE " + name + " SET default_transaction_read_only = on");
+  std::string error;
+  EXPECT_EQ(GameServer::start(options, error), nullptr);
+  EXPECT_NE(error.find("only allows reading"), std::string::npos) << error;
+  postgresAdmin("ALTER DATABASE " + name + " SET default_transaction_read_only = off");
+  // A server nobody listens on, with a password in the URL: the cause is named, the password not.
+  options.databasePath = "postgresql://kestrune:hunter2@127.0.0.1:1/" + name;
+  error.clear();
+  EXPECT_EQ(GameServer::start(options, error), nullptr);
+  EXPECT_NE(error.find("cannot connect to PostgreSQL postgresql://kestrune@127.0.0.1:1/"),
+            std::string::npos) << error;
+  EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+}
+
 TEST(ServerStorageFaults, TwoServersStartedAtOnceOnANewStoreBothStart) {
   ServerFixture files;
   files.stop();
@@ -149,10 +169,9 @@ TEST(ServerStorageFaults, TwoServersStartedAtOnceOnANewStoreBothStart) {
 }
 
 TEST(ServerStorageFaults, AStorageFailureIsA500WhoseCauseIsLoggedWithoutSecrets) {
-  if (onPostgres()) GTEST_SKIP() << "breaks a SQLite file under the running server";
   ServerFixture server;
   Player me = server.makePlayer();
-  // Drop a table under the running server: every write on it fails from now on.
+  // Drop a table under the running server (on either store): every report fails from now on.
   {
     std::string error;
     auto database = Database::open(server.options().databasePath, 1, error);
@@ -174,7 +193,7 @@ TEST(ServerStorageFaults, AStorageFailureIsA500WhoseCauseIsLoggedWithoutSecrets)
     }
     EXPECT_EQ(line.find(me.secret), std::string::npos) << line;
   }
-  EXPECT_TRUE(found) << "no log line names the cause";
+  EXPECT_TRUE(found) << "no log line names the cause: " << (lines.empty() ? "" : lines.back());
 }
 
 }  // namespace
