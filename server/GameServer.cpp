@@ -203,6 +203,11 @@ void requestCompleted(void* cls, MHD_Connection* connection, void** requestConte
   }
 }
 
+MHD_Result addHeaderBytes(void* cls, MHD_ValueKind, const char* name, const char* value) {
+  *static_cast<std::size_t*>(cls) += std::strlen(name) + (value ? std::strlen(value) : 0) + 4;
+  return MHD_YES;
+}
+
 MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char* url,
                          const char* method, const char*, const char* uploadData,
                          size_t* uploadSize, void** requestContext) {
@@ -219,9 +224,11 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char* url,
       std::lock_guard lock(impl->connectionsMutex);
       state->connection->inRequest = true;
     }
-    auto headers = static_cast<std::size_t>(
-        MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr));
-    if (headers > impl->options.maxHeaderCount) {
+    // The pool bounds a head's memory; these bound what a request may carry in it.
+    std::size_t headBytes = std::strlen(url) + std::strlen(method);
+    auto headers = static_cast<std::size_t>(MHD_get_connection_values(
+        connection, MHD_HEADER_KIND, &addHeaderBytes, &headBytes));
+    if (headers > impl->options.maxHeaderCount || headBytes > impl->options.maxHeaderBytes) {
       return impl->queue(connection, EndpointReply{431, shortText(431), {{"Connection", "close"}}});
     }
     EndpointRequest& r = state->request;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -77,6 +78,16 @@ class RawConnection {
 const std::string formHead =
     "POST /checknet.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
 
+// The slow-client cases hold thousands of sockets at both ends in this one process: lift the
+// soft limit on open files to the hard one (many systems start at 1024).
+void raiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 long residentKilobytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -87,13 +98,16 @@ long residentKilobytes() {
 }
 
 TEST(ServerHttpLimits, TwoThousandSlowConnectionsFromOneAddressDoNotStopAnotherClient) {
+  raiseOpenFileLimit();
   ServerFixture server;
   // 2 000 connections from 127.0.0.2 that each start a request and trickle header lines.
   std::vector<RawConnection> slow;
+  int opened = 0;
   for (int i = 0; i < 2000; ++i) {
     slow.emplace_back(server.port(), "127.0.0.2");
-    if (slow.back().open()) slow.back().send(formHead);
+    if (slow.back().open()) opened += slow.back().send(formHead);
   }
+  ASSERT_EQ(opened, 2000) << "the slow client could not open its connections";
   for (int round = 0; round < 3; ++round) {
     for (auto& c : slow) {
       if (c.open()) c.send("X-Slow: " + std::to_string(round) + "\r\n");
@@ -145,6 +159,7 @@ TEST(ServerHttpLimits, FloodsOfHeadersAreRefusedWithBoundedMemory) {
   };
   const Case cases[] = {
       {"too many header lines", 100, 10},
+      {"a head over 16 KiB that fits the connection's memory", 1, 20000},
       {"one huge header line", 1, 100000},
       {"64 MiB of header lines", 64 * 1024, 1024},
   };
@@ -157,17 +172,18 @@ TEST(ServerHttpLimits, FloodsOfHeadersAreRefusedWithBoundedMemory) {
     std::string line = "X-Flood: " + std::string(k.lineBytes, 'a') + "\r\n";
     std::string batch;
     for (int i = 0; i < 64; ++i) batch += line;
-    int sent = 0;
-    for (; sent < k.lines; sent += 64) {
+    bool cutOff = false;
+    for (int sent = 0; sent < k.lines && !cutOff; sent += 64) {
       int n = std::min(64, k.lines - sent);
-      if (!c.send(n == 64 ? batch : batch.substr(0, line.size() * static_cast<std::size_t>(n)))) {
-        break;  // the server refused and closed
-      }
+      // A failed send: the server refused and closed before taking it all.
+      cutOff = !c.send(n == 64 ? batch : batch.substr(0, line.size() * static_cast<std::size_t>(n)));
     }
-    c.send("Content-Length: 0\r\n\r\n");
+    cutOff = !c.send("Content-Length: 0\r\n\r\n") || cutOff;
     std::string reply = c.receive(std::chrono::milliseconds(2000));
-    EXPECT_TRUE(reply.rfind("HTTP/1.1 431", 0) == 0 || reply.rfind("HTTP/1.1 400", 0) == 0)
-        << reply.substr(0, 80);
+    // The refusal's reply can be lost to the reset that closing on unread bytes sends.
+    bool refused = reply.rfind("HTTP/1.1 431", 0) == 0 || reply.rfind("HTTP/1.1 400", 0) == 0;
+    EXPECT_TRUE(refused || (cutOff && reply.empty())) << reply.substr(0, 80);
+    EXPECT_EQ(reply.find("HTTP/1.1 200"), std::string::npos);
   }
   long after = residentKilobytes();
   EXPECT_LT(after - before, 50 * 1024) << "resident memory grew by " << (after - before) << " KiB";
@@ -185,6 +201,7 @@ TEST(ServerHttpLimits, APostWithoutContentLengthOrBodyIsAnEmptyForm) {
 }
 
 TEST(ServerHttpLimits, FiveHundredIdleConnectionsDoNotStopANewRequest) {
+  raiseOpenFileLimit();
   ServerFixture server;
   std::vector<RawConnection> idle;
   for (int i = 0; i < 500; ++i) {
