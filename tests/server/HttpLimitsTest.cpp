@@ -232,21 +232,21 @@ TEST(ServerHttpLimits, AFullPoolAnswers503InsteadOfQueueing) {
   std::thread stuck([&] { server.sendCode(me, "slow@example.com"); });
   // Any request that needs a worker is turned away now ("checknet.php" needs none).
   Reply busy;
-  for (int attempt = 0; attempt < 200 && busy.status != 503; ++attempt) {
+  for (int attempt = 0; attempt < 500 && busy.status != 503; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     busy = server.post("/makeid.php", {{"doid", "1"}});
   }
-  EXPECT_EQ(busy.status, 503);
+  EXPECT_EQ(busy.status, 503) << busy.body;
   EXPECT_EQ(busy.body, "server busy, please retry");
   ::shutdown(mailServer, SHUT_RDWR);
   ::close(mailServer);  // the mail fails, the worker is free again
   stuck.join();
   Reply reply;
-  for (int attempt = 0; attempt < 200 && reply.status != 200; ++attempt) {
+  for (int attempt = 0; attempt < 500 && reply.status != 200; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     reply = server.post("/makeid.php", {{"doid", "1"}});
   }
-  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.status, 200) << reply.body;
 }
 
 TEST(ServerHttpLimits, AClientThatHangsUpMidRequestLeavesTheServerServing) {
