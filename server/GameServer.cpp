@@ -34,11 +34,12 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// One open connection: when the head of its current request began, for the head deadline.
+// One open connection: when its current request began, for the request deadline (head and
+// body must have arrived within it).
 struct ConnectionState {
   int fd = -1;
   SteadyClock::time_point headStarted;
-  bool inRequest = false;  // the head is complete and the request is being served
+  bool inRequest = false;  // the request is complete and being served
 };
 
 // One request: its body as it arrives, then the reply a worker made for it.
@@ -221,8 +222,6 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char* url,
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context) {
       state->connection = static_cast<ConnectionState*>(info->socket_context);
-      std::lock_guard lock(impl->connectionsMutex);
-      state->connection->inRequest = true;
     }
     // The pool bounds a head's memory; these bound what a request may carry in it.
     std::size_t headBytes = std::strlen(url) + std::strlen(method);
@@ -262,6 +261,11 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char* url,
     }
     *uploadSize = 0;
     return MHD_YES;
+  }
+  // The whole request is here: from now on its time is the server's, not the client's.
+  if (state->connection && !state->connection->inRequest) {
+    std::lock_guard lock(impl->connectionsMutex);
+    state->connection->inRequest = true;
   }
   if (state->tooLarge) {
     return impl->queue(connection, EndpointReply{413, shortText(413), {{"Connection", "close"}}});

@@ -54,7 +54,8 @@ struct ServerOptions {
   // Open connections per client address; further ones are closed at once. Players behind one
   // NAT share an address, so this is far above what one player opens.
   std::size_t maxConnectionsPerAddress = 64;
-  // A request's line and headers must arrive whole within this time, however slowly they trickle.
+  // A request's line, headers and body must arrive whole within this time, however slowly they
+  // trickle.
   int headDeadlineSeconds = 10;
   // A connection that sends nothing (idle in keep-alive, or stalled mid-request) is closed.
   int keepAliveTimeoutSeconds = 5;

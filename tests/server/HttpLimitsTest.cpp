@@ -128,25 +128,37 @@ TEST(ServerHttpLimits, TwoThousandSlowConnectionsFromOneAddressDoNotStopAnotherC
   EXPECT_LE(stillOpen, static_cast<int>(server.options().maxConnectionsPerAddress));
 }
 
-TEST(ServerHttpLimits, ARequestHeadThatTricklesPastTheDeadlineIsClosed) {
+TEST(ServerHttpLimits, ARequestThatTricklesPastTheDeadlineIsClosed) {
   ServerOptions options;
   options.headDeadlineSeconds = 1;
   ServerFixture server(options);
-  RawConnection c(server.port());
-  ASSERT_TRUE(c.open());
-  ASSERT_TRUE(c.send(formHead));
-  // A header line every 300 ms keeps it from ever idling out, but the whole head is late.
-  auto started = steady_clock::now();
-  bool closed = false;
-  for (int i = 0; i < 20 && !closed; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    closed = !c.send("X-Trickle: " + std::to_string(i) + "\r\n");
-    char byte;
-    ssize_t n = ::recv(c.fd(), &byte, 1, MSG_DONTWAIT);
-    closed = closed || n == 0 || (n < 0 && errno != EAGAIN);
+  struct Case {
+    const char* what;
+    std::string start;
+    std::string drip;
+  };
+  const Case cases[] = {
+      {"header lines", formHead, "X-Trickle: 1\r\n"},
+      {"a body", formHead + "Content-Length: 8000\r\n\r\n", "myid=1&"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.open());
+    ASSERT_TRUE(connection.send(c.start));
+    // A piece every 300 ms keeps it from ever idling out, but the whole request is late.
+    auto started = steady_clock::now();
+    bool closed = false;
+    for (int i = 0; i < 20 && !closed; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      closed = !connection.send(c.drip);
+      char byte;
+      ssize_t n = ::recv(connection.fd(), &byte, 1, MSG_DONTWAIT);
+      closed = closed || n == 0 || (n < 0 && errno != EAGAIN);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(4));
   }
-  EXPECT_TRUE(closed);
-  EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(4));
   EXPECT_EQ(server.post("/checknet.php", {}).body, "ok");
 }
 
