@@ -7,7 +7,7 @@
 #include "battle/massScript.h"
 #include "battle/robotController.h"
 #include "battle/zoneScript.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/BoxCollider.h"

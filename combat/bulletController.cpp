@@ -3,7 +3,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "combat/damager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Contact.h"

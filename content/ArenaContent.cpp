@@ -9,7 +9,7 @@
 #include "battle/maploader.h"
 #include "battle/wallPulse.h"
 #include "battle/zoneScript.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "content/BattleScene.h"
 #include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
@@ -32,7 +32,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
-#include "presentation/unspawnAfter.h"
+#include "battle/unspawnAfter.h"
 
 namespace kestrune::content {
 

@@ -11,7 +11,7 @@
 #include "engine/system/Advertising.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/util/Format.h"
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
 #include "presentation/uihelperScript.h"

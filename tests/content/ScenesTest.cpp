@@ -32,7 +32,7 @@
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
 #include "frontend/robotchanger.h"
-#include "frontend/tutMenuScript.h"
+#include "online/tutMenuScript.h"
 #include "online/mainnet.h"
 #include "presentation/uihelperScript.h"
 
