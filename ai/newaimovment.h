@@ -6,6 +6,7 @@
 // that makes no headway for 2 s (a wall or a prop in the way) decides again.
 #include <glm/glm.hpp>
 
+#include "battle/robotDriver.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/anim/RootMotionHandler.h"
 #include "engine/core/Component.h"
@@ -17,8 +18,10 @@ namespace kestrune {
 
 class robotController;
 
-class newaimovment : public engine::Component, public engine::RootMotionHandler {
+class newaimovment : public robotDriver, public engine::RootMotionHandler {
  public:
+  robotState drives() const override { return robotState::ai; }
+
   static constexpr uint32_t kScanMask = 37120;   // layers 8, 12 and 15: robots, items, safe zone
   static constexpr float kArrivalDistance = 2;   // world units, strictly less counts as arrived
   static constexpr float kWalkFactor = 0.8f;     // of moveSpeed, the walk animation's target

@@ -4,6 +4,7 @@
 // root motion, which becomes the body's horizontal velocity (the vertical one is left alone).
 #include <glm/glm.hpp>
 
+#include "battle/robotDriver.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/anim/RootMotionHandler.h"
 #include "engine/core/Component.h"
@@ -36,8 +37,10 @@ void stopGliding(engine::RigidBody* body);
 
 }  // namespace walking
 
-class playerMovment : public engine::Component, public engine::RootMotionHandler {
+class playerMovment : public robotDriver, public engine::RootMotionHandler {
  public:
+  robotState drives() const override { return robotState::player; }
+
   engine::Ref<engine::ui::Joystick> joystick;    // the move joystick, found on creation
   engine::Ref<engine::Entity> m_Cam;             // the main camera's object; unset without one
   glm::vec3 m_CamForward{0.0f};                  // camera forward on the ground, normalised

@@ -1,6 +1,6 @@
 #pragma once
 // The battle HUD: the player's kill count (kept as the text of `kills`), the damage the player's
-// bullets dealt, and references to the zone and the player's current robot. The other displays
+// bullets dealt, and references to the player's current robot. The other displays
 // are wired by the scene and shown as it gives them.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -11,7 +11,6 @@ namespace kestrune {
 
 class healthScript;
 class robotController;
-class zoneScript;
 
 class uihelperScript : public engine::Component {
  public:
@@ -21,20 +20,12 @@ class uihelperScript : public engine::Component {
   engine::Ref<engine::ui::Text> ammo;
   engine::Ref<engine::ui::Image> health;
   engine::Ref<engine::ui::Image> shild;
-  engine::Ref<zoneScript> zonescript;    // the zone of the object tagged "zone", found before the first frame
   engine::Ref<healthScript> playerHS;    // the player's current robot, set by the robot model
   engine::Ref<robotController> playerRC;
   float damage = 0;                      // damage of the player's bullets this match
 
-  void onFirstFrame() override;
-
   // One more kill on the kill text.
   void addkill();
-  // Scheduled by nothing; the displays show what the scene gives them.
-  void updateEverySec() {}
-
- private:
-  void fetchZone();
 };
 
 }  // namespace kestrune
