@@ -153,11 +153,23 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
   return parsed;
 }
 
+namespace detail {
+// <xdg>/kestrune, else <home>/<underHome>/kestrune; empty when neither is set.
+inline std::filesystem::path userDir(const char* xdg, const char* home, const char* underHome) {
+  if (xdg && *xdg) return std::filesystem::path(xdg) / "kestrune";
+  if (home && *home) return std::filesystem::path(home) / underHome / "kestrune";
+  return {};
+}
+}  // namespace detail
+
 // $XDG_DATA_HOME/kestrune, else $HOME/.local/share/kestrune; empty when neither is set.
 inline std::filesystem::path defaultDataDir(const char* xdgDataHome, const char* home) {
-  if (xdgDataHome && *xdgDataHome) return std::filesystem::path(xdgDataHome) / "kestrune";
-  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "kestrune";
-  return {};
+  return detail::userDir(xdgDataHome, home, ".local/share");
+}
+
+// $XDG_CACHE_HOME/kestrune, else $HOME/.cache/kestrune; empty when neither is set.
+inline std::filesystem::path defaultCacheDir(const char* xdgCacheHome, const char* home) {
+  return detail::userDir(xdgCacheHome, home, ".cache");
 }
 
 inline constexpr std::string_view kPrefsFileName = "prefs.sqlite";

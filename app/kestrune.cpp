@@ -20,6 +20,7 @@
 #include "content/StateHash.h"
 #include "content/WindowRun.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
 #include "online/BuiltInServer.h"
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A layout's navigation bake is kept on disk, so only the first start ever on it pays the bake.
+  if (const auto cache = kestrune::app::defaultCacheDir(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")); !cache.empty()) {
+    engine::nav::NavMesh::setBakeDirectory(cache / "navmesh");
+  }
   const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   if (options.simulate > 0) return simulate(options, seed);
   const std::filesystem::path dataDir =

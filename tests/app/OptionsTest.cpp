@@ -120,6 +120,9 @@ TEST(Options, DefaultDataDirectory) {
   EXPECT_EQ(defaultDataDir("", "/home/u"), std::filesystem::path("/home/u/.local/share/kestrune"));
   EXPECT_EQ(defaultDataDir(nullptr, "/home/u"), std::filesystem::path("/home/u/.local/share/kestrune"));
   EXPECT_TRUE(defaultDataDir(nullptr, nullptr).empty());
+  EXPECT_EQ(defaultCacheDir("/x/cache", "/home/u"), std::filesystem::path("/x/cache/kestrune"));
+  EXPECT_EQ(defaultCacheDir("", "/home/u"), std::filesystem::path("/home/u/.cache/kestrune"));
+  EXPECT_TRUE(defaultCacheDir(nullptr, "").empty());
 }
 
 TEST(HeadlessBattle, SeededRunRepeatsAndCountsFramesAndTime) {
