@@ -9,7 +9,7 @@ namespace {
 
 // Each entry moves the schema from version i to i + 1; entries are never edited once released,
 // only appended to, so every database can be brought up to date from any earlier version.
-constexpr std::array<std::string_view, 1> migrations = {
+constexpr std::array<std::string_view, 2> migrations = {
     R"sql(
 CREATE TABLE accounts (
   id INTEGER PRIMARY KEY,
@@ -45,6 +45,14 @@ CREATE TABLE code_sends (
 CREATE INDEX code_sends_by_email ON code_sends(email, sent_at);
 CREATE INDEX code_sends_by_account ON code_sends(account_id, sent_at);
 CREATE INDEX code_sends_by_client ON code_sends(client, sent_at);
+)sql",
+    R"sql(
+CREATE TABLE match_reports (
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  report_id TEXT NOT NULL,
+  received_at INTEGER NOT NULL,
+  PRIMARY KEY (account_id, report_id)
+) STRICT, WITHOUT ROWID;
 )sql",
 };
 

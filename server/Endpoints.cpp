@@ -16,6 +16,11 @@ constexpr std::int64_t maxKills = maxPlacement - 1;  // everyone else
 constexpr std::int64_t maxDamageHundredths = 100000000;  // 1 000 000 hit points
 constexpr std::int64_t maxExperience = 100000;
 
+// A match report's own id, drawn by the game: 32 lower-case hex digits (128 random bits).
+bool isReportId(std::string_view text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 }  // namespace
 
 Endpoints::Endpoints(const ServerOptions& options, Database& database, Mailer& mailer, Bytes macKey)
@@ -137,8 +142,10 @@ EndpointReply Endpoints::getInfo(const Form& form) {
     return step != Statement::Step::error;
   });
   if (!ok) return serverError();
-  if (!profile) return failure(404, "unknown player id");
-  return text(*profile);
+  // An unknown id is answered like a profile with nothing in it: a player-level reply that ends
+  // the game's polling (an error status would be retried every second forever), the same for
+  // every unknown id.
+  return text(profile.value_or(std::string(unknownProfile)));
 }
 
 EndpointReply Endpoints::setName(const Form& form, const EndpointRequest& request) {
@@ -173,6 +180,8 @@ EndpointReply Endpoints::reportMatch(const Form& form, const EndpointRequest& re
   auto idField = form.get("myid");
   if (!idField || !parseBoundedInteger(*idField, 0, 2147483647)) return badField("myid");
   auto id = parsePlayerId(*idField);
+  auto reportId = form.get("reportid");
+  if (reportId && !isReportId(*reportId)) return badField("reportid");
   if (!id || !deviceOwns(*id, request)) return text(notSignedIn);
   auto field = [&](std::string_view name) { return form.get(name).value_or(std::string_view()); };
   auto placement = parseBoundedInteger(field("placement"), 1, maxPlacement);
@@ -185,6 +194,16 @@ EndpointReply Endpoints::reportMatch(const Form& form, const EndpointRequest& re
   if (*kills > maxPlacement - *placement) return text(implausibleMatch);
 
   bool ok = database_.write([&](Connection& c) {
+    if (reportId) {
+      // A repeated report (its first answer was lost on the way) is acknowledged again but
+      // counted once: the id and the counts are written in the same transaction.
+      auto seen = c.prepare(
+          "INSERT OR IGNORE INTO match_reports(account_id, report_id, received_at) "
+          "VALUES(?1, ?2, ?3)");
+      seen.bind(1, *id).bind(2, *reportId).bind(3, options_.clock());
+      if (!seen.run()) return false;
+      if (c.changes() == 0) return true;
+    }
     auto update = c.prepare(
         "UPDATE accounts SET experience = experience + ?1, wins = wins + ?2, kills = kills + ?3, "
         "damage_hundredths = damage_hundredths + ?4, games_played = games_played + 1 "

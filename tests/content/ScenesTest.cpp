@@ -315,12 +315,18 @@ TEST_F(Scenes, ALossAlsoLeadsBackToTheMenu) {
   EXPECT_EQ(world.prefs().getInt("myid"), 4711);
 }
 
-// The first start: the menu greets the player and sends them into the tutorial battle, which
-// ends in the menu with the tutorial recorded.
+// The first start: the menu shows the rules, then greets the player and sends them into the
+// tutorial battle, which ends in the menu with the tutorial recorded.
 TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   start();
   ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
+  seconds(2.0f);
+  ASSERT_NE(world.findByName("RulesPanel"), nullptr);
+  EXPECT_TRUE(element("RulesPanel").activeInHierarchy()) << "the rules come first";
+  EXPECT_FALSE(UIDialogMessage::InShowing) << "nothing covers them while they are open";
+  clickAt(world, "close");  // the rules panel's OK, where it is drawn
   seconds(0.5f);
+  EXPECT_EQ(world.findByName("RulesPanel"), nullptr);
   ASSERT_TRUE(UIDialogMessage::InShowing) << "the greeting";
   EXPECT_EQ(UIDialogMessage::instance->Title->text, "Tutorial");
   Entity* answer = nullptr;
@@ -468,9 +474,10 @@ class Menu : public Scenes {
   void SetUp() override {
     SceneSettings settings;
     settings.googleGameID = "1234567";
-    // A returning player: no first-run greeting in the way.
+    // A returning player: no first-run greeting or rules panel in the way.
     world.prefs().setInt("tut", 1);
     world.prefs().setInt("myid", 4711);
+    world.prefs().setInt("rulesAccepted", 1);
     start(settings);
     ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
     seconds(1.0f);
