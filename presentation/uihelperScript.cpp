@@ -1,5 +1,8 @@
 #include "presentation/uihelperScript.h"
 
+#include "battle/gameConfigs.h"
+#include "battle/healthScript.h"
+#include "battle/robotController.h"
 #include "engine/core/World.h"
 #include "engine/util/Format.h"
 
@@ -17,6 +20,23 @@ void uihelperScript::fetchZone() {
   if (engine::Entity* zone = world().findWithTag("zone")) zonescript = zone->get<zoneScript>();
 #endif
   // Without the zone component in the build nothing can be found; nothing reads it either.
+}
+
+void uihelperScript::onAfterFrame() { showBars(); }
+
+void uihelperScript::showBars() {
+  // After the frame's hits, burns and heals, so the bars show what the frame left. Once the
+  // player's robot is gone (its references test false) both bars are empty.
+  const healthScript* hs = playerHS.get();
+  const robotController* rc = playerRC.get();
+  if (engine::ui::Image* bar = health.get()) {
+    bar->setFill(hs && rc && rc->health > 0 ? hs->health / rc->health : 0.0f);
+  }
+  if (engine::ui::Image* bar = shild.get()) {
+    // The shield's maximum is the match's shield cap: the same scale for every body.
+    const float cap = gameConfigs::ins ? gameConfigs::ins->MaxShild : 0.0f;
+    bar->setFill(hs && cap > 0 ? hs->shild / cap : 0.0f);
+  }
 }
 
 void uihelperScript::addkill() {

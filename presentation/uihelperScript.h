@@ -1,7 +1,8 @@
 #pragma once
 // The battle HUD: the player's kill count (kept as the text of `kills`), the damage the player's
-// bullets dealt, and references to the zone and the player's current robot. The other displays
-// are wired by the scene and shown as it gives them.
+// bullets dealt, references to the zone and the player's current robot, and the two large bars
+// that show that robot's hit points and shield. The other displays are wired by the scene and
+// shown as it gives them.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
@@ -27,6 +28,8 @@ class uihelperScript : public engine::Component {
   float damage = 0;                      // damage of the player's bullets this match
 
   void onFirstFrame() override;
+  // The health and shield bars follow the player's current robot (a captured body too).
+  void onAfterFrame() override;
 
   // One more kill on the kill text.
   void addkill();
@@ -35,6 +38,7 @@ class uihelperScript : public engine::Component {
 
  private:
   void fetchZone();
+  void showBars();
 };
 
 }  // namespace kestrune
