@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/playerName.h"
+#include "battle/robotController.h"
 #include "engine/core/World.h"
 
 namespace kestrune {
@@ -56,6 +57,16 @@ void gameConfigs::KilledBot(const std::string& name) {
     // A robot eliminated without kills still takes one place in the table with 1.
     endTable[name] = total >= 1 ? total : 1;
   }
+}
+
+void gameConfigs::robotFell(const engine::Entity& robot) {
+  const robotController* rc = robot.get<robotController>();
+  if (!rc || rc->botstate != robotState::player) return;
+  int standing = 0;
+  for (const engine::Entity* other : world().findAllWithTag("robot")) {
+    if (other != &robot && !other->destroyPending()) ++standing;
+  }
+  standingAtPlayerFall = standing;
 }
 
 void gameConfigs::showingame() {

@@ -83,7 +83,10 @@ void healthScript::destroyRobot() {
   }
   isdead = true;
   if (item) w.spawn(*item, position, rotation);
-  if (gameConfigs::ins && robotRC) gameConfigs::ins->KilledBot(robotRC->robotName);
+  if (gameConfigs::ins && robotRC) {
+    gameConfigs::ins->robotFell(entity());
+    gameConfigs::ins->KilledBot(robotRC->robotName);
+  }
   w.destroy(entity());
 }
 

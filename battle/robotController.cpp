@@ -140,6 +140,17 @@ void robotController::bindPlayerView() {
     if (uihelperScript* helper = hud->get<uihelperScript>()) {
       helper->playerHS = get<healthScript>();
       helper->playerRC = this;
+      // Once the player's robot is gone (its references test false) both bars are empty.
+      helper->barFill = [hs = engine::Ref<healthScript>(get<healthScript>()),
+                         rc = engine::Ref<robotController>(this)]() {
+        uihelperScript::BarFill fill;
+        if (!hs || !rc) return fill;
+        if (rc->health > 0) fill.health = hs->health / rc->health;
+        // The shield's maximum is the match's shield cap: the same scale for every body.
+        const float cap = gameConfigs::ins ? gameConfigs::ins->MaxShild : 0.0f;
+        if (cap > 0) fill.shield = hs->shild / cap;
+        return fill;
+      };
     }
   }
 }

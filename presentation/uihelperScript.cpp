@@ -5,6 +5,12 @@
 
 namespace kestrune {
 
+void uihelperScript::onAfterFrame() {
+  const BarFill fill = barFill ? barFill() : BarFill{};
+  if (engine::ui::Image* bar = health.get()) bar->setFill(fill.health);
+  if (engine::ui::Image* bar = shild.get()) bar->setFill(fill.shield);
+}
+
 void uihelperScript::addkill() {
   if (!kills) return;
   // The scene starts the text as a decimal number and only this writes it; a text that is not one
