@@ -50,6 +50,10 @@ class gameConfigs : public engine::Component {
   void robotFell(const engine::Entity& robot);
   // Redraws the top-three board and the player's own row.
   void showingame();
+
+  // One row of a kill board, at 1-based `place`: "#2 Name - kills: 3". A computer robot's
+  // nickname is shown without its "-number" suffix.
+  static std::string boardRow(size_t place, const std::string& name, int kills);
 };
 
 }  // namespace kestrune

@@ -16,6 +16,7 @@
 #include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
+#include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"
@@ -265,12 +266,6 @@ void buildZone(engine::World& world, const ZoneTuning& tuning) {
   marker.setTag("nextzone");
   marker.transform().setLocalScale(glm::vec3(tuning.markerScale));
   zone.nextzone = marker;
-}
-
-engine::ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text) {
-  engine::ui::Text& label = parent.createChild(name).add<engine::ui::Text>();
-  label.text = text;
-  return label;
 }
 
 void buildDropIn(engine::World& world, const BattleSetup& setup) {
