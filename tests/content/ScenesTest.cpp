@@ -9,6 +9,7 @@
 #include "battle/robotGetter.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
+#include "content/ClickAt.h"
 #include "content/LoaderScene.h"
 #include "content/MenuScene.h"
 #include "content/Scenes.h"
@@ -160,20 +161,8 @@ TEST_F(Scenes, FromProcessStartThroughMenuBattleAndBackToTheMenu) {
   expectAccountKept();
 }
 
-// A pointer click on a named element, through the engine's input as a player's finger gives it:
-// at `at` of its rectangle ({0.5, 0.5} the middle), which must be the element's own to press (a
-// graphic in front of it would take the press away); then one frame for the UI to take it.
 void clickAt(engine::World& world, const std::string& name, glm::vec2 at = {0.5f, 0.5f}) {
-  Entity* e = world.findByName(name);
-  ASSERT_NE(e, nullptr) << name;
-  const ui::RectLayout* layout = e->get<ui::RectLayout>();
-  ASSERT_NE(layout, nullptr) << name;
-  const ui::Rect r = layout->worldRect();
-  const glm::vec2 point = r.min + (r.max - r.min) * at;
-  const Entity* target = ui::EventSystem::of(world).pressTarget(point);
-  ASSERT_EQ(target, e) << name << " is covered there by " << (target ? target->name() : std::string("nothing"));
-  world.input().tap(point);
-  world.step(kFrame);
+  kestrune::testing::clickAt(world, name, at, kFrame);
 }
 
 // A returning player goes the whole way with real input only: the menu's play button and the
