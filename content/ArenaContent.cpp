@@ -34,6 +34,7 @@
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
 #include "battle/unspawnAfter.h"
+#include "presentation/mouseAim.h"
 
 namespace kestrune::content {
 
@@ -275,10 +276,12 @@ void buildDropIn(engine::World& world, const BattleSetup& setup) {
   joystickObject.setTag("joystickMove");
   engine::ui::Joystick& joystick = joystickObject.add<engine::ui::Joystick>();
   joystick.kind = engine::ui::JoystickKind::dynamic;
-  // The aim stick: turrets look it up (and stay off without it), though they aim on their own.
+  // The aim stick: turrets look it up (and stay off without it); the player's turret follows it
+  // while it is held, and the mouse's right button holds it toward the pointer.
   engine::Entity& aimObject = canvas.createChild("joystickWeapon");
   aimObject.setTag("joystickWeapon");
-  aimObject.add<engine::ui::Joystick>();
+  engine::ui::Joystick& aimStick = aimObject.add<engine::ui::Joystick>();
+  aimObject.add<mouseAim>().joystick = aimStick;
   aimObject.add<engine::ui::Image>().color = {1.0f, 1.0f, 1.0f, 0.0f};
   engine::Entity& gameui = canvas.createChild("gameui");
   engine::ui::CanvasGroup& gameGroup = gameui.add<engine::ui::CanvasGroup>();
