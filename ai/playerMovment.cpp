@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/render/Camera.h"
+#include "presentation/cameraStick.h"
 
 namespace kestrune {
 
@@ -27,16 +28,8 @@ void playerMovment::onFirstFrame() {
   robotRC = get<robotController>();
 }
 
-glm::vec3 playerMovment::cameraHeading(const engine::Entity& camera) {
-  glm::vec3 forward = camera.transform().forward() * glm::vec3(1, 0, 1);
-  // A camera looking straight down has no heading on the ground; its up side stands in for it.
-  if (engine::math::isZero(forward)) forward = camera.transform().up() * glm::vec3(1, 0, 1);
-  return engine::math::isZero(forward) ? glm::vec3(0, 0, 1) : glm::normalize(forward);
-}
-
 glm::vec3 playerMovment::stickToWorld(const engine::Entity* camera, float h, float v) {
-  if (camera == nullptr) return v * glm::vec3(0, 0, 1) + h * glm::vec3(1, 0, 0);
-  return v * cameraHeading(*camera) + h * camera->transform().right();
+  return kestrune::stickToWorld(camera, h, v);
 }
 
 void playerMovment::onPhysicsStep() {

@@ -29,8 +29,6 @@ class playerMovment : public robotWalker {
 
   // The world move that a stick deflection (h, v) asks for with this camera (none: world axes).
   static glm::vec3 stickToWorld(const engine::Entity* camera, float h, float v);
-  // The camera's forward direction on the ground, normalised.
-  static glm::vec3 cameraHeading(const engine::Entity& camera);
 
  protected:
   const robotController* walkingRobot() const override { return robotRC.get(); }

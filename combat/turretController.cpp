@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "presentation/cameraStick.h"
 
 namespace kestrune {
 
@@ -101,7 +101,7 @@ bool turretController::aimStickInput(glm::vec3& direction, bool& fire) {
   const float most = std::max(std::abs(h), std::abs(v));
   if (most <= kStickAim) return false;
   if (!camera_) camera_ = world().findWithTag("MainCamera");
-  direction = playerMovment::stickToWorld(camera_.get(), h, v);
+  direction = stickToWorld(camera_.get(), h, v);
   fire = most > kStickFire;
   return true;
 }

@@ -34,7 +34,7 @@
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
 #include "battle/unspawnAfter.h"
-#include "presentation/mouseAim.h"
+#include "ai/mouseAim.h"
 
 namespace kestrune::content {
 

@@ -1,4 +1,4 @@
-#include "presentation/mouseAim.h"
+#include "ai/mouseAim.h"
 
 #include "battle/gameConfigs.h"
 #include "engine/core/World.h"
