@@ -16,6 +16,7 @@
 namespace kestrune {
 
 class robotController;
+struct BotTuning;
 
 class newaimovment : public engine::Component, public engine::RootMotionHandler {
  public:
@@ -76,6 +77,8 @@ class newaimovment : public engine::Component, public engine::RootMotionHandler 
   int stuckDecisions() const { return stuckDecisions_; }
 
  private:
+  // The match's tuning while this robot is a computer robot; null for the player's (autopilot).
+  const BotTuning* botTuning() const;
   // True when the robot moved less than kStuckDistance on the ground over the last checks.
   bool madeNoHeadway();
 

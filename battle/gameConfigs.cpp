@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/playerName.h"
+#include "battle/robotController.h"
 #include "engine/core/World.h"
 
 namespace kestrune {
@@ -25,6 +26,13 @@ std::string beforeFirstHyphen(const std::string& name) { return name.substr(0, n
 }  // namespace
 
 engine::Ref<gameConfigs> gameConfigs::ins;
+
+const BotTuning* gameConfigs::botTuningFor(const robotController* robot) {
+  if (!ins || robot == nullptr || robot->botstate != robotState::ai) return nullptr;
+  return &ins->bots;
+}
+
+bool gameConfigs::isPlayerRobot(const engine::Entity* robot) { return ins && robot && ins->playerBot.get() == robot; }
 
 void gameConfigs::onCreate() {
   ins = this;

@@ -48,6 +48,9 @@ class turretController : public engine::Component {
   void offer(engine::Collider& other);
   void autoAim(float dt);
   glm::quat turnedTowardBody(float dt) const;
+
+  const engine::Entity* aimedAt_ = nullptr;  // the target the reaction time runs for
+  float reactionLeft_ = 0;                   // seconds before a computer robot fires at it
 };
 
 }  // namespace kestrune
