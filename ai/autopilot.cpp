@@ -84,6 +84,7 @@ void autopilot::onFrame() {
       bot->checkReached();
     }
   }
+  if (!drivesSticks) return;
   steer();
   aim();
 }
@@ -128,6 +129,7 @@ void autopilot::aim() {
 }
 
 void autopilot::releaseSticks() {
+  if (!drivesSticks) return;
   if (engine::ui::Joystick* stick = moveStick.get()) stick->release();
   if (engine::ui::Joystick* stick = aimStick.get()) stick->release();
 }
