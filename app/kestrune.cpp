@@ -17,6 +17,7 @@
 #include "battle/botTuning.h"
 #include "content/BattleRun.h"
 #include "content/Replay.h"
+#include "content/ReplayWindow.h"
 #include "content/Simulation.h"
 #include "content/StateHash.h"
 #include "content/WindowRun.h"
@@ -102,7 +103,15 @@ int main(int argc, char** argv) {
 
   const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   if (options.simulate > 0) return simulate(options, seed);
-  if (!options.replay.empty() && (options.headless || !displayAvailable())) return verify(options.replay);
+  if (!options.replay.empty()) {
+    if (options.headless || !displayAvailable()) return verify(options.replay);
+    const kestrune::content::ReplayRead read = kestrune::content::readReplayFile(options.replay);
+    if (!read.replay) {
+      std::cerr << "kestrune: " << options.replay.string() << ": " << read.error << "\n";
+      return 1;
+    }
+    return kestrune::content::runReplayWindow(*read.replay, {}, std::cout, std::cerr);
+  }
   const std::filesystem::path dataDir =
       options.dataDir ? *options.dataDir : kestrune::app::defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   std::filesystem::path prefsFile;

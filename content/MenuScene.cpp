@@ -4,6 +4,7 @@
 
 #include "battle/roboholder.h"
 #include "content/BattleScene.h"
+#include "content/MenuDifficulty.h"
 #include "content/RobotTemplates.h"
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
@@ -205,6 +206,7 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
     if (!*canvas) return;
     buildStoreButtons(w, **canvas);
     buildRules(w, **canvas);
+    buildDifficultyButton(w, **canvas);
   });
   build.step([canvas, settings](engine::World& w) {
     if (!*canvas) return;
