@@ -47,17 +47,20 @@ void newaimovment::fetchPartners() {
 void newaimovment::onFrame() {
   if (isStartedOnce || !gameConfigs::ins || !gameConfigs::ins->isStartingGame) return;
   isStartedOnce = true;
-  repeat("myupdate", kFirstDelay, kDecisionPeriod);
+  repeat("myupdate", kFirstDelay, botTuning() ? botTuning()->decisionSeconds : kDecisionPeriod);
   repeat("checkReached", kFirstDelay, kArrivalPeriod);
 }
+
+const BotTuning* newaimovment::botTuning() const { return gameConfigs::botTuningFor(myRC.get()); }
 
 void newaimovment::myupdate() { decide(world().random().value()); }
 
 void newaimovment::decide(float r) {
   headwayChecks_ = 0;  // a new destination gets a fresh headway window
-  if (r <= kHealthChance) {
+  const BotTuning* tuning = botTuning();
+  if (r <= (tuning ? tuning->itemChance : kHealthChance)) {
     gotoNearHealth();
-  } else if (r <= kSafeChance) {
+  } else if (r <= (tuning ? tuning->safeChance : kSafeChance)) {
     destenation = findSafePos();
   } else {
     gotoNearBot();
@@ -117,14 +120,21 @@ void newaimovment::findtriggers() {
   IsInZone = false;
   auto* physics = world().system<engine::PhysicsSystem>();
   if (physics == nullptr) return;
+  const BotTuning* tuning = botTuning();
+  const int focus = tuning ? tuning->playerFocus : 0;
+  bool seenPlayer = false;  // enemybot is the player's robot
   for (engine::Collider* shape : physics->overlapSphere(transform().position(), seeRadius, kScanMask, true)) {
     engine::Entity& object = shape->entity();
     if (object.compareTag("safezone")) {
       IsInZone = true;
       continue;
     }
-    // Later shapes overwrite earlier ones: the last listed robot and item win.
+    // Later shapes overwrite earlier ones: the last listed robot and item win, unless the
+    // difficulty ranks the player's robot first or last.
     if (object.compareTag("robot") && &object != &entity()) {
+      const bool player = gameConfigs::isPlayerRobot(&object);
+      if (focus != 0 && seenPlayer != player && !engine::math::isZero(enemybot) && player != (focus > 0)) continue;
+      seenPlayer = player;
       enemybot = object.transform().position();
     } else if (object.compareTag("item")) {
       healthpos = object.transform().position();

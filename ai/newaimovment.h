@@ -15,6 +15,7 @@
 namespace kestrune {
 
 class robotController;
+struct BotTuning;
 
 class newaimovment : public robotWalker {
  public:
@@ -68,6 +69,8 @@ class newaimovment : public robotWalker {
   float walkFactor() const override { return kWalkFactor; }
 
  private:
+  // The match's tuning while this robot is a computer robot; null for the player's (autopilot).
+  const BotTuning* botTuning() const;
   // True when the robot moved less than kStuckDistance on the ground over the last checks.
   bool madeNoHeadway();
 

@@ -25,6 +25,9 @@ struct Options {
   std::optional<int> robots;                    // driven robots per simulated match; none: the scene's
   int hashEvery = 0;                            // frames between state hashes printed on stderr; 0: none
   int jobs = 0;                                 // matches played at once with --simulate; 0: one per core
+  std::string difficulty;                       // "easy", "normal" or "hard"; empty: the default
+  std::filesystem::path record;                 // with --simulate: a replay of each match goes here
+  std::filesystem::path replay;                 // a replay file to play (window) or verify (--headless)
 };
 
 inline constexpr int kMinRobots = 2;    // a match needs an opponent
@@ -63,7 +66,14 @@ inline constexpr std::string_view kUsage =
     "                    (default: the scene's 30)\n"
     "  --hash-every N    with --simulate: print the state hash every N frames on stderr\n"
     "  --jobs J          with --simulate: play J matches at once, each in a worker process of its\n"
-    "                    own (default: one per core); the output is the same whatever J is\n";
+    "                    own (default: one per core); the output is the same whatever J is\n"
+    "  --difficulty L    with --simulate or --headless: how well the computer robots play, easy,\n"
+    "                    normal or hard (default: normal for --simulate, the menu's choice otherwise)\n"
+    "  --record DIR      with --simulate: write a replay file of each match into DIR\n"
+    "  --replay FILE     play a replay file in the window (Space pauses, 1-4 set the speed to\n"
+    "                    0.5x/1x/2x/4x, Left/Right seek 10 s, C switches free and follow camera);\n"
+    "                    with --headless: play it headless, print its result line and whether\n"
+    "                    every stored state hash matched (exit status 1 when one did not)\n";
 
 namespace detail {
 template <class T>
@@ -133,6 +143,16 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       if (arg == "--robots") o.robots = *number;
       if (arg == "--hash-every") o.hashEvery = *number;
       if (arg == "--jobs") o.jobs = *number;
+    } else if (arg == "--difficulty") {
+      const auto text = value();
+      if (!text || (*text != "easy" && *text != "normal" && *text != "hard")) {
+        return {o, "--difficulty needs easy, normal or hard" + (text ? ", not '" + std::string(*text) + "'" : std::string())};
+      }
+      o.difficulty = std::string(*text);
+    } else if (arg == "--record" || arg == "--replay") {
+      const auto text = value();
+      if (!text || text->empty()) return {o, std::string(arg) + (arg == "--record" ? " needs a directory" : " needs a file")};
+      (arg == "--record" ? o.record : o.replay) = std::filesystem::path(std::string(*text));
     } else if (arg == "--data-dir") {
       const auto text = value();
       if (!text || text->empty()) return {o, "--data-dir needs a directory"};
@@ -142,6 +162,11 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
     }
   }
   if (!o.screenshot.empty() && (!o.framesGiven || o.frames < 1)) return {o, "--screenshot needs --frames N with N >= 1"};
+  if (!o.difficulty.empty() && o.simulate == 0 && !o.headless) return {o, "--difficulty needs --simulate M or --headless"};
+  if (!o.record.empty() && o.simulate == 0) return {o, "--record needs --simulate M"};
+  if (!o.replay.empty() && (o.simulate > 0 || o.framesGiven || !o.screenshot.empty())) {
+    return {o, "--replay plays the recorded match: no --simulate, --frames or --screenshot"};
+  }
   if (o.simulate == 0) {
     if (o.robots) return {o, "--robots needs --simulate M"};
     if (o.hashEvery > 0) return {o, "--hash-every needs --simulate M"};

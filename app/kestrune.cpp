@@ -14,7 +14,10 @@
 #include <unistd.h>
 
 #include "app/Options.h"
+#include "battle/botTuning.h"
 #include "content/BattleRun.h"
+#include "content/Replay.h"
+#include "content/ReplayWindow.h"
 #include "content/Simulation.h"
 #include "content/SimulationWorkers.h"
 #include "content/StateHash.h"
@@ -51,6 +54,8 @@ int simulate(const kestrune::app::Options& options, uint64_t seed) {
   if (options.robots) sim.robots = *options.robots;
   if (options.framesGiven) sim.frameCap = options.frames;
   if (options.hashEvery > 0) sim.hashEvery = options.hashEvery;
+  sim.recordDir = options.record;
+  if (!options.difficulty.empty()) sim.difficulty = kestrune::parseDifficulty(options.difficulty).value_or(kestrune::Difficulty::normal);
   const bool bar = isatty(STDERR_FILENO) == 1 && options.hashEvery == 0;
   // Diagnostic lines (one per match, e.g. the unsent match report) would break the bar's line.
   if (bar) engine::log::toStderr(false);
@@ -77,6 +82,23 @@ int simulate(const kestrune::app::Options& options, uint64_t seed) {
   return std::cout.good() ? 0 : 1;
 }
 
+// Plays a replay headless and says whether it gave the recorded match.
+int verify(const std::filesystem::path& file) {
+  const kestrune::content::ReplayRead read = kestrune::content::readReplayFile(file);
+  if (!read.replay) {
+    std::cerr << "kestrune: " << file.string() << ": " << read.error << "\n";
+    return 1;
+  }
+  const kestrune::content::ReplayCheck check = kestrune::content::verifyReplay(*read.replay);
+  std::cout << check.resultLine << "\n";
+  if (!check.matched) {
+    std::cerr << "kestrune: " << file.string() << ": " << check.error << "\n";
+    return 1;
+  }
+  std::cout << "replay verified: all " << check.hashesChecked << " state hashes matched\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +120,15 @@ int main(int argc, char** argv) {
   }
   const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   if (options.simulate > 0) return simulate(options, seed);
+  if (!options.replay.empty()) {
+    if (options.headless || !displayAvailable()) return verify(options.replay);
+    const kestrune::content::ReplayRead read = kestrune::content::readReplayFile(options.replay);
+    if (!read.replay) {
+      std::cerr << "kestrune: " << options.replay.string() << ": " << read.error << "\n";
+      return 1;
+    }
+    return kestrune::content::runReplayWindow(*read.replay, {}, std::cout, std::cerr);
+  }
   const std::filesystem::path dataDir =
       options.dataDir ? *options.dataDir : kestrune::app::defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   std::filesystem::path prefsFile;
@@ -118,6 +149,11 @@ int main(int argc, char** argv) {
     run.frames = options.frames;
     run.pressStart = options.start;
     run.prefsFile = prefsFile;
+    if (!options.difficulty.empty()) {
+      kestrune::content::BattleSetup setup = kestrune::content::battleSetup();
+      setup.difficulty = kestrune::parseDifficulty(options.difficulty);
+      run.setup = setup;
+    }
     std::cout << kestrune::content::formatSummary(kestrune::content::runBattle(run)) << "\n";
     return 0;
   }

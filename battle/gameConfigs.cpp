@@ -24,6 +24,13 @@ int killsOf(const engine::OrderedMap<std::string, int>& table, const std::string
 
 engine::Ref<gameConfigs> gameConfigs::ins;
 
+const BotTuning* gameConfigs::botTuningFor(const robotController* robot) {
+  if (!ins || robot == nullptr || robot->botstate != robotState::ai) return nullptr;
+  return &ins->bots;
+}
+
+bool gameConfigs::isPlayerRobot(const engine::Entity* robot) { return ins && robot && ins->playerBot.get() == robot; }
+
 void gameConfigs::onCreate() {
   ins = this;
   bindCall("showingame", [this] { showingame(); });

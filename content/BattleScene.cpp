@@ -8,6 +8,7 @@
 #include "battle/robotController.h"
 #include "content/ArenaContent.h"
 #include "content/CombatContent.h"
+#include "content/DifficultyContent.h"
 #include "content/EmbeddedData.h"
 #include "content/JsonRead.h"
 #include "content/Looks.h"
@@ -29,13 +30,14 @@ namespace kestrune::content {
 
 namespace {
 
-void buildMatchRules(engine::World& world, engine::Entity& canvas) {
+gameConfigs& buildMatchRules(engine::World& world, engine::Entity& canvas) {
   gameConfigs& configs = world.createEntity("gameConfigs").add<gameConfigs>();
   engine::Entity& board = canvas.createChild("board");
   for (int row = 0; row < 3; ++row) configs.uiInGameTable.emplace_back(addText(board, "row" + std::to_string(row), ""));
   // The player's row sits in an object of its own, which the board hides while the player is on it.
   engine::Entity& playerRow = canvas.createChild("playerRow");
   configs.playerTable = addText(playerRow, "text", "");
+  return configs;
 }
 
 void buildHud(engine::World& world, engine::Entity& canvas) {
@@ -54,7 +56,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   engine::Entity& canvasObject = world.createEntity("canvas");
   canvasObject.add<engine::ui::Canvas>().fitScreen = true;  // corner elements stay in their corners at 4:3
   canvasObject.add<engine::ui::CanvasGroup>();  // the HUD's opacity, which the tutorial turns to 0
-  buildMatchRules(world, canvasObject);
+  buildMatchRules(world, canvasObject).bots = botTuning(setup.difficulty.value_or(storedDifficulty(world.prefs())));
 
   roboholder& holder = world.createEntity("roboholder").add<roboholder>();
   holder.allrobots = supplyRobotTemplates();  // the battle's catalogue only stocks the capture points

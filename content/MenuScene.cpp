@@ -5,6 +5,7 @@
 #include "battle/roboholder.h"
 #include "content/AccountContent.h"
 #include "content/BattleScene.h"
+#include "content/MenuDifficulty.h"
 #include "content/RobotTemplates.h"
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
@@ -196,6 +197,7 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
     if (!*canvas) return;
     buildStoreButtons(w, **canvas, settings);
     *rulesPanel = &buildRules(w, **canvas);
+    buildDifficultyButton(w, **canvas);
   });
   build.step([canvas, rulesPanel, settings](engine::World& w) {
     if (!*canvas) return;

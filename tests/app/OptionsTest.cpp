@@ -88,7 +88,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--simulate", "1", "--jobs", "0"}, "--jobs needs a whole number >= 1, not '0'"},
                       BadCase{{"--simulate", "1", "--jobs"}, "--jobs needs a whole number >= 1"},
                       BadCase{{"--simulate", "1", "--frames", "0"}, "--frames with --simulate is the frame cap"},
-                      BadCase{{"--simulate", "1", "--screenshot", "a.png", "--frames", "5"}, "no --screenshot"}));
+                      BadCase{{"--simulate", "1", "--screenshot", "a.png", "--frames", "5"}, "no --screenshot"},
+                      BadCase{{"--simulate", "1", "--difficulty", "insane"}, "--difficulty needs easy, normal or hard, not 'insane'"},
+                      BadCase{{"--difficulty", "hard"}, "--difficulty needs --simulate M or --headless"},
+                      BadCase{{"--record", "dir"}, "--record needs --simulate M"},
+                      BadCase{{"--simulate", "1", "--record"}, "--record needs a directory"},
+                      BadCase{{"--replay"}, "--replay needs a file"},
+                      BadCase{{"--replay", "a.kreplay", "--simulate", "1"}, "--replay plays the recorded match"}));
+
+TEST(Options, DifficultyRecordAndReplay) {
+  const ParsedOptions parsed = parse({"--simulate", "3", "--difficulty", "easy", "--record", "out"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.difficulty, "easy");
+  EXPECT_EQ(parsed.options.record, "out");
+  EXPECT_EQ(parse({"--headless", "--difficulty", "hard"}).options.difficulty, "hard");
+  const ParsedOptions replay = parse({"--replay", "m.kreplay", "--headless"});
+  ASSERT_EQ(replay.error, "");
+  EXPECT_EQ(replay.options.replay, "m.kreplay");
+  EXPECT_EQ(parse({"--simulate", "1"}).options.difficulty, "") << "the default level";
+}
 
 TEST(Options, SimulateWithRobotsHashesAndAFrameCap) {
   const ParsedOptions parsed =
