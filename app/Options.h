@@ -61,7 +61,8 @@ inline constexpr std::string_view kUsage =
     "                    stderr when it is a terminal (the diagnostic log is quiet then).\n"
     "  --robots N        with --simulate: robots per match including the player's, 2 to 100\n"
     "                    (default: the scene's 30)\n"
-    "  --hash-every N    with --simulate: print the state hash every N frames on stderr\n"
+    "  --hash-every N    with --simulate: print the state hash every N frames on stderr (each\n"
+    "                    line names its match's seed; with several jobs the matches' lines mix)\n"
     "  --jobs J          with --simulate: play J matches at once, each in a worker process of its\n"
     "                    own (default: one per core); the output is the same whatever J is\n";
 

@@ -17,6 +17,8 @@
 
 #include "content/Simulation.h"
 #include "content/SimulationWorkers.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
 
 namespace {
 
@@ -35,10 +37,18 @@ double loadAverage() {
   return oneMinute;
 }
 
-// CPU microseconds per frame over frames [from, to) of seeded matches of `robots` robots, one
-// match per seed of `seeds`; frames past a match's end are not counted.
-double frameMicros(int robots, int from, int to, const std::vector<uint64_t>& seeds) {
+struct FrameCost {
+  double micros = 0;  // CPU microseconds per frame
+  double pairs = 0;   // overlapping pairs the physics holds, per frame
+  double events = 0;  // pair events of the last step, per frame
+};
+
+// The cost per frame over frames [from, to) of seeded matches of `robots` robots, one match per
+// seed of `seeds`; frames past a match's end are not counted.
+FrameCost frameCost(int robots, int from, int to, const std::vector<uint64_t>& seeds) {
   double spent = 0;
+  double pairs = 0;
+  double events = 0;
   int64_t frames = 0;
   for (uint64_t seed : seeds) {
     content::SimulationOptions options;
@@ -47,17 +57,22 @@ double frameMicros(int robots, int from, int to, const std::vector<uint64_t>& se
     options.frameCap = to;
     options.hashEvery = 1 << 30;
     double last = threadCpuSeconds();
-    options.afterFrame = [&](engine::World&, int frame) {
+    options.afterFrame = [&](engine::World& world, int frame) {
       const double now = threadCpuSeconds();
       if (frame > from && frame <= to) {
         spent += now - last;
         ++frames;
+        if (engine::PhysicsSystem* physics = world.system<engine::PhysicsSystem>()) {
+          pairs += physics->simulation().overlappingPairCount();
+          events += double(physics->simulation().events().size());
+        }
       }
-      last = now;
+      last = threadCpuSeconds();  // the counting above is not the frame's
     };
     content::playMatch(options, 0);
   }
-  return frames > 0 ? 1e6 * spent / double(frames) : 0;
+  if (frames == 0) return {};
+  return {1e6 * spent / double(frames), pairs / double(frames), events / double(frames)};
 }
 
 // Frame cost of the match's busy part (from the end of the countdown to 60 s) for 10, 30, 60 and
@@ -68,7 +83,14 @@ void BM_FrameCostByRobots(benchmark::State& state) {
   std::vector<double> micros;
   for (auto _ : state) {
     micros.clear();
-    for (int robots : counts) micros.push_back(frameMicros(robots, 250, 3000, {7, 8}));
+    for (int robots : counts) {
+      const FrameCost cost = frameCost(robots, 250, 3000, {7, 8});
+      micros.push_back(cost.micros);
+      // The arena stays the same size: more robots means more of them inside each turret's range,
+      // so the pairs (and the events delivered for them) show how much of the growth is density.
+      state.counters["pairs_" + std::to_string(robots)] = cost.pairs;
+      state.counters["events_" + std::to_string(robots)] = cost.events;
+    }
   }
   double sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (size_t i = 0; i < micros.size(); ++i) {
