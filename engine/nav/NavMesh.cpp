@@ -11,6 +11,7 @@
 
 #include "engine/nav/BakeFiles.h"
 #include "engine/nav/NavMeshImpl.h"
+#include "engine/util/Fnv.h"
 #include "engine/util/Log.h"
 
 namespace engine::nav {
@@ -46,17 +47,14 @@ class BakeCache {
   using Baked = BakedTile;
 
   static uint64_t key(const NavGeometry& geometry, const NavBakeSettings& settings) {
-    uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a over the exact bytes
-    const auto mix = [&](const void* bytes, size_t size) {
-      const auto* p = static_cast<const unsigned char*>(bytes);
-      for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-    };
+    Fnv1a hash;  // over the exact bytes
+    const auto mix = [&](const void* bytes, size_t size) { hash.bytes(bytes, size); };
     const uint64_t counts[2] = {geometry.vertices.size(), geometry.indices.size()};
     mix(counts, sizeof(counts));
     mix(geometry.vertices.data(), geometry.vertices.size() * sizeof(glm::vec3));
     mix(geometry.indices.data(), geometry.indices.size() * sizeof(uint32_t));
     mix(&settings, sizeof(settings));
-    return hash;
+    return hash.value();
   }
 
   // Copies the kept tile of exactly this input into `out`; false when there is none.
