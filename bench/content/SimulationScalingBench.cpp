@@ -3,6 +3,7 @@
 // against its end, and matches per minute on one worker process against one per core. Frame costs
 // are CPU time of this thread, which a shared machine disturbs less than wall time; the worker
 // figures are wall time by nature, so the machine's load is reported beside them.
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -28,6 +29,14 @@ double threadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// CPU time of the finished (waited for) worker processes.
+double childrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 double loadAverage() {
@@ -152,27 +161,36 @@ BENCHMARK(BM_FirstMinuteAgainstTheEnd)->Iterations(1)->Unit(benchmark::kSecond);
 // the second rate over (cores x the first): 1 is linear.
 void BM_MatchesPerMinuteOnWorkers(benchmark::State& state) {
   const int cores = content::availableCores();
+  struct Rate {
+    double perMinute = 0;       // matches per wall minute
+    double cpuPerMatch = 0;     // CPU seconds of the workers per match
+  };
   auto rate = [](int jobs, int matches) {
     content::SimulationOptions options;
     options.seed = 100;
     options.matches = matches;
     options.frameCap = 1500;
     std::ostringstream out;
+    const double cpuBefore = childrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     content::runSimulationOnWorkers(options, jobs, out);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return 60.0 * double(matches) / seconds;
+    return Rate{60.0 * double(matches) / seconds, (childrenCpuSeconds() - cpuBefore) / double(matches)};
   };
-  double one = 0, all = 0;
+  Rate one, all;
   const double loadBefore = loadAverage();
   for (auto _ : state) {
     one = rate(1, 4);
     all = rate(cores, 4 * cores);
   }
   state.counters["cores"] = cores;
-  state.counters["matches_per_minute_1_job"] = one;
-  state.counters["matches_per_minute_all_cores"] = all;
-  state.counters["scaling"] = one > 0 ? all / (double(cores) * one) : 0;
+  state.counters["matches_per_minute_1_job"] = one.perMinute;
+  state.counters["matches_per_minute_all_cores"] = all.perMinute;
+  state.counters["scaling"] = one.perMinute > 0 ? all.perMinute / (double(cores) * one.perMinute) : 0;
+  // What the workers themselves spend per match: apart from other programs' load, it shows what
+  // running side by side costs each match (shared caches, memory bandwidth).
+  state.counters["cpu_s_per_match_1_job"] = one.cpuPerMatch;
+  state.counters["cpu_s_per_match_all_cores"] = all.cpuPerMatch;
   state.counters["load_before"] = loadBefore;
   state.counters["load_after"] = loadAverage();
 }
