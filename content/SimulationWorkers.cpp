@@ -219,12 +219,17 @@ WorkerRun runSimulationOnWorkers(const SimulationOptions& options, int jobs, std
       worker.match = -1;
       waiting.emplace(index, std::move(line));
       ++done;
-      for (auto it = waiting.find(nextToWrite); it != waiting.end(); it = waiting.find(nextToWrite)) {
+      for (auto it = waiting.find(nextToWrite); out && it != waiting.end(); it = waiting.find(nextToWrite)) {
         out << it->second << '\n';
         out.flush();  // a long series shows its matches as they finish
+        if (!out) break;
         waiting.erase(it);
         ++nextToWrite;
         ++run.finished;
+      }
+      if (!out) {
+        run.error = "the output could not be written";  // a closed pipe, a full disk: stop at once
+        break;
       }
       if (progress) progress(done, total);
       hand(worker);
@@ -234,8 +239,9 @@ WorkerRun runSimulationOnWorkers(const SimulationOptions& options, int jobs, std
   run.interrupted = gInterrupted != 0;
   // Whatever finished out of order is written too, still in match order.
   for (auto& [index, line] : waiting) {
+    if (!out) break;
     out << line << '\n';
-    ++run.finished;
+    if (out) ++run.finished;
   }
   out.flush();
   for (Worker& worker : workers) {

@@ -3,6 +3,7 @@
 // against its end, and matches per minute on one worker process against one per core. Frame costs
 // are CPU time of this thread, which a shared machine disturbs less than wall time; the worker
 // figures are wall time by nature, so the machine's load is reported beside them.
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 
 #include "content/Simulation.h"
 #include "content/SimulationWorkers.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
 
 namespace {
 
@@ -28,6 +31,14 @@ double threadCpuSeconds() {
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+// CPU time of the finished (waited for) worker processes.
+double childrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 double loadAverage() {
   std::ifstream in("/proc/loadavg");
   double oneMinute = 0;
@@ -35,10 +46,18 @@ double loadAverage() {
   return oneMinute;
 }
 
-// CPU microseconds per frame over frames [from, to) of seeded matches of `robots` robots, one
-// match per seed of `seeds`; frames past a match's end are not counted.
-double frameMicros(int robots, int from, int to, const std::vector<uint64_t>& seeds) {
+struct FrameCost {
+  double micros = 0;  // CPU microseconds per frame
+  double pairs = 0;   // overlapping pairs the physics holds, per frame
+  double events = 0;  // pair events of the last step, per frame
+};
+
+// The cost per frame over frames [from, to) of seeded matches of `robots` robots, one match per
+// seed of `seeds`; frames past a match's end are not counted.
+FrameCost frameCost(int robots, int from, int to, const std::vector<uint64_t>& seeds) {
   double spent = 0;
+  double pairs = 0;
+  double events = 0;
   int64_t frames = 0;
   for (uint64_t seed : seeds) {
     content::SimulationOptions options;
@@ -47,17 +66,22 @@ double frameMicros(int robots, int from, int to, const std::vector<uint64_t>& se
     options.frameCap = to;
     options.hashEvery = 1 << 30;
     double last = threadCpuSeconds();
-    options.afterFrame = [&](engine::World&, int frame) {
+    options.afterFrame = [&](engine::World& world, int frame) {
       const double now = threadCpuSeconds();
       if (frame > from && frame <= to) {
         spent += now - last;
         ++frames;
+        if (engine::PhysicsSystem* physics = world.system<engine::PhysicsSystem>()) {
+          pairs += physics->simulation().overlappingPairCount();
+          events += double(physics->simulation().events().size());
+        }
       }
-      last = now;
+      last = threadCpuSeconds();  // the counting above is not the frame's
     };
     content::playMatch(options, 0);
   }
-  return frames > 0 ? 1e6 * spent / double(frames) : 0;
+  if (frames == 0) return {};
+  return {1e6 * spent / double(frames), pairs / double(frames), events / double(frames)};
 }
 
 // Frame cost of the match's busy part (from the end of the countdown to 60 s) for 10, 30, 60 and
@@ -68,7 +92,14 @@ void BM_FrameCostByRobots(benchmark::State& state) {
   std::vector<double> micros;
   for (auto _ : state) {
     micros.clear();
-    for (int robots : counts) micros.push_back(frameMicros(robots, 250, 3000, {7, 8}));
+    for (int robots : counts) {
+      const FrameCost cost = frameCost(robots, 250, 3000, {7, 8});
+      micros.push_back(cost.micros);
+      // The arena stays the same size: more robots means more of them inside each turret's range,
+      // so the pairs (and the events delivered for them) show how much of the growth is density.
+      state.counters["pairs_" + std::to_string(robots)] = cost.pairs;
+      state.counters["events_" + std::to_string(robots)] = cost.events;
+    }
   }
   double sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (size_t i = 0; i < micros.size(); ++i) {
@@ -130,27 +161,36 @@ BENCHMARK(BM_FirstMinuteAgainstTheEnd)->Iterations(1)->Unit(benchmark::kSecond);
 // the second rate over (cores x the first): 1 is linear.
 void BM_MatchesPerMinuteOnWorkers(benchmark::State& state) {
   const int cores = content::availableCores();
+  struct Rate {
+    double perMinute = 0;       // matches per wall minute
+    double cpuPerMatch = 0;     // CPU seconds of the workers per match
+  };
   auto rate = [](int jobs, int matches) {
     content::SimulationOptions options;
     options.seed = 100;
     options.matches = matches;
     options.frameCap = 1500;
     std::ostringstream out;
+    const double cpuBefore = childrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     content::runSimulationOnWorkers(options, jobs, out);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return 60.0 * double(matches) / seconds;
+    return Rate{60.0 * double(matches) / seconds, (childrenCpuSeconds() - cpuBefore) / double(matches)};
   };
-  double one = 0, all = 0;
+  Rate one, all;
   const double loadBefore = loadAverage();
   for (auto _ : state) {
     one = rate(1, 4);
     all = rate(cores, 4 * cores);
   }
   state.counters["cores"] = cores;
-  state.counters["matches_per_minute_1_job"] = one;
-  state.counters["matches_per_minute_all_cores"] = all;
-  state.counters["scaling"] = one > 0 ? all / (double(cores) * one) : 0;
+  state.counters["matches_per_minute_1_job"] = one.perMinute;
+  state.counters["matches_per_minute_all_cores"] = all.perMinute;
+  state.counters["scaling"] = one.perMinute > 0 ? all.perMinute / (double(cores) * one.perMinute) : 0;
+  // What the workers themselves spend per match: apart from other programs' load, it shows what
+  // running side by side costs each match (shared caches, memory bandwidth).
+  state.counters["cpu_s_per_match_1_job"] = one.cpuPerMatch;
+  state.counters["cpu_s_per_match_all_cores"] = all.cpuPerMatch;
   state.counters["load_before"] = loadBefore;
   state.counters["load_after"] = loadAverage();
 }

@@ -11,6 +11,8 @@
 
 #include <DetourNavMesh.h>
 
+#include "engine/util/Fnv.h"
+
 namespace engine::nav {
 namespace {
 
@@ -19,9 +21,9 @@ constexpr uint32_t kFormat = 1;
 constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;  // far above any arena's few hundred kilobytes
 
 uint64_t checksum(const unsigned char* bytes, size_t size) {
-  uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
+  Fnv1a hash;
+  hash.bytes(bytes, size);
+  return hash.value();
 }
 
 struct Writer {

@@ -65,6 +65,14 @@ TEST(SimulationWorkers, AWorkerThatDiesIsNamedWithItsMatch) {
   EXPECT_EQ(matchIndices(out.str()), std::vector<int>{0}) << "what finished is kept";
 }
 
+TEST(SimulationWorkers, AnOutputThatFailsStopsTheSeries) {
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);  // as a closed pipe leaves std::cout
+  const WorkerRun run = runSimulationOnWorkers(shortMatches(90, 4), 2, out);
+  EXPECT_EQ(run.error, "the output could not be written");
+  EXPECT_EQ(run.finished, 0);
+}
+
 TEST(SimulationWorkers, CtrlCStopsEveryWorkerAndKeepsWhatFinished) {
   SimulationOptions options = shortMatches(80, 6);
   // The worker of match 2 presses Ctrl-C for the parent as soon as it starts.
