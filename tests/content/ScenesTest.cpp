@@ -9,6 +9,7 @@
 #include "battle/robotGetter.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
+#include "content/ClickAt.h"
 #include "content/LoaderScene.h"
 #include "content/MenuScene.h"
 #include "content/Scenes.h"
@@ -32,7 +33,7 @@
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
 #include "frontend/robotchanger.h"
-#include "frontend/tutMenuScript.h"
+#include "online/tutMenuScript.h"
 #include "online/mainnet.h"
 #include "presentation/uihelperScript.h"
 
@@ -160,20 +161,8 @@ TEST_F(Scenes, FromProcessStartThroughMenuBattleAndBackToTheMenu) {
   expectAccountKept();
 }
 
-// A pointer click on a named element, through the engine's input as a player's finger gives it:
-// at `at` of its rectangle ({0.5, 0.5} the middle), which must be the element's own to press (a
-// graphic in front of it would take the press away); then one frame for the UI to take it.
 void clickAt(engine::World& world, const std::string& name, glm::vec2 at = {0.5f, 0.5f}) {
-  Entity* e = world.findByName(name);
-  ASSERT_NE(e, nullptr) << name;
-  const ui::RectLayout* layout = e->get<ui::RectLayout>();
-  ASSERT_NE(layout, nullptr) << name;
-  const ui::Rect r = layout->worldRect();
-  const glm::vec2 point = r.min + (r.max - r.min) * at;
-  const Entity* target = ui::EventSystem::of(world).pressTarget(point);
-  ASSERT_EQ(target, e) << name << " is covered there by " << (target ? target->name() : std::string("nothing"));
-  world.input().tap(point);
-  world.step(kFrame);
+  kestrune::testing::clickAt(world, name, at, kFrame);
 }
 
 // A returning player goes the whole way with real input only: the menu's play button and the
@@ -315,12 +304,18 @@ TEST_F(Scenes, ALossAlsoLeadsBackToTheMenu) {
   EXPECT_EQ(world.prefs().getInt("myid"), 4711);
 }
 
-// The first start: the menu greets the player and sends them into the tutorial battle, which
-// ends in the menu with the tutorial recorded.
+// The first start: the menu shows the rules, then greets the player and sends them into the
+// tutorial battle, which ends in the menu with the tutorial recorded.
 TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   start();
   ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
+  seconds(2.0f);
+  ASSERT_NE(world.findByName("RulesPanel"), nullptr);
+  EXPECT_TRUE(element("RulesPanel").activeInHierarchy()) << "the rules come first";
+  EXPECT_FALSE(UIDialogMessage::InShowing) << "nothing covers them while they are open";
+  clickAt(world, "close");  // the rules panel's OK, where it is drawn
   seconds(0.5f);
+  EXPECT_EQ(world.findByName("RulesPanel"), nullptr);
   ASSERT_TRUE(UIDialogMessage::InShowing) << "the greeting";
   EXPECT_EQ(UIDialogMessage::instance->Title->text, "Tutorial");
   Entity* answer = nullptr;
@@ -352,9 +347,11 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   EXPECT_EQ(world.findWithTag("zone"), nullptr) << "the zone is off";
   EXPECT_EQ(world.findObjectsOfType<robotGetter>().size(), 0u) << "the capture point waits for step 2";
 
-  world.input().tap({640.0f, 360.0f});
+  EXPECT_TRUE(element("taphint").activeSelf()) << "the welcome says how to go on";
+  world.input().tapKey(engine::Key::enter);  // as a tap does
   world.step(kFrame);
   EXPECT_EQ(textOf("tuttext").rfind("You can change your robot", 0), 0u);
+  EXPECT_EQ(world.findByName("taphint"), nullptr) << "no tap goes on in step 2";
   // The arrow at the move control goes while the control is held.
   ui::Joystick& moveStick = *world.findWithTag("joystickMove")->get<ui::Joystick>();
   EXPECT_TRUE(element("arrowleft").activeSelf());
@@ -393,6 +390,18 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   EXPECT_EQ(world.findByName("arrowleft"), nullptr) << "the move hint goes with step 2";
   ui::Joystick& aimStick = *world.findWithTag("joystickWeapon")->get<ui::Joystick>();
   EXPECT_TRUE(element("arrowright").activeSelf());
+  // The robot just taken over fires on its own at the enemy beside it, but the step waits for the
+  // player to have read it and tried the aim control.
+  std::vector<Entity*> enemies;
+  for (Entity* robot : world.findAllWithTag("robot")) {
+    if (robot != offered) enemies.push_back(robot);
+  }
+  ASSERT_EQ(enemies.size(), 1u);
+  engine::Ref<Entity> enemy = enemies[0];
+  seconds(6.0f);
+  ASSERT_TRUE(enemy) << "the enemy outlasts the automatic fire until the player aims";
+  EXPECT_GT(element("hud").get<uihelperScript>()->damage, 0.0f) << "though the player's guns hit it";
+  EXPECT_EQ(textOf("tuttext"), "destroy the enemy robot, drag the right control to aim and shoot");
   aimStick.press({1.0f, 0.0f});
   world.step(kFrame);
   EXPECT_EQ(world.findByName("arrowright"), nullptr) << "hidden while held";
@@ -400,13 +409,7 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   world.step(kFrame);
   EXPECT_TRUE(element("arrowright").activeSelf());
 
-  // Step 3: the turret aims and fires on its own at the enemy next to the point.
-  std::vector<Entity*> enemies;
-  for (Entity* robot : world.findAllWithTag("robot")) {
-    if (robot != offered) enemies.push_back(robot);
-  }
-  ASSERT_EQ(enemies.size(), 1u);
-  engine::Ref<Entity> enemy = enemies[0];
+  // Step 3: once aimed, the turret aims and fires on its own at the enemy next to the point.
   for (float t = 0; t < 8.0f && enemy; t += kFrame) world.step(kFrame);
   ASSERT_FALSE(enemy) << "the enemy robot is destroyed";
   EXPECT_GT(element("hud").get<uihelperScript>()->damage, 0.0f) << "by the player's guns";
@@ -416,8 +419,9 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   EXPECT_FALSE(world.prefs().hasKey("tut"));
   EXPECT_FALSE(world.findObjectOfType<UIDialogBattleResult>()) << "no match result in the tutorial";
 
-  // The last tap: "tut" is stored and the loader leads back to the menu.
-  world.input().tap({640.0f, 360.0f});
+  // The last tap (Space here): "tut" is stored and the loader leads back to the menu.
+  EXPECT_TRUE(element("taphint").activeSelf());
+  world.input().tapKey(engine::Key::space);
   world.step(kFrame);
   EXPECT_EQ(world.prefs().getInt("tut"), 1);
   ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 1.0f));
@@ -468,9 +472,10 @@ class Menu : public Scenes {
   void SetUp() override {
     SceneSettings settings;
     settings.googleGameID = "1234567";
-    // A returning player: no first-run greeting in the way.
+    // A returning player: no first-run greeting or rules panel in the way.
     world.prefs().setInt("tut", 1);
     world.prefs().setInt("myid", 4711);
+    world.prefs().setInt("rulesAccepted", 1);
     start(settings);
     ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
     seconds(1.0f);

@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -71,6 +72,47 @@ inline std::string postgresUrl(const std::string& name) {
   return base.substr(0, base.rfind('/') + 1) + name;
 }
 
+// A form post to a server on 127.0.0.1, with the device secret header when one is given.
+inline Reply postForm(int port, const std::string& path, const Fields& fields, const std::string& secret = {}) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(5);
+  client.set_read_timeout(10);
+  httplib::Headers headers;
+  if (!secret.empty()) headers.emplace(secretHeader, secret);
+  auto result = client.Post(path.c_str(), headers, encodeForm(fields), "application/x-www-form-urlencoded");
+  Reply reply;
+  if (!result) {
+    reply.failure = httplib::to_string(result.error());
+    reply.body = "(no reply: " + reply.failure + ")";
+    return reply;
+  }
+  reply.status = result->status;
+  reply.body = result->body;
+  reply.secret = result->get_header_value(secretHeader);
+  return reply;
+}
+
+// Reads and removes every mail in an outbox directory addressed to address (compared as given);
+// returns the code of the newest one, or nothing when none came.
+inline std::optional<std::string> takeMailedCode(const std::filesystem::path& outbox, const std::string& address) {
+  std::vector<std::filesystem::path> mails;
+  for (const auto& entry : std::filesystem::directory_iterator(outbox)) {
+    if (entry.path().extension() == ".eml") mails.push_back(entry.path());
+  }
+  std::sort(mails.begin(), mails.end());
+  std::optional<std::string> code;
+  for (const auto& mail : mails) {
+    std::ifstream in(mail);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string content = text.str();
+    if (content.find("To: " + address + "\r\n") == std::string::npos) continue;
+    if (auto at = content.find("code is "); at != std::string::npos) code = content.substr(at + 8, 6);
+    std::filesystem::remove(mail);
+  }
+  return code;
+}
+
 // A real server on an ephemeral loopback port with its files in a fresh directory (and, on
 // PostgreSQL, a fresh database), a clock the test moves by hand, and the log lines it wrote.
 class ServerFixture {
@@ -127,23 +169,7 @@ class ServerFixture {
   const std::filesystem::path& directory() const { return directory_; }
 
   Reply post(const std::string& path, const Fields& fields, const std::string& secret = {}) const {
-    httplib::Client client("127.0.0.1", port());
-    client.set_connection_timeout(5);
-    client.set_read_timeout(10);
-    httplib::Headers headers;
-    if (!secret.empty()) headers.emplace(secretHeader, secret);
-    auto result = client.Post(path.c_str(), headers, encodeForm(fields),
-                              "application/x-www-form-urlencoded");
-    Reply reply;
-    if (!result) {
-      reply.failure = httplib::to_string(result.error());
-      reply.body = "(no reply: " + reply.failure + ")";
-      return reply;
-    }
-    reply.status = result->status;
-    reply.body = result->body;
-    reply.secret = result->get_header_value(secretHeader);
-    return reply;
+    return postForm(port(), path, fields, secret);
   }
 
   Player makePlayer() const {
@@ -165,22 +191,7 @@ class ServerFixture {
   // Reads and removes every mail in the outbox addressed to address (compared as given); returns
   // the code of the newest one, or nothing when none came.
   std::optional<std::string> takeCode(const std::string& address) const {
-    std::vector<std::filesystem::path> mails;
-    for (const auto& entry : std::filesystem::directory_iterator(options_.outboxDirectory)) {
-      if (entry.path().extension() == ".eml") mails.push_back(entry.path());
-    }
-    std::sort(mails.begin(), mails.end());
-    std::optional<std::string> code;
-    for (const auto& mail : mails) {
-      std::ifstream in(mail);
-      std::stringstream text;
-      text << in.rdbuf();
-      std::string content = text.str();
-      if (content.find("To: " + address + "\r\n") == std::string::npos) continue;
-      if (auto at = content.find("code is "); at != std::string::npos) code = content.substr(at + 8, 6);
-      std::filesystem::remove(mail);
-    }
-    return code;
+    return takeMailedCode(options_.outboxDirectory, address);
   }
 
   std::vector<std::string> logLines() const {

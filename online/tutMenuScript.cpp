@@ -1,8 +1,9 @@
-#include "frontend/tutMenuScript.h"
+#include "online/tutMenuScript.h"
 
 #include <optional>
 #include <string>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
@@ -32,6 +33,15 @@ void tutMenuScript::onFirstFrame() {
     makeid();
     return;
   }
+  startRoutine(greetAfterRules());
+}
+
+engine::Routine tutMenuScript::greetAfterRules() {
+  while (rulesPanel && rulesPanel->activeInHierarchy()) co_await engine::nextFrame();
+  greet();
+}
+
+void tutMenuScript::greet() {
   // Whatever closes the box, the tutorial follows; the menu may be gone by then.
   engine::Ref<tutMenuScript> self(this);
   UIDialogMessage::Show(
