@@ -16,13 +16,8 @@ class gameConfigs : public engine::Component {
  public:
   static engine::Ref<gameConfigs> ins;  // set on creation
 
-  float MaxAmmo = 300;           // declared cap; nothing reads it
   float FirstAmmo = 100;         // ammunition of a robot that starts as player or ai
-  float MaxShild = 200;          // declared cap; nothing reads it
-  int ammoGiveAmount = 30;       // declared; nothing reads it
-  int shildGiveAmount = 40;      // declared; nothing reads it
   int healthGiveAmount = 20;     // hit points restored by one supply item
-  float ammoUsePerDamage = 20;   // declared; nothing reads it
   bool isGameStarted = false;    // the match runs: zone shrinks, turrets fire
   bool isStartingGame = false;   // the start button was pressed: countdown, bots think, names freeze
   engine::OrderedMap<std::string, int> inGameTable;     // live kills; zeroed on elimination
