@@ -158,7 +158,7 @@ Catalogue* makeCatalogue(RobotNaming naming) {
   auto* made = new Catalogue;
   std::string error;
   made->owned = makeRobotTemplates(embeddedFile("robots.json"), &error, naming);
-  if (!error.empty()) engine::log::error("robot templates: " + error);
+  if (!error.empty()) reportEmbeddedProblem("robots.json", error);
   for (const auto& tmpl : made->owned) made->view.push_back(tmpl.get());
   return made;
 }
