@@ -10,9 +10,9 @@
 
 #include "engine/anim/AnimationController.h"
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/fwd.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/RigidBody.h"
 

@@ -8,8 +8,8 @@
 
 #include "ai/robotWalker.h"
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "engine/physics/RigidBody.h"
 
 namespace kestrune {

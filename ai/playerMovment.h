@@ -5,8 +5,8 @@
 
 #include "ai/robotWalker.h"
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Joystick.h"
 
 namespace kestrune {

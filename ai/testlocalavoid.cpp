@@ -1,5 +1,6 @@
 #include "ai/testlocalavoid.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/math/MathUtil.h"
 

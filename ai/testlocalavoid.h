@@ -2,8 +2,8 @@
 // A movement try-out: pushes a physics body straight at a target object at a constant speed,
 // facing the way it goes.
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "engine/physics/RigidBody.h"
 
 namespace kestrune {

@@ -1,13 +1,13 @@
 #pragma once
 // Command line of the game. Header-only so that the tests reach it without linking the app.
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/CommandLine.h"
 
 namespace kestrune::app {
 
@@ -38,130 +38,112 @@ struct ParsedOptions {
   std::string error;  // empty when the command line was understood
 };
 
-inline constexpr std::string_view kUsage =
-    "usage: kestrune [options]\n"
-    "With a display the game opens its window at the loader and menu; without one (or with\n"
-    "--headless) it plays a battle headless and prints a one-line summary.\n"
-    "  --help            show this text and exit\n"
-    "  --headless        run without a window: a headless battle with a summary line\n"
-    "  --seed N          seed of the random source, a whole number >= 0 (default: a fresh one)\n"
-    "  --data-dir DIR    where the preferences store lives\n"
-    "                    (default: $XDG_DATA_HOME/kestrune or ~/.local/share/kestrune)\n"
-    "  --frames N        frames of 0.02 s to simulate, a whole number >= 0 (default 3000)\n"
-    "  --start           press the start button at frame 1 (the default for headless runs)\n"
-    "  --no-start        leave the start button alone: robots wait for the countdown forever\n"
-    "  --screenshot FILE with --frames N: render N frames of the battle and write the last as PNG\n"
-    "  --server URL      game server to talk to, e.g. http://host:8080/ (default: a built-in\n"
-    "                    server on 127.0.0.1 with its data in the data directory)\n"
-    "  --simulate M      play M whole matches headless as fast as possible, the player's robot on\n"
-    "                    the autopilot, and print one JSON line per match on stdout (seed,\n"
-    "                    placement, winner, kills, damage, experience, seconds, frames, the final\n"
-    "                    elimination table, a state hash). Match i (from 0) plays seed S + i, so\n"
-    "                    '--simulate 1 --seed S+i' replays it alone. Preferences stay in memory\n"
-    "                    (the player is \"Player\"), so the same arguments print the same bytes.\n"
-    "                    With --frames N a match is given up after N frames (default 90000, i.e.\n"
-    "                    30 minutes) and reported with \"capped\": true. A progress bar goes to\n"
-    "                    stderr when it is a terminal (the diagnostic log is quiet then).\n"
-    "  --robots N        with --simulate: robots per match including the player's, 2 to 100\n"
-    "                    (default: the scene's 30)\n"
-    "  --hash-every N    with --simulate: print the state hash every N frames on stderr (each\n"
-    "                    line names its match's seed; with several jobs the matches' lines mix)\n"
-    "  --jobs J          with --simulate: play J matches at once, each in a worker process of its\n"
-    "                    own (default: one per core); the output is the same whatever J is\n"
-    "  --difficulty L    with --simulate or --headless: how well the computer robots play, easy,\n"
-    "                    normal or hard (default: normal for --simulate, the menu's choice otherwise)\n"
-    "  --record DIR      with --simulate: write a replay file of each match into DIR\n"
-    "  --replay FILE     play a replay file in the window (Space pauses, 1-4 set the speed to\n"
-    "                    0.5x/1x/2x/4x, Left/Right seek 10 s, C switches free and follow camera);\n"
-    "                    with --headless: play it headless, print its result line and whether\n"
-    "                    every stored state hash matched (exit status 1 when one did not)\n";
+// Values that Options keeps as "given or not" and the table reads as plain values first.
+struct OptionalValues {
+  uint64_t seed = 0;
+  std::string dataDir;
+  int robots = 0;
+  std::string record;
+  std::string replay;
+};
 
-namespace detail {
-template <class T>
-std::optional<T> parseWhole(std::string_view text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+// The option table of the game: one line per option, with what it binds and what it accepts.
+inline void defineOptions(CLI::App& app, Options& o, OptionalValues& given) {
+  prepare(app);
+  app.description(
+      "With a display the game opens its window at the loader and menu; without one (or with\n"
+      "--headless) it plays a battle headless and prints a one-line summary.");
+  app.add_flag("-h,--help", o.help, "show this text and exit");
+  app.add_flag("--headless", o.headless, "run without a window: a headless battle with a summary line");
+  app.add_option("--seed", given.seed, "seed of the random source (default: a fresh one)")
+      ->type_name("N")->check(wholeNumber<uint64_t>(0));
+  app.add_option("--data-dir", given.dataDir,
+                 "where the preferences store lives\n(default: $XDG_DATA_HOME/kestrune or ~/.local/share/kestrune)")
+      ->type_name("DIR")->check(notEmpty("a directory"));
+  app.add_option("--frames", o.frames, "frames of 0.02 s to simulate (default 3000)")
+      ->type_name("N")->check(wholeNumber(0));
+  app.add_flag("--start,!--no-start", o.start,
+               "press the start button at frame 1 (the default for headless runs), or leave it\n"
+               "alone: robots wait for the countdown forever");
+  app.add_option("--screenshot", o.screenshot, "with --frames N: render N frames of the battle and write the last as PNG")
+      ->type_name("FILE")->check(notEmpty("a file name"));
+  app.add_option("--server", o.server,
+                 "game server to talk to, e.g. http://host:8080/ (default: a built-in server on 127.0.0.1\n"
+                 "with its data in the data directory)")
+      ->type_name("URL")
+      ->check(CLI::Validator(
+          [](std::string& url) {
+            return url.starts_with("http://") || url.starts_with("https://")
+                       ? std::string()
+                       : "needs a URL starting with http:// or https://, not '" + url + "'";
+          },
+          ""));
+  app.add_option("--simulate", o.simulate,
+                 "play M whole matches headless as fast as possible, the player's robot on the autopilot,\n"
+                 "and print one JSON line per match on stdout (seed, placement, winner, kills, damage,\n"
+                 "experience, seconds, frames, the final elimination table, a state hash). Match i (from 0)\n"
+                 "plays seed S + i, so '--simulate 1 --seed S+i' replays it alone. Preferences stay in\n"
+                 "memory (the player is \"Player\"), so the same arguments print the same bytes. With\n"
+                 "--frames N a match is given up after N frames (default 90000, i.e. 30 minutes) and\n"
+                 "reported with \"capped\": true. A progress bar goes to stderr when it is a terminal\n"
+                 "(the diagnostic log is quiet then).")
+      ->type_name("M")->check(wholeNumber(1));
+  app.add_option("--robots", given.robots, "with --simulate: robots per match including the player's, 2 to 100\n(default: the scene's 30)")
+      ->type_name("N")->check(wholeNumber(kMinRobots, kMaxRobots));
+  app.add_option("--hash-every", o.hashEvery,
+                 "with --simulate: print the state hash every N frames on stderr (each line names its\n"
+                 "match's seed; with several jobs the matches' lines mix)")
+      ->type_name("N")->check(wholeNumber(1));
+  app.add_option("--jobs", o.jobs,
+                 "with --simulate: play J matches at once, each in a worker process of its own\n"
+                 "(default: one per core); the output is the same whatever J is")
+      ->type_name("J")->check(wholeNumber(1));
+  app.add_option("--difficulty", o.difficulty,
+                 "with --simulate or --headless: how well the computer robots play, easy, normal or\n"
+                 "hard (default: normal for --simulate, the menu's choice otherwise)")
+      ->type_name("L")
+      ->check(CLI::Validator(
+          [](std::string& level) {
+            return level == "easy" || level == "normal" || level == "hard"
+                       ? std::string()
+                       : "needs easy, normal or hard, not '" + level + "'";
+          },
+          ""));
+  app.add_option("--record", given.record, "with --simulate: write a replay file of each match into DIR")
+      ->type_name("DIR")->check(notEmpty("a directory"));
+  app.add_option("--replay", given.replay,
+                 "play a replay file in the window (Space pauses, 1-4 set the speed to 0.5x/1x/2x/4x,\n"
+                 "Left/Right seek 10 s, C switches free and follow camera); with --headless: play it\n"
+                 "headless, print its result line and whether every stored state hash matched (exit\n"
+                 "status 1 when one did not)")
+      ->type_name("FILE")->check(notEmpty("a file"));
 }
-}  // namespace detail
+
+// The generated --help text.
+inline std::string usage() {
+  CLI::App app{"", "kestrune"};
+  Options o;
+  OptionalValues given;
+  defineOptions(app, o, given);
+  return app.help();
+}
 
 // args without the program name.
 inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
   ParsedOptions parsed;
   Options& o = parsed.options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    auto value = [&]() -> std::optional<std::string_view> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--headless") {
-      o.headless = true;
-    } else if (arg == "--start") {
-      o.start = true;
-    } else if (arg == "--no-start") {
-      o.start = false;
-    } else if (arg == "--seed") {
-      const auto text = value();
-      const auto seed = text ? detail::parseWhole<uint64_t>(*text) : std::nullopt;
-      if (!seed) return {o, "--seed needs a whole number >= 0" + (text ? ", not '" + std::string(*text) + "'" : std::string())};
-      o.seed = *seed;
-    } else if (arg == "--frames") {
-      const auto text = value();
-      const auto frames = text ? detail::parseWhole<int>(*text) : std::nullopt;
-      if (!frames || *frames < 0) {
-        return {o, "--frames needs a whole number >= 0" + (text ? ", not '" + std::string(*text) + "'" : std::string())};
-      }
-      o.frames = *frames;
-      o.framesGiven = true;
-    } else if (arg == "--screenshot") {
-      const auto text = value();
-      if (!text || text->empty()) return {o, "--screenshot needs a file name"};
-      o.screenshot = std::string(*text);
-    } else if (arg == "--server") {
-      const auto text = value();
-      if (!text || !(text->starts_with("http://") || text->starts_with("https://"))) {
-        return {o, "--server needs a URL starting with http:// or https://"};
-      }
-      o.server = std::string(*text);
-      if (!o.server.ends_with("/")) o.server += "/";  // endpoint names are appended directly
-    } else if (arg == "--simulate" || arg == "--robots" || arg == "--hash-every" || arg == "--jobs") {
-      const auto text = value();
-      const auto number = text ? detail::parseWhole<int>(*text) : std::nullopt;
-      const int low = arg == "--robots" ? kMinRobots : 1;
-      const int high = arg == "--robots" ? kMaxRobots : std::numeric_limits<int>::max();
-      if (!number || *number < low || *number > high) {
-        const std::string range = arg == "--robots" ? "from " + std::to_string(kMinRobots) + " to " + std::to_string(kMaxRobots)
-                                                    : std::string(">= 1");
-        return {o, std::string(arg) + " needs a whole number " + range +
-                       (text ? ", not '" + std::string(*text) + "'" : std::string())};
-      }
-      if (arg == "--simulate") o.simulate = *number;
-      if (arg == "--robots") o.robots = *number;
-      if (arg == "--hash-every") o.hashEvery = *number;
-      if (arg == "--jobs") o.jobs = *number;
-    } else if (arg == "--difficulty") {
-      const auto text = value();
-      if (!text || (*text != "easy" && *text != "normal" && *text != "hard")) {
-        return {o, "--difficulty needs easy, normal or hard" + (text ? ", not '" + std::string(*text) + "'" : std::string())};
-      }
-      o.difficulty = std::string(*text);
-    } else if (arg == "--record" || arg == "--replay") {
-      const auto text = value();
-      if (!text || text->empty()) return {o, std::string(arg) + (arg == "--record" ? " needs a directory" : " needs a file")};
-      (arg == "--record" ? o.record : o.replay) = std::filesystem::path(std::string(*text));
-    } else if (arg == "--data-dir") {
-      const auto text = value();
-      if (!text || text->empty()) return {o, "--data-dir needs a directory"};
-      o.dataDir = std::filesystem::path(std::string(*text));
-    } else {
-      return {o, "unknown option '" + std::string(arg) + "'"};
-    }
-  }
+  CLI::App app{"", "kestrune"};
+  OptionalValues given;
+  defineOptions(app, o, given);
+  if (std::string error = parse(app, args); !error.empty()) return {o, error};
+  if (app.count("--seed") > 0) o.seed = given.seed;
+  if (app.count("--data-dir") > 0) o.dataDir = std::filesystem::path(given.dataDir);
+  if (app.count("--robots") > 0) o.robots = given.robots;
+  if (app.count("--record") > 0) o.record = std::filesystem::path(given.record);
+  if (app.count("--replay") > 0) o.replay = std::filesystem::path(given.replay);
+  o.framesGiven = app.count("--frames") > 0;
+  if (!o.server.empty() && !o.server.ends_with("/")) o.server += "/";  // endpoint names are appended directly
+
   if (!o.screenshot.empty() && (!o.framesGiven || o.frames < 1)) return {o, "--screenshot needs --frames N with N >= 1"};
   if (!o.difficulty.empty() && o.simulate == 0 && !o.headless) return {o, "--difficulty needs --simulate M or --headless"};
   if (!o.record.empty() && o.simulate == 0) return {o, "--record needs --simulate M"};

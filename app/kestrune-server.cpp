@@ -1,131 +1,106 @@
-// kestrune-server: the game's web service on a SQLite file or PostgreSQL. Flags override environment
+// kestrune-server: the game's web service on one SQLite file or a shared PostgreSQL database. Flags override environment
 // variables of the same name (KESTRUNE_LISTEN for --listen, and so on).
 #include <signal.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "server/Database.h"
 #include "server/GameServer.h"
 
 namespace {
-
-constexpr const char* usage =
-    "usage: kestrune-server [options]\n"
-    "\n"
-    "Serves the Kestrune game's account endpoints over HTTP.\n"
-    "\n"
-    "  --listen HOST:PORT      address to listen on (default 127.0.0.1:8080; port 0 = any)\n"
-    "  --database PATH|URL     SQLite database file, created when missing (default kestrune.db),\n"
-    "                          or postgresql://USER@HOST:PORT/NAME to share one PostgreSQL\n"
-    "                          database between several servers (password: ~/.pgpass or PGPASSWORD)\n"
-    "  --newest-version N      newest game version announced by getversion.php (default 1)\n"
-    "  --outbox DIR            directory for outgoing mail as .eml files, used when no SMTP URL\n"
-    "                          is given (default outbox)\n"
-    "  --smtp-url URL          send mail through this SMTP server, e.g. smtp://127.0.0.1:25\n"
-    "  --mail-from ADDRESS     sender address of the confirmation mails\n"
-    "  --secret-file PATH      key for confirmation codes; created with mode 0600 when missing\n"
-    "                          (default kestrune.secret)\n"
-    "  --max-per-address N     open connections one client address may hold (default 64)\n"
-    "  --report-interval S     seconds between one account's match reports on average, with a\n"
-    "                          burst of 3 (default 15; 0 = no limit)\n"
-    "  --help                  show this text\n"
-    "\n"
-    "Environment: KESTRUNE_LISTEN, KESTRUNE_DATABASE, KESTRUNE_NEWEST_VERSION, KESTRUNE_OUTBOX,\n"
-    "KESTRUNE_SMTP_URL, KESTRUNE_MAIL_FROM, KESTRUNE_SECRET_FILE, KESTRUNE_MAX_PER_ADDRESS,\n"
-    "KESTRUNE_REPORT_INTERVAL.\n"
-    "SIGINT or SIGTERM stops the server after the running requests.\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "kestrune-server: %s\n(see kestrune-server --help)\n", message.c_str());
   return 2;
 }
 
-bool parseNumber(const std::string& text, long long low, long long high, long long& out) {
-  if (text.empty() || text.size() > 18) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  out = std::stoll(text);
-  return out >= low && out <= high;
+struct ServerFlags {
+  bool help = false;
+  std::string listen = "127.0.0.1:8080";
+  std::string database = "kestrune.db";
+  long long newestVersion = 1;
+  std::string outbox = "outbox";
+  std::string smtpUrl;
+  std::string mailFrom;
+  std::string secretFile = "kestrune.secret";
+  long long maxPerAddress = 64;
+  long long reportInterval = 15;
+};
+
+// The option table of the server: each option also reads the environment variable named beside
+// it; the command line wins over the environment.
+void defineOptions(CLI::App& app, ServerFlags& f) {
+  kestrune::app::prepare(app);
+  app.description("Serves the Kestrune game's account endpoints over HTTP.");
+  app.footer("SIGINT or SIGTERM stops the server after the running requests.");
+  app.add_flag("-h,--help", f.help, "show this text");
+  app.add_option("--listen", f.listen, "address to listen on (port 0 = any)")
+      ->envname("KESTRUNE_LISTEN")->type_name("HOST:PORT")->capture_default_str()
+      ->check(CLI::Validator(
+          [](std::string& listen) {
+            const auto colon = listen.rfind(':');
+            std::string port = colon == std::string::npos ? std::string() : listen.substr(colon + 1);
+            if (colon == std::string::npos || colon == 0 || kestrune::app::wholeNumber(0, 65535)(port) != "") {
+              return "must be HOST:PORT, e.g. 127.0.0.1:8080, not \"" + listen + "\"";
+            }
+            return std::string();
+          },
+          ""));
+  app.add_option("--database", f.database,
+                 "SQLite database file, created when missing, or postgresql://USER@HOST:PORT/NAME to\n"
+                 "share one PostgreSQL database between several servers (password: ~/.pgpass or\n"
+                 "PGPASSWORD)")
+      ->envname("KESTRUNE_DATABASE")->type_name("PATH")->capture_default_str()->check(kestrune::app::notEmpty("a file"));
+  app.add_option("--newest-version", f.newestVersion, "newest game version announced by getversion.php")
+      ->envname("KESTRUNE_NEWEST_VERSION")->type_name("N")->capture_default_str()
+      ->check(kestrune::app::wholeNumber<long long>(0, 2147483647));
+  app.add_option("--outbox", f.outbox, "directory for outgoing mail as .eml files, used when no SMTP URL is given")
+      ->envname("KESTRUNE_OUTBOX")->type_name("DIR")->capture_default_str();
+  app.add_option("--smtp-url", f.smtpUrl, "send mail through this SMTP server, e.g. smtp://127.0.0.1:25")
+      ->envname("KESTRUNE_SMTP_URL")->type_name("URL");
+  app.add_option("--mail-from", f.mailFrom, "sender address of the confirmation mails")
+      ->envname("KESTRUNE_MAIL_FROM")->type_name("ADDRESS");
+  app.add_option("--secret-file", f.secretFile, "key for confirmation codes; created with mode 0600 when missing")
+      ->envname("KESTRUNE_SECRET_FILE")->type_name("PATH")->capture_default_str()
+      ->check(kestrune::app::notEmpty("a file"));
+  app.add_option("--max-per-address", f.maxPerAddress, "open connections one client address may hold")
+      ->envname("KESTRUNE_MAX_PER_ADDRESS")->type_name("N")->capture_default_str()
+      ->check(kestrune::app::wholeNumber<long long>(1, 100000));
+  app.add_option("--report-interval", f.reportInterval,
+                 "seconds between one account's match reports on average, with a burst of 3 (0 = no limit)")
+      ->envname("KESTRUNE_REPORT_INTERVAL")->type_name("S")->capture_default_str()
+      ->check(kestrune::app::wholeNumber<long long>(0, 86400));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::map<std::string, std::string> flagToEnvironment = {
-      {"--listen", "KESTRUNE_LISTEN"},         {"--database", "KESTRUNE_DATABASE"},
-      {"--newest-version", "KESTRUNE_NEWEST_VERSION"}, {"--outbox", "KESTRUNE_OUTBOX"},
-      {"--smtp-url", "KESTRUNE_SMTP_URL"},     {"--mail-from", "KESTRUNE_MAIL_FROM"},
-      {"--secret-file", "KESTRUNE_SECRET_FILE"},
-      {"--max-per-address", "KESTRUNE_MAX_PER_ADDRESS"},
-      {"--report-interval", "KESTRUNE_REPORT_INTERVAL"},
-  };
-  std::map<std::string, std::string> values = {
-      {"--listen", "127.0.0.1:8080"}, {"--database", "kestrune.db"}, {"--newest-version", "1"},
-      {"--outbox", "outbox"},         {"--smtp-url", ""},            {"--mail-from", ""},
-      {"--secret-file", "kestrune.secret"},
-      {"--max-per-address", "64"},    {"--report-interval", "15"},
-  };
-  for (const auto& [flag, variable] : flagToEnvironment) {
-    if (const char* value = std::getenv(variable.c_str())) values[flag] = value;
-  }
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    std::string value;
-    bool hasValue = false;
-    if (auto equals = arg.find('='); equals != std::string::npos && arg.rfind("--", 0) == 0) {
-      value = arg.substr(equals + 1);
-      arg = arg.substr(0, equals);
-      hasValue = true;
-    }
-    if (!flagToEnvironment.count(arg)) return fail("unknown option " + arg);
-    if (!hasValue) {
-      if (i + 1 >= argc) return fail(arg + " needs a value");
-      value = argv[++i];
-    }
-    values[arg] = value;
+  CLI::App app{"", "kestrune-server"};
+  ServerFlags flags;
+  defineOptions(app, flags);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (const std::string error = kestrune::app::parse(app, args); !error.empty()) return fail(error);
+  if (flags.help) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
   }
 
   kestrune::server::ServerOptions options;
-  const std::string& listen = values["--listen"];
-  auto colon = listen.rfind(':');
-  long long port = 0;
-  if (colon == std::string::npos || colon == 0 ||
-      !parseNumber(listen.substr(colon + 1), 0, 65535, port)) {
-    return fail("--listen must be HOST:PORT, e.g. 127.0.0.1:8080, not \"" + listen + "\"");
-  }
-  options.host = listen.substr(0, colon);
-  options.port = static_cast<int>(port);
-  long long version = 0;
-  if (!parseNumber(values["--newest-version"], 0, 2147483647, version)) {
-    return fail("--newest-version must be a whole number from 0 to 2147483647");
-  }
-  options.newestVersion = version;
-  long long perAddress = 0;
-  if (!parseNumber(values["--max-per-address"], 1, 100000, perAddress)) {
-    return fail("--max-per-address must be a whole number from 1 to 100000");
-  }
-  options.maxConnectionsPerAddress = static_cast<std::size_t>(perAddress);
-  long long reportInterval = 0;
-  if (!parseNumber(values["--report-interval"], 0, 86400, reportInterval)) {
-    return fail("--report-interval must be a whole number of seconds from 0 to 86400");
-  }
-  options.reportLimits.intervalSeconds = reportInterval;
-  options.databasePath = values["--database"];
-  options.outboxDirectory = values["--outbox"];
-  options.smtpUrl = values["--smtp-url"];
-  if (!values["--mail-from"].empty()) options.mailFrom = values["--mail-from"];
-  options.secretFile = values["--secret-file"];
-  if (options.databasePath.empty() || options.secretFile.empty()) {
-    return fail("--database and --secret-file must not be empty");
-  }
+  const auto colon = flags.listen.rfind(':');
+  options.host = flags.listen.substr(0, colon);
+  options.port = std::stoi(flags.listen.substr(colon + 1));
+  options.newestVersion = flags.newestVersion;
+  options.databasePath = flags.database;
+  options.outboxDirectory = flags.outbox;
+  options.smtpUrl = flags.smtpUrl;
+  if (!flags.mailFrom.empty()) options.mailFrom = flags.mailFrom;
+  options.secretFile = flags.secretFile;
+  options.maxConnectionsPerAddress = static_cast<std::size_t>(flags.maxPerAddress);
+  options.reportLimits.intervalSeconds = flags.reportInterval;
 
   // Block the stop signals before any thread starts, so that every thread inherits the mask and
   // only sigwait below receives them.

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   }
   const kestrune::app::Options& options = parsed.options;
   if (options.help) {
-    std::cout << kestrune::app::kUsage;
+    std::cout << kestrune::app::usage();
     return 0;
   }
 

@@ -18,9 +18,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 class World;

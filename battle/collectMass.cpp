@@ -1,6 +1,7 @@
 #include "battle/collectMass.h"
 
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 
 namespace kestrune {
 

@@ -6,8 +6,8 @@
 
 #include "battle/botTuning.h"
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Text.h"
 #include "engine/util/OrderedMap.h"
 
@@ -19,13 +19,9 @@ class gameConfigs : public engine::Component {
  public:
   static engine::Ref<gameConfigs> ins;  // set on creation
 
-  float MaxAmmo = 300;           // declared cap; nothing reads it
   float FirstAmmo = 100;         // ammunition of a robot that starts as player or ai
-  float MaxShild = 200;          // declared cap; nothing reads it
-  int ammoGiveAmount = 30;       // declared; nothing reads it
-  int shildGiveAmount = 40;      // declared; nothing reads it
+  float MaxShild = 200;          // shield cap: the scale of the HUD's shield bar
   int healthGiveAmount = 20;     // hit points restored by one supply item
-  float ammoUsePerDamage = 20;   // declared; nothing reads it
   bool isGameStarted = false;    // the match runs: zone shrinks, turrets fire
   bool isStartingGame = false;   // the start button was pressed: countdown, bots think, names freeze
   engine::OrderedMap<std::string, int> inGameTable;     // live kills; zeroed on elimination

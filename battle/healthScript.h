@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Image.h"
 
 namespace engine {
@@ -29,7 +28,6 @@ class healthScript : public engine::Component {
   bool isinSafe = false;  // inside the safe zone's trigger volume
   engine::Ref<robotController> robotRC;
   std::vector<const engine::Template*> explosionEffects;  // one is chosen at destruction
-  const engine::Template* itembotFab = nullptr;           // kept from the template; nothing uses it
   const engine::Template* item = nullptr;                 // the drop left where the robot dies
   engine::Ref<engine::ui::Image> healtbar;                // fill = live / maximum hit points
   std::vector<engine::Ref<engine::Entity>> botparts;      // body parts thrown off at destruction

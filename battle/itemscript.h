@@ -4,9 +4,8 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Image.h"
 

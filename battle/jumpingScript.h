@@ -8,10 +8,9 @@
 
 #include "engine/anim/AnimationController.h"
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"

@@ -3,7 +3,7 @@
 // drop-in switched it).
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

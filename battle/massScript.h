@@ -3,9 +3,9 @@
 // flies to that volume's object, shrinking as it goes, and a robot that it then touches consumes
 // it. Thrown-off parts and burst pieces become collectable only after the collect delay.
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/fwd.h"
 #include "engine/physics/RigidBody.h"
 
 namespace kestrune {

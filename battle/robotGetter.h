@@ -3,9 +3,8 @@
 // volume long enough moves into that robot, leaving its old body behind as the point's new idle
 // robot. The ring's fill fraction is the capture progress.
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

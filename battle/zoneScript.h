@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -10,8 +10,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Image.h"

@@ -7,9 +7,8 @@
 #include "engine/anim/AnimationController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -138,6 +138,7 @@ bool fillAnimationController(engine::AnimationController& controller, std::strin
   static const std::pair<std::optional<Descriptions>, std::string> embedded = [] {
     std::string problem;
     auto parsed = readDescriptions(embeddedFile("animations.json"), &problem);
+    if (!parsed) reportEmbeddedProblem("animations.json", problem);
     return std::make_pair(std::move(parsed), problem);
   }();
   if (!embedded.first) {

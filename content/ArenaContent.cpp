@@ -142,15 +142,10 @@ const Catalogue& catalogue() {
   static const Catalogue* const instance = [] {
     auto* made = new Catalogue;
     const ArenaData& data = arenaData();
-    std::vector<LayoutDescription> layouts;
-    std::vector<PropDescription> props;
-    try {
-      const nlohmann::json root = nlohmann::json::parse(embeddedFile("arena.json"));
-      layouts = readLayouts(root);
-      props = readProps(root);
-    } catch (const nlohmann::json::exception& e) {
-      engine::log::error(std::string("arena.json: ") + e.what());
-    }
+    using Pieces = std::pair<std::vector<LayoutDescription>, std::vector<PropDescription>>;
+    auto [layouts, props] = valueOrReport(readEmbeddedJson<Pieces>("arena.json", [](const nlohmann::json& root) {
+      return Pieces(readLayouts(root), readProps(root));
+    }), "arena.json");
     for (LayoutDescription& layout : layouts) {
       const std::string name = layout.name;
       made->view.layouts.push_back(
@@ -373,7 +368,7 @@ const ArenaData& arenaData() {
   static const ArenaData data = [] {
     ArenaData read;
     std::string error;
-    if (!readArenaData(embeddedFile("arena.json"), read, &error)) engine::log::error("arena.json: " + error);
+    if (!readArenaData(embeddedFile("arena.json"), read, &error)) reportEmbeddedProblem("arena.json", error);
     return read;
   }();
   return data;

@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 #include "engine/physics/LayerMatrix.h"
 
 namespace engine {

@@ -80,9 +80,8 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
 }  // namespace
 
 BattleSetup battleSetup() {
-  BattleSetup setup;
-  try {
-    const nlohmann::json j = nlohmann::json::parse(embeddedFile("battle.json"));
+  return valueOrReport(readEmbeddedJson<BattleSetup>("battle.json", [](const nlohmann::json& j) {
+    BattleSetup setup;
     setup.playerRobot = j.at("playerRobot").get<std::string>();
     setup.computerRobots = j.at("computerRobots").get<int>();
     setup.arenaMin = j.at("arenaMin").get<float>();
@@ -90,11 +89,8 @@ BattleSetup battleSetup() {
     setup.cameraOffset = readVec3(j.at("cameraOffset"));
     setup.cameraEuler = readVec3(j.at("cameraEuler"));
     setup.zone = arenaData().zone;
-  } catch (const nlohmann::json::exception& e) {
-    engine::log::error(std::string("battle.json: ") + e.what());
-    return BattleSetup{};
-  }
-  return setup;
+    return setup;
+  }), "battle.json");
 }
 
 void registerBattleScene(engine::World& world) { registerBattleScene(world, battleSetup()); }

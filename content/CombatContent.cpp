@@ -12,6 +12,7 @@
 #include "combat/turretController.h"
 #include "combat/weapon.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
@@ -142,14 +143,9 @@ const Catalogue& catalogue() {
   // every world and the engine's object slots at exit.
   static const Catalogue* const instance = [] {
     auto* made = new Catalogue;
-    try {
-      made->data = readData(nlohmann::json::parse(embeddedFile("combat.json")));
-    } catch (const nlohmann::json::exception& e) {
-      engine::log::error(std::string("combat content: ") + e.what());
-      BulletDescription fallback;
-      fallback.name = "bullet";
-      made->data.bullets.push_back(fallback);
-    }
+    CombatData fallback;  // one plain bullet, so that guns still have something to fire
+    fallback.bullets.emplace_back().name = "bullet";
+    made->data = valueOrReport(readEmbeddedJson<CombatData>("combat.json", readData), "combat.json", fallback);
     const CombatData& data = made->data;
     made->owned.push_back(std::make_unique<engine::Template>(
         "muzzle flash", [effect = data.muzzle](engine::Entity& root) { buildEffect(root, effect); }));

@@ -7,7 +7,7 @@
 
 #include "battle/BattleLayers.h"
 #include "battle/Weapons.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 class Entity;

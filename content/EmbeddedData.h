@@ -17,4 +17,10 @@ const std::vector<EmbeddedFile>& embeddedFiles();
 // The text of content/data/<name>; empty when there is no such file.
 std::string_view embeddedFile(std::string_view name);
 
+// Problems met so far while reading the embedded files, each as "<name>: <what>". The game logs
+// each one and goes on with what it could read; the tests require the list to stay empty.
+std::vector<std::string> embeddedDataProblems();
+// Records (and logs) a problem of the embedded file `name`.
+void reportEmbeddedProblem(std::string_view name, std::string_view what);
+
 }  // namespace kestrune::content

@@ -55,7 +55,7 @@ const BodyData& bodyData() {
   static const BodyData data = [] {
     BodyData read;
     std::string error;
-    if (!readBodyData(embeddedFile("bodies.json"), read, &error)) engine::log::error("bodies.json: " + error);
+    if (!readBodyData(embeddedFile("bodies.json"), read, &error)) reportEmbeddedProblem("bodies.json", error);
     return read;
   }();
   return data;

@@ -16,6 +16,8 @@
 #include "engine/anim/AnimationController.h"
 #include "engine/audio/AudioSource.h"
 #include "content/SupplyContent.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -156,7 +158,7 @@ Catalogue* makeCatalogue(RobotNaming naming) {
   auto* made = new Catalogue;
   std::string error;
   made->owned = makeRobotTemplates(embeddedFile("robots.json"), &error, naming);
-  if (!error.empty()) engine::log::error("robot templates: " + error);
+  if (!error.empty()) reportEmbeddedProblem("robots.json", error);
   for (const auto& tmpl : made->owned) made->view.push_back(tmpl.get());
   return made;
 }

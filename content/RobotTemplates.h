@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "engine/core/fwd.h"
 
-#include "engine/core/Template.h"
 
 namespace kestrune::content {
 

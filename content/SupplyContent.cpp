@@ -275,7 +275,7 @@ const SupplyData& supplyData() {
   static const SupplyData data = [] {
     SupplyData parsed;
     std::string error;
-    if (!readSupplyData(embeddedFile("supplies.json"), parsed, &error)) engine::log::error("supplies.json: " + error);
+    if (!readSupplyData(embeddedFile("supplies.json"), parsed, &error)) reportEmbeddedProblem("supplies.json", error);
     return parsed;
   }();
   return data;

@@ -134,10 +134,8 @@ void addIfBuilt(engine::World& world, std::vector<engine::Ref<Entity>>& list, st
 }  // namespace
 
 const TutorialData& tutorialData() {
-  static const TutorialData data = [] {
-    TutorialData read;
-    try {
-      const nlohmann::json j = nlohmann::json::parse(embeddedFile("tutorial.json"));
+  static const TutorialData data = valueOrReport(readEmbeddedJson<TutorialData>("tutorial.json", [](const nlohmann::json& j) {
+      TutorialData read;
       read.playerRobot = j.at("playerRobot").get<std::string>();
       read.offeredRobot = j.at("offeredRobot").get<std::string>();
       read.enemyRobot = j.at("enemyRobot").get<std::string>();
@@ -147,12 +145,8 @@ const TutorialData& tutorialData() {
       read.captureSpeed = j.at("captureSpeed").get<float>();
       read.enemyHealth = j.at("enemyHealth").get<float>();
       read.markerHeight = j.at("markerHeight").get<float>();
-    } catch (const nlohmann::json::exception& e) {
-      engine::log::error(std::string("tutorial.json: ") + e.what());
-      return TutorialData{};
-    }
-    return read;
-  }();
+      return read;
+    }), "tutorial.json");
   return data;
 }
 

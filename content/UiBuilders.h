@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Entity.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"

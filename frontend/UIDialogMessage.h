@@ -14,7 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"

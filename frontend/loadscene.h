@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Canvas.h"
 
 namespace kestrune {

@@ -2,7 +2,7 @@
 // The rules panel, shown at the very first start of its scene (showing it counts as accepting)
 // and again on request. The panel is the first child of this component's object.
 #include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

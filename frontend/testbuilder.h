@@ -2,7 +2,7 @@
 // A test tool: when its scene starts it places copies of `prefab` on the cells of square rings
 // around the world origin, ring by ring, until its placement budget is used up.
 #include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -1,4 +1,5 @@
 #include "presentation/AudioHandler.h"
+#include "engine/core/Entity.h"
 
 namespace kestrune {
 

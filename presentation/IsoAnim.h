@@ -4,9 +4,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
 #include "engine/anim/AnimationController.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -1,6 +1,7 @@
 #include "presentation/IsoRotate.h"
 
 #include "presentation/isoDirection.h"
+#include "engine/core/Entity.h"
 
 namespace kestrune {
 

@@ -1,4 +1,5 @@
 #include "presentation/IsoSpawn.h"
+#include "engine/core/Entity.h"
 
 namespace kestrune {
 

@@ -4,8 +4,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "presentation/IsoAnim.h"
 #include "presentation/IsoRotate.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Leaves a copy of `DestroyEffect` where its object is destroyed.
 #include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -1,5 +1,6 @@
 #include "presentation/SetSortingLayer.h"
 
+#include "engine/core/Entity.h"
 #include "engine/render/Renderer.h"
 
 namespace kestrune {

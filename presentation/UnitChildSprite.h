@@ -3,9 +3,8 @@
 // (so it does not turn with it), whose direction pickers read the unit's heading, and which
 // follows the unit's position after every frame.
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

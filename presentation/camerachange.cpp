@@ -1,4 +1,5 @@
 #include "presentation/camerachange.h"
+#include "engine/core/Entity.h"
 
 namespace kestrune {
 

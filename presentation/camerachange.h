@@ -1,8 +1,8 @@
 #pragma once
 // Toggles between two camera objects from a button.
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

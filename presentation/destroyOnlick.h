@@ -1,8 +1,8 @@
 #pragma once
 // Lets a button destroy the object it is given.
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Marks an exploding template with the effect it names; nothing reads `destroyEffect`.
 #include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -5,8 +5,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "engine/render/Camera.h"
 
 namespace kestrune {

@@ -3,8 +3,8 @@
 // safe zone and of the next-zone marker, and points an arrow at the marker while the player is
 // far from it. Map units are canvas units: 2.56 per world unit, the map image offset by 512.
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

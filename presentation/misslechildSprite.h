@@ -2,9 +2,8 @@
 // The sprite copy of a missile: made before the first frame, moved to the missile every frame,
 // destroyed with it.
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Entity.h"
 #include "engine/render/Renderer.h"
 #include "engine/util/Log.h"
 

@@ -212,7 +212,7 @@ void AnimationController::runHooks(size_t slotIndex, bool enter) {
   if (!slot) return;
   std::vector<AnimationStateBehaviour*> behaviours;
   for (const BehaviourEntry& entry : slot->behaviours) {
-    if (entry.owned || entry.component) behaviours.push_back(entry.behaviour);
+    if (entry.owned) behaviours.push_back(entry.behaviour);
   }
   const AnimationState desc = slot->desc;
   for (AnimationStateBehaviour* behaviour : behaviours) {
@@ -351,12 +351,7 @@ void AnimationController::addExitHook(std::string_view stateName, Hook hook, con
 
 void AnimationController::attachOwned(std::string_view stateName, std::unique_ptr<AnimationStateBehaviour> behaviour) {
   AnimationStateBehaviour* raw = behaviour.get();
-  slotFor(stateName).behaviours.push_back({std::move(behaviour), Ref<Component>(), raw});
-}
-
-void AnimationController::attachComponent(std::string_view stateName, Component& component,
-                                          AnimationStateBehaviour& behaviour) {
-  slotFor(stateName).behaviours.push_back({nullptr, Ref<Component>(&component), &behaviour});
+  slotFor(stateName).behaviours.push_back({std::move(behaviour), raw});
 }
 
 // ---- lookup ---------------------------------------------------------------------------------

@@ -73,7 +73,6 @@ class AnimationController : public Component {
   float speed = 1.0f;  // playback speed: scales the clip rate and the root motion
 
   const std::string& currentState() const;  // empty before anything is entered
-  bool isInState(std::string_view name) const { return currentState() == name; }
   // Fraction of the current clip's cycle: [0, 1) for loops, [0, 1] for one-shots (1 = ended).
   float normalizedTime() const { return normalizedTime_; }
   // The root motion of the last update, world space: zero while disabled or paused.
@@ -94,12 +93,6 @@ class AnimationController : public Component {
     T& ref = *behaviour;
     attachOwned(stateName, std::move(behaviour));
     return ref;
-  }
-  // A component (also an AnimationStateBehaviour) attached to the named state; dropped when the
-  // component is destroyed.
-  template <class T>
-  void attachBehaviour(std::string_view stateName, T& component) {
-    attachComponent(stateName, component, static_cast<AnimationStateBehaviour&>(component));
   }
 
   // ---- driven by the AnimationSystem ------------------------------------------------------
@@ -126,7 +119,6 @@ class AnimationController : public Component {
   };
   struct BehaviourEntry {
     std::unique_ptr<AnimationStateBehaviour> owned;
-    Ref<Component> component;
     AnimationStateBehaviour* behaviour = nullptr;
   };
   struct StateSlot {
@@ -147,7 +139,6 @@ class AnimationController : public Component {
   const Parameter* findParameter(std::string_view name) const;
   StateSlot& slotFor(std::string_view name);  // creates an empty slot for hooks on later states
   void attachOwned(std::string_view stateName, std::unique_ptr<AnimationStateBehaviour> behaviour);
-  void attachComponent(std::string_view stateName, Component& component, AnimationStateBehaviour& behaviour);
   void request(std::string_view stateName, float normalizedTime, bool keepTimeIfCurrent);
   void switchTo(size_t slotIndex, float normalizedTime);
   void runHooks(size_t slotIndex, bool enter);

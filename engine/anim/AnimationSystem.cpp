@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
 
 namespace engine {
 

@@ -30,14 +30,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
-
-class Entity;
-class Transform;
-class World;
-class Collider;
-struct Contact;
 
 class Component : public Object {
  public:
@@ -53,11 +48,14 @@ class Component : public Object {
   // Active and enabled: its entity is active in the hierarchy and it is enabled.
   bool isActiveAndEnabled() const { return live_; }
   // Receives callbacks now: active, enabled, not being destroyed.
-  bool receivesCallbacks() const;
+  inline bool receivesCallbacks() const;  // defined in Entity.h
   bool destroyPending() const { return destroyPending_; }
 
-  template <class T>
-  T* get() const;
+  // Dependent on E so that only the files that ask for a component need Entity.h.
+  template <class T, class E = Entity>
+  T* get() const {
+    return static_cast<const E*>(entity_)->template get<T>();
+  }
 
   // The repeating callbacks, as bits of a mask.
   enum class Callback : uint16_t {
@@ -132,34 +130,3 @@ class Component : public Object {
 };
 
 }  // namespace engine
-
-#include "engine/core/Entity.h"
-
-// Inline: every frame loop and every physics event asks this of each component it passes.
-inline bool engine::Component::receivesCallbacks() const {
-  return live_ && !destroyPending_ && !entity_->destroyPending();
-}
-
-// Inline: runs for both entities of every physics pair event.
-template <class F>
-void engine::Entity::forEachWanting(uint16_t callbackBit, F&& visit) {
-  if (wantedStale_) summarizeCallbacks();
-  if ((wanted_ & callbackBit) == 0) return;
-  const auto callback = static_cast<Component::Callback>(callbackBit);
-  // No component leaves the list during a pass, so the summarised indices stay valid; taken
-  // now, as a visit may make a nested pass summarise again.
-  const size_t summarized = std::min(summarized_, kSummarizedComponents);
-  for (uint64_t mask = wanting_[std::countr_zero(callbackBit)]; mask != 0; mask &= mask - 1) {
-    Component& component = *components_[static_cast<size_t>(std::countr_zero(mask))];
-    if (!component.lacks(callback) && !visit(component)) return;
-  }
-  for (size_t i = summarized; i < components_.size(); ++i) {
-    Component& component = *components_[i];
-    if (!component.lacks(callback) && !visit(component)) return;
-  }
-}
-
-template <class T>
-T* engine::Component::get() const {
-  return entity_->get<T>();
-}

@@ -1,6 +1,8 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, transform, children and components.
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
@@ -176,4 +179,26 @@ T* Entity::getInParent() const {
 
 }  // namespace engine
 
-#include "engine/core/Component.h"
+// Inline: every frame loop and every physics event asks this of each component it passes.
+inline bool engine::Component::receivesCallbacks() const {
+  return live_ && !destroyPending_ && !entity_->destroyPending();
+}
+
+// Inline: runs for both entities of every physics pair event.
+template <class F>
+void engine::Entity::forEachWanting(uint16_t callbackBit, F&& visit) {
+  if (wantedStale_) summarizeCallbacks();
+  if ((wanted_ & callbackBit) == 0) return;
+  const auto callback = static_cast<Component::Callback>(callbackBit);
+  // No component leaves the list during a pass, so the summarised indices stay valid; taken
+  // now, as a visit may make a nested pass summarise again.
+  const size_t summarized = std::min(summarized_, kSummarizedComponents);
+  for (uint64_t mask = wanting_[std::countr_zero(callbackBit)]; mask != 0; mask &= mask - 1) {
+    Component& component = *components_[static_cast<size_t>(std::countr_zero(mask))];
+    if (!component.lacks(callback) && !visit(component)) return;
+  }
+  for (size_t i = summarized; i < components_.size(); ++i) {
+    Component& component = *components_[i];
+    if (!component.lacks(callback) && !visit(component)) return;
+  }
+}

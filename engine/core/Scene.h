@@ -34,17 +34,13 @@ struct SceneInfo {
 
 class Scene {
  public:
-  Scene(int buildIndex, std::string name, bool persistent = false)
-      : buildIndex_(buildIndex), name_(std::move(name)), persistent_(persistent) {}
+  Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(std::move(name)) {}
   int buildIndex() const { return buildIndex_; }
   const std::string& name() const { return name_; }
-  // The scene of entities kept across loads.
-  bool isPersistent() const { return persistent_; }
 
  private:
   int buildIndex_;
   std::string name_;
-  bool persistent_;
 };
 
 // A background load in progress. progress() runs from 0 to 1; isDone() once the scene is active.

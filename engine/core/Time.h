@@ -14,14 +14,12 @@ class Time {
   float delta() const { return inFixedStep_ ? kFixedStep * (timeScale_ > 0 ? 1.0f : 0.0f) : delta_; }
   float frameDelta() const { return delta_; }        // scaled frame length, even inside a physics step
   float unscaledDelta() const { return unscaledDelta_; }
-  float fixedDelta() const { return kFixedStep; }
   double time() const { return time_; }              // scaled game time since the world started
   double unscaledTime() const { return unscaledTime_; }
   double realTime() const { return realTime_; }      // real seconds since start (not cut, not scaled)
   float timeScale() const { return timeScale_; }
   void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
   int64_t frameCount() const { return frameCount_; }
-  bool inFixedStep() const { return inFixedStep_; }
 
  private:
   friend class World;

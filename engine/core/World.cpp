@@ -21,7 +21,7 @@ World::World(const WorldOptions& options)
       prefs_(options.prefsFile.empty() ? Prefs::inMemory() : Prefs::open(options.prefsFile)),
       input_(std::make_unique<Input>()),
       activeScene_(std::make_shared<Scene>(-1, "Untitled")),
-      persistentScene_(std::make_shared<Scene>(-1, "KeptAcrossLoads", true)) {}
+      persistentScene_(std::make_shared<Scene>(-1, "KeptAcrossLoads")) {}
 
 World::~World() {
   destroying_ = true;

@@ -158,7 +158,6 @@ class World final : public EntityOwner {
   void registerComponent(Component& component);
   void awaken(Entity& root);
   void refreshComponent(Component& component);
-  void refreshTree(Entity& entity);
   void deliverDisable(Component& component);
   void runPendingStarts();
   template <class F>

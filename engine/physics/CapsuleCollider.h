@@ -19,10 +19,6 @@ class CapsuleCollider : public Collider {
     changed();
   }
   int direction() const { return direction_; }  // 0 x, 1 y, 2 z
-  void setDirection(int axis) {
-    direction_ = std::clamp(axis, 0, 2);
-    changed();
-  }
 
   physics::ShapeDesc shapeDesc(const glm::vec3& scale) const override {
     const glm::vec3 s = glm::abs(scale);

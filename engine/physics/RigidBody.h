@@ -31,7 +31,6 @@ class RigidBody : public Component {
   void setFreezeRotation(glm::bvec3 axes);
   void setFreezeAll(bool frozen);  // every position and rotation axis
   float drag() const { return desc_.linearDamping; }
-  float angularDrag() const { return desc_.angularDamping; }
   void setDrag(float linear, float angular);
 
   glm::vec3 velocity() const;  // units per second

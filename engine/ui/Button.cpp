@@ -1,3 +1,4 @@
+#include "engine/core/Entity.h"
 #include "engine/ui/Button.h"
 
 #include "engine/ui/EventSystem.h"

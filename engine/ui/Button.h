@@ -23,8 +23,6 @@ class Button : public Component {
   void setPressed(bool down);
 
   void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
-  void removeAllListeners() { listeners_.clear(); }
-  size_t listenerCount() const { return listeners_.size(); }
   // Runs every listener, as a release of the pointer inside the button does.
   void click();
 

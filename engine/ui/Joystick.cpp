@@ -1,3 +1,4 @@
+#include "engine/core/Entity.h"
 #include "engine/ui/Joystick.h"
 
 #include <cmath>

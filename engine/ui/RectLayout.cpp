@@ -1,3 +1,4 @@
+#include "engine/core/Entity.h"
 #include "engine/ui/RectLayout.h"
 
 #include "engine/ui/Canvas.h"

@@ -56,44 +56,48 @@ TEST_P(BadOptions, AreRefusedWithAClearMessage) {
 INSTANTIATE_TEST_SUITE_P(
     App, BadOptions,
     ::testing::Values(BadCase{{"--fly"}, "unknown option '--fly'"},
+                      BadCase{{"--fly=3"}, "unknown option '--fly=3'"},
+                      BadCase{{"--seed=-1"}, "--seed: needs a whole number >= 0, not '-1'"},
+                      BadCase{{"--simulate=5", "--robots=101"}, "--robots: needs a whole number from 2 to 100, not '101'"},
                       BadCase{{"seed"}, "unknown option 'seed'"},
-                      BadCase{{"--seed"}, "--seed needs a whole number"},
+                      BadCase{{"--seed"}, "--seed: needs a value"},
                       BadCase{{"--seed", "-1"}, "not '-1'"},
                       BadCase{{"--seed", "12x"}, "not '12x'"},
-                      BadCase{{"--seed", "99999999999999999999"}, "--seed needs"},
-                      BadCase{{"--frames", "-5"}, "--frames needs a whole number >= 0, not '-5'"},
+                      BadCase{{"--seed", "99999999999999999999"}, "--seed: needs a whole number"},
+                      BadCase{{"--frames", "-5"}, "--frames: needs a whole number >= 0, not '-5'"},
                       BadCase{{"--frames", "3e3"}, "not '3e3'"},
-                      BadCase{{"--frames", "4000000000"}, "--frames needs"},
-                      BadCase{{"--frames", ""}, "--frames needs"},
-                      BadCase{{"--frames"}, "--frames needs"},
-                      BadCase{{"--data-dir"}, "--data-dir needs a directory"},
-                      BadCase{{"--data-dir", ""}, "--data-dir needs a directory"},
-                      BadCase{{"--screenshot"}, "--screenshot needs a file name"},
+                      BadCase{{"--frames", "4000000000"}, "--frames: needs a whole number"},
+                      BadCase{{"--frames", ""}, "--frames: needs a whole number >= 0, not ''"},
+                      BadCase{{"--frames"}, "--frames: needs a value"},
+                      BadCase{{"--data-dir"}, "--data-dir: needs a value"},
+                      BadCase{{"--data-dir", ""}, "--data-dir: needs a directory"},
+                      BadCase{{"--screenshot"}, "--screenshot: needs a value"},
                       BadCase{{"--screenshot", "a.png"}, "--screenshot needs --frames N with N >= 1"},
                       BadCase{{"--screenshot", "a.png", "--frames", "0"}, "--screenshot needs --frames N"},
-                      BadCase{{"--server"}, "--server needs a URL"},
-                      BadCase{{"--server", "ftp://host/"}, "--server needs a URL starting with http://"},
-                      BadCase{{"--server", "host:8080"}, "--server needs a URL"},
-                      BadCase{{"--simulate"}, "--simulate needs a whole number >= 1"},
-                      BadCase{{"--simulate", "0"}, "--simulate needs a whole number >= 1, not '0'"},
+                      BadCase{{"--server"}, "--server: needs a value"},
+                      BadCase{{"--server", "ftp://host/"}, "--server: needs a URL starting with http://"},
+                      BadCase{{"--server", "host:8080"}, "--server: needs a URL"},
+                      BadCase{{"--simulate"}, "--simulate: needs a value"},
+                      BadCase{{"--simulate", "0"}, "--simulate: needs a whole number >= 1, not '0'"},
                       BadCase{{"--simulate", "-3"}, "not '-3'"},
                       BadCase{{"--simulate", "2x"}, "not '2x'"},
-                      BadCase{{"--simulate", "5", "--robots", "1"}, "--robots needs a whole number from 2 to 100, not '1'"},
+                      BadCase{{"--simulate", "5", "--robots", "1"}, "--robots: needs a whole number from 2 to 100, not '1'"},
                       BadCase{{"--simulate", "5", "--robots", "101"}, "not '101'"},
-                      BadCase{{"--simulate", "5", "--robots"}, "--robots needs a whole number from 2 to 100"},
+                      BadCase{{"--simulate", "5", "--robots"}, "--robots: needs a value"},
                       BadCase{{"--robots", "10"}, "--robots needs --simulate M"},
                       BadCase{{"--hash-every", "10"}, "--hash-every needs --simulate M"},
-                      BadCase{{"--simulate", "1", "--hash-every", "0"}, "--hash-every needs a whole number >= 1"},
+                      BadCase{{"--simulate", "1", "--hash-every", "0"}, "--hash-every: needs a whole number >= 1"},
                       BadCase{{"--jobs", "4"}, "--jobs needs --simulate M"},
-                      BadCase{{"--simulate", "1", "--jobs", "0"}, "--jobs needs a whole number >= 1, not '0'"},
-                      BadCase{{"--simulate", "1", "--jobs"}, "--jobs needs a whole number >= 1"},
+                      BadCase{{"--simulate", "1", "--jobs", "0"}, "--jobs: needs a whole number >= 1, not '0'"},
+                      BadCase{{"--simulate", "1", "--jobs"}, "--jobs: needs a value"},
                       BadCase{{"--simulate", "1", "--frames", "0"}, "--frames with --simulate is the frame cap"},
                       BadCase{{"--simulate", "1", "--screenshot", "a.png", "--frames", "5"}, "no --screenshot"},
-                      BadCase{{"--simulate", "1", "--difficulty", "insane"}, "--difficulty needs easy, normal or hard, not 'insane'"},
+                      BadCase{{"--simulate", "1", "--difficulty", "insane"}, "--difficulty: needs easy, normal or hard, not 'insane'"},
                       BadCase{{"--difficulty", "hard"}, "--difficulty needs --simulate M or --headless"},
                       BadCase{{"--record", "dir"}, "--record needs --simulate M"},
-                      BadCase{{"--simulate", "1", "--record"}, "--record needs a directory"},
-                      BadCase{{"--replay"}, "--replay needs a file"},
+                      BadCase{{"--simulate", "1", "--record"}, "--record: needs a value"},
+                      BadCase{{"--replay"}, "--replay: needs a value"},
+                      BadCase{{"--replay", ""}, "--replay: needs a file"},
                       BadCase{{"--replay", "a.kreplay", "--simulate", "1"}, "--replay plays the recorded match"}));
 
 TEST(Options, DifficultyRecordAndReplay) {
@@ -131,6 +135,30 @@ TEST(Options, ScreenshotAndServer) {
   EXPECT_TRUE(parsed.options.framesGiven);
   EXPECT_EQ(parsed.options.server, "https://games.example/k/") << "endpoint names are appended to the base URL";
   EXPECT_FALSE(parse({}).options.framesGiven);
+}
+
+TEST(Options, ValuesFollowTheOptionOrAnEqualsSign) {
+  const std::vector<std::vector<std::string_view>> forms = {
+      {"--seed", "7", "--frames", "12", "--data-dir", "/tmp/a=b", "--server", "http://h/"},
+      {"--seed=7", "--frames=12", "--data-dir=/tmp/a=b", "--server=http://h/"},
+  };
+  for (const auto& args : forms) {
+    const ParsedOptions parsed = parse(args);
+    ASSERT_EQ(parsed.error, "") << args[0];
+    EXPECT_EQ(parsed.options.seed, 7u);
+    EXPECT_EQ(parsed.options.frames, 12);
+    EXPECT_EQ(parsed.options.dataDir, std::filesystem::path("/tmp/a=b")) << "only the first '=' splits";
+    EXPECT_EQ(parsed.options.server, "http://h/");
+  }
+  EXPECT_EQ(parse({"--seed", "1", "--seed", "2"}).options.seed, 2u) << "the last one given counts";
+}
+
+TEST(Options, HelpListsEveryOption) {
+  const std::string help = usage();
+  for (const char* option : {"--help", "--headless", "--seed", "--data-dir", "--frames", "--start", "--no-start",
+                             "--screenshot", "--server", "--simulate", "--robots", "--hash-every"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
 }
 
 TEST(Options, DefaultDataDirectory) {

@@ -20,19 +20,30 @@ void registerWithKills(gameConfigs& configs, const Table& robots) {
   }
 }
 
-TEST_F(BattleFixture, MatchConstantsStartAtTheirDefaults) {
+TEST_F(BattleFixture, TheLatestCreatedConfigsAreTheMatchs) {
   EXPECT_EQ(gameConfigs::ins, configs);
-  EXPECT_EQ(configs->MaxAmmo, 300);
-  EXPECT_EQ(configs->FirstAmmo, 100);
-  EXPECT_EQ(configs->MaxShild, 200);
-  EXPECT_EQ(configs->ammoGiveAmount, 30);
-  EXPECT_EQ(configs->shildGiveAmount, 40);
-  EXPECT_EQ(configs->healthGiveAmount, 20);
-  EXPECT_EQ(configs->ammoUsePerDamage, 20);
-  EXPECT_FALSE(configs->isGameStarted);
-  EXPECT_FALSE(configs->isStartingGame);
-  EXPECT_TRUE(configs->inGameTable.empty() && configs->endTable.empty() && configs->endkills.empty());
-  EXPECT_FALSE(configs->playerBot);
+  gameConfigs& second = world.createEntity("second").add<gameConfigs>();
+  EXPECT_EQ(gameConfigs::ins, &second);
+  world.destroy(second.entity());
+  world.step(kFrame);
+  EXPECT_FALSE(gameConfigs::ins) << "a destroyed match leaves no configs behind";
+}
+
+struct RowCase {
+  size_t place;
+  const char* name;
+  int kills;
+  const char* row;
+};
+
+TEST(gameConfigsBoard, RowsShowThePlaceTheNicknameAndTheKills) {
+  const RowCase cases[] = {
+      {1, "Ghost-12", 3, "#1 Ghost - kills: 3"},         // a computer robot's number is dropped
+      {2, "Player", 0, "#2 Player - kills: 0"},          // a name without one is shown whole
+      {3, "a-b-c", 12, "#3 a - kills: 12"},             // everything from the first hyphen goes
+      {10, "-lead", 1, "#10  - kills: 1"},               // a leading hyphen leaves no nickname
+  };
+  for (const RowCase& c : cases) EXPECT_EQ(gameConfigs::boardRow(c.place, c.name, c.kills), c.row) << c.name;
 }
 
 // ---- kill counting ---------------------------------------------------------------------------
