@@ -5,7 +5,6 @@
 #include "ai/newaimovment.h"
 #include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
-#include "combat/turretController.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
@@ -23,10 +22,9 @@ engine::ui::Joystick* stickTagged(engine::World& world, const char* tag) {
 
 void autopilot::onFirstFrame() {
   moveStick = stickTagged(world(), "joystickMove");
-  aimStick = stickTagged(world(), "joystickWeapon");
 }
 
-void autopilot::onDisable() { releaseSticks(); }
+void autopilot::onDisable() { releaseStick(); }
 
 glm::vec3 autopilot::goal() const {
   const newaimovment* bot = planner.get();
@@ -54,7 +52,7 @@ void autopilot::follow(engine::Entity* playerRobot) {
   robot = playerRobot;
   planner = playerRobot ? playerRobot->get<newaimovment>() : nullptr;
   scheduled_ = false;
-  releaseSticks();
+  releaseStick();
   // The bot movement of a robot that has always been the player's never reached its first frame.
   if (newaimovment* bot = planner.get()) bot->fetchPartners();
 }
@@ -64,7 +62,7 @@ void autopilot::onFrame() {
   follow(configs ? configs->playerBot.get() : nullptr);
   newaimovment* bot = planner.get();
   if (bot == nullptr || !configs->isStartingGame) {
-    releaseSticks();
+    releaseStick();
     return;
   }
   // A robot that was a computer robot before keeps its own decision calls running.
@@ -85,7 +83,6 @@ void autopilot::onFrame() {
     }
   }
   steer();
-  aim();
 }
 
 void autopilot::steer() {
@@ -107,29 +104,8 @@ void autopilot::steer() {
   }
 }
 
-void autopilot::aim() {
-  engine::ui::Joystick* stick = aimStick.get();
-  if (stick == nullptr) return;
-  const turretController* turret = robot->getInChildren<turretController>();
-  const engine::Entity* target = turret ? turret->enemy.get() : nullptr;
-  if (target == nullptr) {
-    stick->release();
-    return;
-  }
-  glm::vec3 toTarget = target->transform().position() - robot->transform().position();
-  toTarget.y = 0.0f;
-  // The aim stick is read in world axes; a full deflection points at the target.
-  if (engine::math::isZero(toTarget)) {
-    stick->release();
-    return;
-  }
-  toTarget = glm::normalize(toTarget);
-  stick->press({toTarget.x, toTarget.z});
-}
-
-void autopilot::releaseSticks() {
+void autopilot::releaseStick() {
   if (engine::ui::Joystick* stick = moveStick.get()) stick->release();
-  if (engine::ui::Joystick* stick = aimStick.get()) stick->release();
 }
 
 }  // namespace kestrune

@@ -2,8 +2,9 @@
 // Plays the player's robot through its joysticks, as a person would: it picks goals with the
 // computer robots' decisions (the robot's own newaimovment, which stays disabled and so never
 // walks it) and deflects the move stick toward the goal, relative to the camera the way
-// playerMovment reads it. The aim stick is held toward the turret's current target. It never
-// moves the robot itself, and it follows the player to a new body after a capture.
+// playerMovment reads it. It leaves the aim stick alone, so the turret aims and fires on its own
+// as it does for a player who does not touch it. It never moves the robot itself, and it follows
+// the player to a new body after a capture.
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -22,7 +23,6 @@ class autopilot : public engine::Component {
   static constexpr double kCheckPeriod = 1;      // seconds between arrival and headway checks
 
   engine::Ref<engine::ui::Joystick> moveStick;  // tagged "joystickMove"
-  engine::Ref<engine::ui::Joystick> aimStick;   // tagged "joystickWeapon"
   engine::Ref<engine::Entity> robot;            // the player's robot being driven
 
   void onFirstFrame() override;
@@ -38,8 +38,7 @@ class autopilot : public engine::Component {
  private:
   void follow(engine::Entity* playerRobot);
   void steer();
-  void aim();
-  void releaseSticks();
+  void releaseStick();
 
   engine::Ref<newaimovment> planner;  // the robot's own bot movement, used for its decisions only
   double nextDecision_ = 0;           // game time of the next timed decision

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "engine/core/Transform.h"
@@ -150,42 +149,6 @@ void newaimovment::onPhysicsStep() {
   if (engine::math::isZero(destenation)) return;
   m_Move = destenation - transform().position();
   Move(m_Move);
-}
-
-void newaimovment::Move(glm::vec3 move) {
-  const glm::vec3 local = walking::localMove(transform(), move);
-  m_TurnAmount = std::atan2(local.x, local.z);
-  m_ForwardAmount = local.z;
-  ApplyExtraTurnRotation();
-  UpdateAnimator(local);
-}
-
-void newaimovment::ApplyExtraTurnRotation() {
-  const float moveTrunSpeed = myRC ? myRC->moveTrunSpeed : walking::kStandingTurnSpeed;
-  const float turnSpeed = walking::turnSpeed(m_ForwardAmount, moveTrunSpeed);
-  // Radians enter as a plain number, as for the player's robot.
-  transform().rotate({0, 1, 0}, turnSpeed * m_TurnAmount * world().time().delta(), true);
-}
-
-void newaimovment::UpdateAnimator(const glm::vec3& move) {
-  engine::AnimationController* animator = m_Animator.get();
-  const robotController* rc = myRC.get();
-  if (animator == nullptr || rc == nullptr) return;
-  const float target = m_ForwardAmount > walking::kForwardThreshold ? kWalkFactor * rc->moveSpeed : 0.0f;
-  animator->setFloat("speed", target, walking::kSpeedDamping, world().time().delta());
-  animator->speed = glm::length(move) > 0.0f ? rc->FixAnimSpeedMultiplier : 1.0f;
-}
-
-void newaimovment::onDisable() {
-  // Nothing writes the body's velocity once this stops driving it: without this an idle body
-  // (a captured robot's old one) would glide on at its last walking speed.
-  walking::stopGliding(m_Rigidbody.get());
-}
-
-void newaimovment::onRootMotion() {
-  const robotController* rc = myRC.get();
-  if (rc == nullptr) return;
-  walking::applyRootMotion(m_Rigidbody.get(), m_Animator.get(), rc->FixMoveSpeedMultiplier, world().time().delta());
 }
 
 }  // namespace kestrune

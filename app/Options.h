@@ -24,6 +24,7 @@ struct Options {
   int simulate = 0;                             // whole matches to play headless; 0: none
   std::optional<int> robots;                    // driven robots per simulated match; none: the scene's
   int hashEvery = 0;                            // frames between state hashes printed on stderr; 0: none
+  int jobs = 0;                                 // matches played at once with --simulate; 0: one per core
 };
 
 inline constexpr int kMinRobots = 2;    // a match needs an opponent
@@ -60,7 +61,9 @@ inline constexpr std::string_view kUsage =
     "                    stderr when it is a terminal (the diagnostic log is quiet then).\n"
     "  --robots N        with --simulate: robots per match including the player's, 2 to 100\n"
     "                    (default: the scene's 30)\n"
-    "  --hash-every N    with --simulate: print the state hash every N frames on stderr\n";
+    "  --hash-every N    with --simulate: print the state hash every N frames on stderr\n"
+    "  --jobs J          with --simulate: play J matches at once, each in a worker process of its\n"
+    "                    own (default: one per core); the output is the same whatever J is\n";
 
 namespace detail {
 template <class T>
@@ -115,7 +118,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       }
       o.server = std::string(*text);
       if (!o.server.ends_with("/")) o.server += "/";  // endpoint names are appended directly
-    } else if (arg == "--simulate" || arg == "--robots" || arg == "--hash-every") {
+    } else if (arg == "--simulate" || arg == "--robots" || arg == "--hash-every" || arg == "--jobs") {
       const auto text = value();
       const auto number = text ? detail::parseWhole<int>(*text) : std::nullopt;
       const int low = arg == "--robots" ? kMinRobots : 1;
@@ -129,6 +132,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       if (arg == "--simulate") o.simulate = *number;
       if (arg == "--robots") o.robots = *number;
       if (arg == "--hash-every") o.hashEvery = *number;
+      if (arg == "--jobs") o.jobs = *number;
     } else if (arg == "--data-dir") {
       const auto text = value();
       if (!text || text->empty()) return {o, "--data-dir needs a directory"};
@@ -141,6 +145,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
   if (o.simulate == 0) {
     if (o.robots) return {o, "--robots needs --simulate M"};
     if (o.hashEvery > 0) return {o, "--hash-every needs --simulate M"};
+    if (o.jobs > 0) return {o, "--jobs needs --simulate M"};
   } else {
     if (!o.screenshot.empty()) return {o, "--simulate plays headless: no --screenshot"};
     if (o.framesGiven && o.frames < 1) return {o, "--frames with --simulate is the frame cap, a whole number >= 1"};
@@ -148,11 +153,23 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
   return parsed;
 }
 
+namespace detail {
+// <xdg>/kestrune, else <home>/<underHome>/kestrune; empty when neither is set.
+inline std::filesystem::path userDir(const char* xdg, const char* home, const char* underHome) {
+  if (xdg && *xdg) return std::filesystem::path(xdg) / "kestrune";
+  if (home && *home) return std::filesystem::path(home) / underHome / "kestrune";
+  return {};
+}
+}  // namespace detail
+
 // $XDG_DATA_HOME/kestrune, else $HOME/.local/share/kestrune; empty when neither is set.
 inline std::filesystem::path defaultDataDir(const char* xdgDataHome, const char* home) {
-  if (xdgDataHome && *xdgDataHome) return std::filesystem::path(xdgDataHome) / "kestrune";
-  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "kestrune";
-  return {};
+  return detail::userDir(xdgDataHome, home, ".local/share");
+}
+
+// $XDG_CACHE_HOME/kestrune, else $HOME/.cache/kestrune; empty when neither is set.
+inline std::filesystem::path defaultCacheDir(const char* xdgCacheHome, const char* home) {
+  return detail::userDir(xdgCacheHome, home, ".cache");
 }
 
 inline constexpr std::string_view kPrefsFileName = "prefs.sqlite";

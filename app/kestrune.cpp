@@ -16,9 +16,11 @@
 #include "app/Options.h"
 #include "content/BattleRun.h"
 #include "content/Simulation.h"
+#include "content/SimulationWorkers.h"
 #include "content/StateHash.h"
 #include "content/WindowRun.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
 #include "online/BuiltInServer.h"
@@ -60,7 +62,18 @@ int simulate(const kestrune::app::Options& options, uint64_t seed) {
                    frame, static_cast<unsigned long long>(kestrune::content::stateHash(world)));
     };
   }
-  kestrune::content::runSimulation(sim, std::cout, bar ? drawProgress : nullptr);
+  const int jobs = options.jobs > 0 ? options.jobs : kestrune::content::availableCores();
+  const kestrune::content::WorkerRun run =
+      kestrune::content::runSimulationOnWorkers(sim, jobs, std::cout, bar ? drawProgress : nullptr);
+  if (bar && run.finished < sim.matches) std::fputc('\n', stderr);  // the bar's line stays unfinished
+  if (!run.error.empty()) {
+    std::cerr << "kestrune: " << run.error << "; " << run.finished << " of " << sim.matches << " matches finished\n";
+    return 1;
+  }
+  if (run.interrupted) {
+    std::cerr << "kestrune: interrupted; " << run.finished << " of " << sim.matches << " matches finished\n";
+    return 130;
+  }
   return std::cout.good() ? 0 : 1;
 }
 
@@ -79,6 +92,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A layout's navigation bake is kept on disk, so only the first start ever on it pays the bake.
+  if (const auto cache = kestrune::app::defaultCacheDir(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")); !cache.empty()) {
+    engine::nav::NavMesh::setBakeDirectory(cache / "navmesh");
+  }
   const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   if (options.simulate > 0) return simulate(options, seed);
   const std::filesystem::path dataDir =

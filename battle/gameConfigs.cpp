@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/playerName.h"
+#include "battle/robotController.h"
 #include "engine/core/World.h"
 
 namespace kestrune {
@@ -19,9 +20,6 @@ int killsOf(const engine::OrderedMap<std::string, int>& table, const std::string
   const int* kills = table.find(name);
   return kills ? *kills : 0;
 }
-
-// The board shows a computer robot's nickname without its "-number" suffix.
-std::string beforeFirstHyphen(const std::string& name) { return name.substr(0, name.find('-')); }
 }  // namespace
 
 engine::Ref<gameConfigs> gameConfigs::ins;
@@ -58,6 +56,20 @@ void gameConfigs::KilledBot(const std::string& name) {
   }
 }
 
+void gameConfigs::robotFell(const engine::Entity& robot) {
+  const robotController* rc = robot.get<robotController>();
+  if (!rc || rc->botstate != robotState::player) return;
+  int standing = 0;
+  for (const engine::Entity* other : world().findAllWithTag("robot")) {
+    if (other != &robot && !other->destroyPending()) ++standing;
+  }
+  standingAtPlayerFall = standing;
+}
+
+std::string gameConfigs::boardRow(size_t place, const std::string& name, int kills) {
+  return "#" + std::to_string(place) + " " + name.substr(0, name.find('-')) + " - kills: " + std::to_string(kills);
+}
+
 void gameConfigs::showingame() {
   std::vector<std::pair<std::string, int>> ranking(inGameTable.begin(), inGameTable.end());
   std::stable_sort(ranking.begin(), ranking.end(),
@@ -72,7 +84,7 @@ void gameConfigs::showingame() {
     playerOnBoard = playerOnBoard || isPlayer;
     if (i >= uiInGameTable.size() || !uiInGameTable[i]) continue;
     engine::ui::Text& row = *uiInGameTable[i];
-    row.text = "#" + std::to_string(i + 1) + " " + beforeFirstHyphen(name) + " - kills: " + std::to_string(kills);
+    row.text = boardRow(i + 1, name, kills);
     row.color = isPlayer ? kCyan : kWhite;
   }
 

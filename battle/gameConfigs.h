@@ -32,6 +32,9 @@ class gameConfigs : public engine::Component {
   engine::OrderedMap<std::string, int> endkills;        // total kills, never reset after registration
   engine::Ref<engine::Entity> playerBot;                // the player's current robot
   int captures = 0;                                      // robot captures made in this match (for summaries)
+  // Driven robots still standing when the player's robot fell, whatever body it was: the player's
+  // placement is one more. -1 while the player's robot stands.
+  int standingAtPlayerFall = -1;
 
   void onCreate() override;
   void onFirstFrame() override;
@@ -42,8 +45,15 @@ class gameConfigs : public engine::Component {
   void addkills(const std::string& name);
   // Records an elimination. A name without a total (never registered) counts as 0 kills.
   void KilledBot(const std::string& name);
+  // A robot is being destroyed: when it is the player's, counts the driven robots left standing
+  // (robots tagged "robot" not being destroyed themselves; idle robots do not count).
+  void robotFell(const engine::Entity& robot);
   // Redraws the top-three board and the player's own row.
   void showingame();
+
+  // One row of a kill board, at 1-based `place`: "#2 Name - kills: 3". A computer robot's
+  // nickname is shown without its "-number" suffix.
+  static std::string boardRow(size_t place, const std::string& name, int kills);
 };
 
 }  // namespace kestrune

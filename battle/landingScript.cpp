@@ -2,7 +2,7 @@
 
 #include "battle/robotController.h"
 #include "battle/soundRequest.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "engine/core/World.h"
 
 namespace kestrune {

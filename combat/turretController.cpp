@@ -1,9 +1,13 @@
 #include "combat/turretController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "presentation/cameraStick.h"
 
 namespace kestrune {
 
@@ -58,7 +62,12 @@ void turretController::onFrame() {
   }
   if (!rc) return;
   const float dt = world().time().delta();
-  if (rc->botstate == robotState::ai || rc->botstate == robotState::player) {
+  glm::vec3 stickDirection(0.0f);
+  bool fire = false;
+  steered_ = rc->botstate == robotState::player && aimStickInput(stickDirection, fire);
+  if (steered_) {
+    stickAim(stickDirection, fire, dt);
+  } else if (rc->botstate == robotState::ai || rc->botstate == robotState::player) {
     autoAim(dt);
   } else {
     lastdir = turnedTowardBody(dt);
@@ -81,11 +90,33 @@ void turretController::autoAim(float dt) {
     return;
   }
   isshooting = true;
-  glm::vec3 toTarget = target->transform().position() - transform().position();
-  toTarget.y = 0;
-  if (engine::math::isZero(toTarget)) return;  // straight above or below: no heading to turn to
+  turnToward(target->transform().position() - transform().position(), dt);
+}
+
+bool turretController::aimStickInput(glm::vec3& direction, bool& fire) {
+  const engine::ui::Joystick* stick = joystick.get();
+  if (!stick) return false;
+  const float h = stick->horizontal();
+  const float v = stick->vertical();
+  const float most = std::max(std::abs(h), std::abs(v));
+  if (most <= kStickAim) return false;
+  if (!camera_) camera_ = world().findWithTag("MainCamera");
+  direction = stickToWorld(camera_.get(), h, v);
+  fire = most > kStickFire;
+  return true;
+}
+
+void turretController::stickAim(const glm::vec3& direction, bool fire, float dt) {
+  // The player chose the way; the target the sphere holds no longer decides it.
+  isshooting = fire;
+  turnToward(direction, dt);
+}
+
+void turretController::turnToward(glm::vec3 direction, float dt) {
+  direction.y = 0;
+  if (engine::math::isZero(direction)) return;  // straight above or below: no heading to turn to
   const glm::vec3 current = engine::math::forward(lastdir);
-  const glm::vec3 turned = engine::math::rotateTowards(current, toTarget, kAimTurnRate * dt, 0.0f);
+  const glm::vec3 turned = engine::math::rotateTowards(current, direction, kAimTurnRate * dt, 0.0f);
   lastdir = engine::math::lookRotation(turned, {0.0f, 1.0f, 0.0f});
 }
 

@@ -2,7 +2,7 @@
 
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "combat/bulletController.h"
 #include "combat/turretController.h"
 #include "engine/audio/AudioSource.h"

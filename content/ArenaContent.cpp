@@ -9,13 +9,14 @@
 #include "battle/maploader.h"
 #include "battle/wallPulse.h"
 #include "battle/zoneScript.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "content/BattleScene.h"
 #include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
 #include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
+#include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"
@@ -32,7 +33,8 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
-#include "presentation/unspawnAfter.h"
+#include "battle/unspawnAfter.h"
+#include "ai/mouseAim.h"
 
 namespace kestrune::content {
 
@@ -267,12 +269,6 @@ void buildZone(engine::World& world, const ZoneTuning& tuning) {
   zone.nextzone = marker;
 }
 
-engine::ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text) {
-  engine::ui::Text& label = parent.createChild(name).add<engine::ui::Text>();
-  label.text = text;
-  return label;
-}
-
 void buildDropIn(engine::World& world, const BattleSetup& setup) {
   engine::Entity& canvas = world.createEntity("drop-in canvas");
   canvas.add<engine::ui::Canvas>();
@@ -280,10 +276,12 @@ void buildDropIn(engine::World& world, const BattleSetup& setup) {
   joystickObject.setTag("joystickMove");
   engine::ui::Joystick& joystick = joystickObject.add<engine::ui::Joystick>();
   joystick.kind = engine::ui::JoystickKind::dynamic;
-  // The aim stick: turrets look it up (and stay off without it), though they aim on their own.
+  // The aim stick: turrets look it up (and stay off without it); the player's turret follows it
+  // while it is held, and the mouse's right button holds it toward the pointer.
   engine::Entity& aimObject = canvas.createChild("joystickWeapon");
   aimObject.setTag("joystickWeapon");
-  aimObject.add<engine::ui::Joystick>();
+  engine::ui::Joystick& aimStick = aimObject.add<engine::ui::Joystick>();
+  aimObject.add<mouseAim>().joystick = aimStick;
   aimObject.add<engine::ui::Image>().color = {1.0f, 1.0f, 1.0f, 0.0f};
   engine::Entity& gameui = canvas.createChild("gameui");
   engine::ui::CanvasGroup& gameGroup = gameui.add<engine::ui::CanvasGroup>();

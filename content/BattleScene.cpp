@@ -9,6 +9,7 @@
 #include "content/ArenaContent.h"
 #include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
@@ -27,16 +28,6 @@
 namespace kestrune::content {
 
 namespace {
-
-glm::vec3 readVec3(const nlohmann::json& j) {
-  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
-}
-
-engine::ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text) {
-  engine::ui::Text& label = parent.createChild(name).add<engine::ui::Text>();
-  label.text = text;
-  return label;
-}
 
 void buildMatchRules(engine::World& world, engine::Entity& canvas) {
   gameConfigs& configs = world.createEntity("gameConfigs").add<gameConfigs>();

@@ -240,6 +240,18 @@ void fitToScreen(engine::World& world) {
   }
 }
 
+// World position of the object the next-zone marker hangs under (the world's origin when the
+// marker has no parent or the scene has no marker).
+glm::vec3 markerParentPosition(engine::World& world) {
+  const Entity* marker = findBuilt(world, "nextzone", true);
+  const Entity* parent = marker ? marker->parent() : nullptr;
+  return parent ? parent->transform().position() : glm::vec3(0.0f);
+}
+
+glm::vec2 minimapPoint(glm::vec3 worldPosition) {
+  return minimaphandler::kMapScale * glm::vec2(worldPosition.x, worldPosition.z);
+}
+
 void buildMinimap(engine::World& world) {
   Entity& canvasObject = world.createEntity("minimap canvas");
   engine::ui::Canvas& canvas = canvasObject.add<engine::ui::Canvas>();
@@ -254,7 +266,12 @@ void buildMinimap(engine::World& world) {
   Entity& map = frame.createChild("map");
   place(map, {0, 0}, {0, 0}, {kArenaMapSize, kArenaMapSize}, {minimaphandler::kMapOffset, minimaphandler::kMapOffset});
   map.add<engine::ui::Image>().color = {0.36f, 0.55f, 0.3f, 0.9f};
-  Entity& nextRing = map.createChild("nextRing");
+  // The minimap places the next-zone ring by the marker's local position, relative to the
+  // marker's parent in the world; the ring's parent on the map stands where that object stands,
+  // measured from the map's corner (world 0, 0), so the ring sits where the next zone will be.
+  Entity& markerParent = map.createChild("nextzone parent");
+  place(markerParent, {0, 0}, {0, 0}, {0, 0}, minimapPoint(markerParentPosition(world)));
+  Entity& nextRing = markerParent.createChild("nextRing");
   place(nextRing, {0, 0}, {0.5f, 0.5f}, {kZoneRingAtScaleOne, kZoneRingAtScaleOne}, {0, 0});
   engine::ui::Image& nextImage = nextRing.add<engine::ui::Image>();
   nextImage.sprite = "minimapRing";

@@ -23,7 +23,7 @@
 #include "frontend/saveplayerName.h"
 #include "frontend/showfps.h"
 #include "frontend/testbuilder.h"
-#include "frontend/tutMenuScript.h"
+#include "online/tutMenuScript.h"
 
 namespace kestrune::content {
 namespace {

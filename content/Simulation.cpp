@@ -1,5 +1,6 @@
 #include "content/Simulation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/gameConfigs.h"
+#include "battle/robotController.h"
 #include "content/BattleRun.h"
 #include "content/BattleScene.h"
 #include "content/StateHash.h"
@@ -18,6 +20,31 @@ namespace {
 
 // Milliseconds are plenty for the figures and keep the printed number short and exact.
 double toMilli(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+// The highest level of any robot standing now, driven or idle: levels never fall, but robots
+// vanish, so the match's highest level is the highest seen in any frame.
+int highestLevel(engine::World& world) {
+  int highest = 0;
+  for (const char* tag : {"robot", "itembot"}) {
+    for (const engine::Entity* robot : world.findAllWithTag(tag)) {
+      if (const robotController* rc = robot->get<robotController>()) highest = std::max(highest, rc->curLevel);
+    }
+  }
+  return highest;
+}
+
+// The level of the robot the final table shows as #1: the player's current body after a win,
+// otherwise the standing robot of that name.
+int levelOfWinner(engine::World& world, const MatchRecord& record) {
+  if (record.won && gameConfigs::ins && gameConfigs::ins->playerBot) {
+    if (const robotController* rc = gameConfigs::ins->playerBot->get<robotController>()) return rc->curLevel;
+  }
+  for (const engine::Entity* robot : world.findAllWithTag("robot")) {
+    const robotController* rc = robot->get<robotController>();
+    if (rc && rc->robotName == record.winner) return rc->curLevel;
+  }
+  return 0;
+}
 
 // Everything the record takes from the world, once the match is decided or given up.
 void takeEnd(engine::World& world, const UIDialogBattleResult* dialog, MatchRecord& record) {
@@ -41,6 +68,7 @@ void takeEnd(engine::World& world, const UIDialogBattleResult* dialog, MatchReco
     record.experience = outcome.xp;
     // The row the result dialog shows as #1.
     if (!record.endTable.empty()) record.winner = record.endTable.back().name;
+    record.winnerLevel = levelOfWinner(world, record);
   } else {
     record.capped = true;
   }
@@ -66,6 +94,7 @@ MatchRecord playMatch(const SimulationOptions& options, int index) {
   engine::Ref<UIDialogBattleResult> dialog;
   run.afterFrame = [&](engine::World& world, int frame) {
     if (frame == 1) record.robots = int(world.findAllWithTag("robot").size());  // the drop-in is done
+    record.maxLevel = std::max(record.maxLevel, highestLevel(world));
     if (options.hashEvery > 0 && frame % options.hashEvery == 0) record.stateHashes.emplace_back(frame, stateHash(world));
     if (options.afterFrame) options.afterFrame(world, frame);
   };
@@ -94,6 +123,8 @@ std::string toJson(const MatchRecord& record) {
   json["kills"] = record.kills;
   json["damage"] = toMilli(record.damage);
   json["experience"] = record.experience;
+  json["maxLevel"] = record.maxLevel;
+  json["winnerLevel"] = record.ended ? nlohmann::ordered_json(record.winnerLevel) : nlohmann::ordered_json();
   json["simulatedSeconds"] = record.simulatedSeconds;
   json["frames"] = record.frames;
   nlohmann::ordered_json table = nlohmann::ordered_json::array();

@@ -48,6 +48,8 @@ struct MatchRecord {
   int kills = 0;             // the player's kills
   float damage = 0;          // hit points dealt by the player's bullets
   int experience = 0;
+  int maxLevel = 0;          // highest scrap level any robot reached during the match
+  int winnerLevel = 0;       // scrap level of the winner's robot at the end; 0 when not ended
   int64_t frames = 0;
   double simulatedSeconds = 0;
   std::vector<EliminationEntry> endTable;                // in the order of elimination

@@ -11,6 +11,7 @@
 #include "battle/robotController.h"
 #include "battle/robotGetter.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
@@ -37,10 +38,6 @@ namespace ui = engine::ui;
 constexpr int kOverlayOrder = 10;  // above the HUD and the drop-in, below the dialogs (50)
 const glm::vec4 kPanelColour{0.0f, 0.0f, 0.0f, 0.6f};
 const glm::vec4 kArrowColour{1.0f, 0.82f, 0.2f, 0.9f};
-
-glm::vec3 readVec3(const nlohmann::json& j) {
-  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
-}
 
 // Starts the tutorial's match before its first frame: the player drives the tutorial robot
 // without the drop-in's start button, and turrets work at once (they wait for a started match),
@@ -181,6 +178,22 @@ void addTutorial(engine::World& world) {
   text.align = ui::TextAlign::center;
   text.wrap = true;
   text.raycastTarget = false;
+  // Under the panel while a tap continues (the welcome and the farewell).
+  Entity& taphint = panel.createChild("taphint");
+  place(taphint, {0.5f, 0.0f}, {520, 44}, {0, -52});
+  picture(taphint, kPanelColour);
+  Entity& hintObject = taphint.createChild("text");
+  ui::RectLayout& hintRect = hintObject.add<ui::RectLayout>();
+  hintRect.anchorMin = {0, 0};
+  hintRect.anchorMax = {1, 1};
+  hintRect.sizeDelta = {0, 0};
+  ui::Text& hintText = hintObject.add<ui::Text>();
+  hintText.text = "Tap, or press Enter, to continue";
+  hintText.fontSize = 24;
+  hintText.color = {1.0f, 0.82f, 0.2f, 1.0f};
+  hintText.align = ui::TextAlign::center;
+  hintText.raycastTarget = false;
+  taphint.setActive(false);
   Entity& arrowleft = arrowAt(overlay, "arrowleft", 0.0f);
   Entity& arrowright = arrowAt(overlay, "arrowright", 1.0f);
   overlay.setActive(false);  // shown when the tutorial starts
@@ -192,6 +205,7 @@ void addTutorial(engine::World& world) {
   tut.tuttext = text;
   tut.arrowleft = arrowleft;
   tut.arrowright = arrowright;
+  tut.taphint = taphint;
 
   // The regular battle: the start button with its countdown panel and movement hint, the drop-in
   // (no computer robots), the supplies and scrap, the result dialog (a lone player robot would

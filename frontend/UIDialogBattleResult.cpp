@@ -11,7 +11,7 @@
 #include "engine/system/Advertising.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/util/Format.h"
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
 #include "presentation/uihelperScript.h"
@@ -57,7 +57,12 @@ void UIDialogBattleResult::checkendgame() {
   if (playerAlive) gameStarted = true;
   if (!gameStarted) return;  // the player's robot has not appeared yet
   placed = n + 1;
-  if (!playerAlive) placed += eliminatedAfterPlayer(robots);
+  // Robots eliminated between the player's fall and this check were placed above the player;
+  // idle robots shot meanwhile were never in the race. A player's robot removed without being
+  // destroyed (no count was taken) is placed by the robots standing now.
+  if (!playerAlive && gameConfigs::ins && gameConfigs::ins->standingAtPlayerFall >= 0) {
+    placed = gameConfigs::ins->standingAtPlayerFall + 1;
+  }
   if (playerAlive) {
     if (n != 1) return;
     if (gameConfigs::ins) gameConfigs::ins->KilledBot(world().prefs().getString("playerName", "Player"));
@@ -75,26 +80,6 @@ void UIDialogBattleResult::checkendgame() {
   Reset();
   ShowProcess();
   if (sendMatchReport) sendMatchReport(result_);
-}
-
-int UIDialogBattleResult::eliminatedAfterPlayer(const std::vector<engine::Entity*>& standing) const {
-  if (!gameConfigs::ins) return 0;
-  const engine::OrderedMap<std::string, int>& table = gameConfigs::ins->endTable;
-  const std::string player = world().prefs().getString("playerName", "Player");
-  size_t i = table.size();
-  while (i > 0 && table.at(i - 1).first != player) --i;
-  if (i == 0) return 0;  // the player's elimination was not recorded: the survivors alone place it
-  int after = 0;
-  for (; i < table.size(); ++i) {
-    // A robot still standing is counted as a survivor, even if its name is in the table already.
-    const std::string& name = table.at(i).first;
-    const bool isStanding = std::any_of(standing.begin(), standing.end(), [&name](const engine::Entity* robot) {
-      const robotController* rc = robot->get<robotController>();
-      return rc && rc->robotName == name;
-    });
-    if (!isStanding) ++after;
-  }
-  return after;
 }
 
 void UIDialogBattleResult::Reset() {
@@ -150,8 +135,7 @@ void UIDialogBattleResult::showEndTable() {
     if (!UIendtable[i]) continue;
     const int position = std::clamp(c - 1 - static_cast<int>(i), 0, c - 1);
     const auto& [name, value] = table.at(static_cast<size_t>(position));
-    UIendtable[i]->text =
-        "#" + std::to_string(i + 1) + " " + name.substr(0, name.find('-')) + " - kills: " + std::to_string(value);
+    UIendtable[i]->text = gameConfigs::boardRow(i + 1, name, value);
   }
 }
 

@@ -61,10 +61,6 @@ class UIDialogBattleResult : public UIDialogBase {
   void onFirstFrame() override;
 
  private:
-  // Robots eliminated after the player's robot: the check runs once a second, so others may have
-  // gone in the same second, and each of them was placed above the player.
-  int eliminatedAfterPlayer(const std::vector<engine::Entity*>& standing) const;
-
   bool GameWin = false;
   bool gameStarted = false;
   bool isEnded = false;

@@ -1,7 +1,7 @@
 #include "frontend/loadscene.h"
 
 #include "engine/core/World.h"
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 
 namespace kestrune {
 namespace {

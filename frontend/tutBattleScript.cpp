@@ -1,5 +1,6 @@
 #include "frontend/tutBattleScript.h"
 
+#include "battle/healthScript.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
@@ -43,7 +44,7 @@ void tutBattleScript::onFrame() {
       ++tutstep;
     }
   }
-  if (cantapp && world().input().pointerPressed()) {
+  if (cantapp && continuePressed()) {
     cantapp = false;
     ++tutstep;
   }
@@ -55,10 +56,30 @@ void tutBattleScript::onFrame() {
     if (leftjoy) setActiveIfSet(arrowleft, !leftjoy->pressed());
   } else if (tutstep == 3) {
     if (rightjoy) setActiveIfSet(arrowright, !rightjoy->pressed());
+    watchAim();
   }
   if (tutstep == laststep) return;
   laststep = tutstep;
   setUpStep(tutstep);
+  setActiveIfSet(taphint, cantapp);
+}
+
+bool tutBattleScript::continuePressed() const {
+  const engine::Input& input = world().input();
+  return input.pointerPressed() || input.keyPressed(engine::Key::enter) || input.keyPressed(engine::Key::space);
+}
+
+void tutBattleScript::watchAim() {
+  const engine::ui::Joystick* stick = rightjoy.get();
+  if (aimed_ || !stick) return;
+  // Dragged, or held out by the mouse or a gamepad's right stick.
+  if (!stick->pressed() && stick->value() == glm::vec2(0.0f)) return;
+  aimed_ = true;
+  if (!shielded_) return;
+  shielded_ = false;
+  if (engine::Entity* enemy = enemybot.get()) {
+    if (healthScript* hs = enemy->get<healthScript>()) hs->shild = enemyShield_;
+  }
 }
 
 void tutBattleScript::setUpStep(int step) {
@@ -85,6 +106,13 @@ void tutBattleScript::setUpStep(int step) {
       }
       setActiveIfSet(playerbot, false);
       for (const engine::Ref<engine::Entity>& object : step3) setActiveIfSet(object, true);
+      if (engine::Entity* enemy = enemybot.get()) {
+        if (healthScript* hs = enemy->get<healthScript>(); hs && !aimed_) {
+          enemyShield_ = hs->shild;
+          hs->shild = kLessonShield;
+          shielded_ = true;
+        }
+      }
       break;
     case 4:
       say("ok, i think you are ready to be the last robot alive");

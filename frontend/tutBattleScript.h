@@ -2,7 +2,8 @@
 // The first-run tutorial of the battle scene. While "tut" is 0 it hides the regular battle, shows
 // its own overlay and walks the player through four steps: a welcome, taking over another robot
 // with the move control, destroying an enemy robot with the aim control, and a farewell. The last
-// tap stores "tut" = 1 and goes back to the main menu through the loader. With "tut" set it
+// tap stores "tut" = 1 and goes back to the main menu through the loader. Enter and Space
+// continue as a tap does, and a hint says so while they do. With "tut" set it
 // removes its overlay and its own object (with the tutorial's robots and markers) on creation.
 #include <vector>
 
@@ -20,6 +21,10 @@ class tutBattleScript : public engine::Component {
  public:
   static constexpr double kZoneDelay = 0.5;  // seconds of game time before disablezone goes
   static constexpr int kMenuScene = 1;
+  // The enemy of step 3 stands beside the robot just taken over, whose turret fires on its own:
+  // it keeps a shield no bullet wears down until the player has used the aim control, so the step
+  // is not over before the player has read it.
+  static constexpr float kLessonShield = 1e9f;
 
   engine::Ref<engine::Entity> ongameTut;             // the overlay: text panel and hint arrows
   engine::Ref<engine::ui::Text> tuttext;             // the current step's text
@@ -45,6 +50,7 @@ class tutBattleScript : public engine::Component {
   engine::Ref<engine::Entity> arrowright;        // points at the aim control
   engine::Ref<engine::ui::Joystick> leftjoy;     // the move control
   engine::Ref<engine::ui::Joystick> rightjoy;    // the aim control
+  engine::Ref<engine::Entity> taphint;           // "tap to continue", shown while a tap advances
 
   void onCreate() override;
   void onFrame() override;
@@ -54,6 +60,14 @@ class tutBattleScript : public engine::Component {
  private:
   engine::Routine hidezone();
   void setUpStep(int step);
+  // A tap, Enter or Space in this frame.
+  bool continuePressed() const;
+  // Step 3: once the aim control has been held, the enemy's lesson shield goes.
+  void watchAim();
+
+  bool aimed_ = false;      // the aim control has been used in step 3
+  bool shielded_ = false;   // the enemy wears the lesson shield
+  float enemyShield_ = 0;   // the enemy's own shield, given back once the player aims
 };
 
 }  // namespace kestrune

@@ -3,20 +3,12 @@
 #include "engine/core/World.h"
 #include "engine/util/Format.h"
 
-#if __has_include("battle/zoneScript.h")
-#include "battle/zoneScript.h"
-#define KESTRUNE_HAS_ZONE 1
-#endif
-
 namespace kestrune {
 
-void uihelperScript::onFirstFrame() { fetchZone(); }
-
-void uihelperScript::fetchZone() {
-#ifdef KESTRUNE_HAS_ZONE
-  if (engine::Entity* zone = world().findWithTag("zone")) zonescript = zone->get<zoneScript>();
-#endif
-  // Without the zone component in the build nothing can be found; nothing reads it either.
+void uihelperScript::onAfterFrame() {
+  const BarFill fill = barFill ? barFill() : BarFill{};
+  if (engine::ui::Image* bar = health.get()) bar->setFill(fill.health);
+  if (engine::ui::Image* bar = shild.get()) bar->setFill(fill.shield);
 }
 
 void uihelperScript::addkill() {

@@ -142,6 +142,10 @@ void BM_BattlePhysicsStepVsBareBullet(benchmark::State& state) {
   state.counters["bare_us"] = bare / double(steps);
   state.counters["bare_solids_only_us"] = solidsOnly / double(steps);
   state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+  // The simulated seconds per second one core could reach if a frame cost nothing but the plain
+  // library stepping this match's solid bodies: the floor of any design that keeps them as
+  // library bodies.
+  state.counters["bare_solids_only_sim_x"] = solidsOnly > 0 ? kStep * 1e6 / (solidsOnly / double(steps)) : 0;
   state.counters["bodies"] = copy.bodies;
   state.counters["triggers"] = copy.triggers;
   state.counters["statics"] = copy.statics;

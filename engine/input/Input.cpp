@@ -29,6 +29,12 @@ void Input::beginFrame() {
         if (pointerHeld_) pointerReleased_ = true;
         pointerHeld_ = false;
         break;
+      case EventKind::secondaryDown:
+      case EventKind::secondaryUp:
+        // Like a move, so that a hold shows where it points; it is never a press or a click.
+        pointerPosition_ = event.position;
+        secondaryHeld_ = event.kind == EventKind::secondaryDown;
+        break;
       case EventKind::text:
         typed_ += event.text;
         break;

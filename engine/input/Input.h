@@ -25,6 +25,8 @@ class Input {
   bool keyPressed(Key key) const { return pressed_[index(key)] > 0; }
   int keyPressCount(Key key) const { return pressed_[index(key)]; }  // repeats within one frame count
   glm::vec2 stick(int index) const { return index >= 0 && index < 2 ? sticks_[index] : glm::vec2(0.0f); }
+  // The secondary pointer button (a mouse's right button) is held; the pointer position tells where.
+  bool secondaryHeld() const { return secondaryHeld_; }
   const std::string& typedText() const { return typed_; }
 
   // ---- feeding ----
@@ -42,6 +44,8 @@ class Input {
     pointerDown(position);
     pointerUp(position);
   }
+  void secondaryDown(glm::vec2 position) { queue_.push_back({EventKind::secondaryDown, Key::count, position, {}}); }
+  void secondaryUp(glm::vec2 position) { queue_.push_back({EventKind::secondaryUp, Key::count, position, {}}); }
   void setStick(int index, glm::vec2 value) {
     if (index >= 0 && index < 2) sticks_[index] = value;
   }
@@ -51,7 +55,7 @@ class Input {
   void beginFrame();
 
  private:
-  enum class EventKind : uint8_t { keyDown, keyUp, pointerDown, pointerMove, pointerUp, text };
+  enum class EventKind : uint8_t { keyDown, keyUp, pointerDown, pointerMove, pointerUp, secondaryDown, secondaryUp, text };
   struct Event {
     EventKind kind;
     Key key;
@@ -66,6 +70,7 @@ class Input {
   bool pointerPressed_ = false;
   bool pointerReleased_ = false;
   bool pointerHeld_ = false;
+  bool secondaryHeld_ = false;
   glm::vec2 pointerPosition_{0.0f};
   std::array<glm::vec2, 2> sticks_{glm::vec2(0.0f), glm::vec2(0.0f)};
   std::string typed_;

@@ -105,12 +105,16 @@ void EventPump::handle(const void* raw) {
     case SDL_TEXTINPUT: input_.typeText(e.text.text); break;
     case SDL_MOUSEBUTTONDOWN:
       // Touches also arrive as mouse events; the finger path handles those.
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      if (e.button.button == SDL_BUTTON_RIGHT) input_.secondaryDown(toLayout({e.button.x, e.button.y}, e.button.windowID));
+      if (e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = true;
       input_.pointerDown(toLayout({e.button.x, e.button.y}, e.button.windowID));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      if (e.button.button == SDL_BUTTON_RIGHT) input_.secondaryUp(toLayout({e.button.x, e.button.y}, e.button.windowID));
+      if (e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = false;
       input_.pointerUp(toLayout({e.button.x, e.button.y}, e.button.windowID));
       break;

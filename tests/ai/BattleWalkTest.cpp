@@ -71,18 +71,17 @@ TEST(BattleWalk, RobotsAndTheAutopilotsRobotMoveAndStayInTheArena) {
         break;
       }
     }
-    // While the player's turret holds a target, the aim stick points at it.
+    // While the player's turret holds a target it fires on its own: the autopilot leaves the aim
+    // stick alone, as a player who never touches it does.
     if (playerDriven) {
       const turretController* turret = player->getInChildren<turretController>();
       engine::Entity* holder = world.findWithTag("joystickWeapon");
       const engine::ui::Joystick* aim = holder ? holder->get<engine::ui::Joystick>() : nullptr;
-      if (turret && turret->enemy && aim) {
+      if (aim && aim->pressed()) fault = "the autopilot touched the aim stick";
+      if (turret && turret->enemy) {
         ++aimedFrames;
-        glm::vec3 toward = turret->enemy->transform().position() - player->transform().position();
-        toward.y = 0;
-        const glm::vec2 wanted = glm::normalize(glm::vec2(toward.x, toward.z));
-        if (!aim->pressed()) fault = "the aim stick is idle while the turret has a target";
-        if (glm::dot(aim->value(), wanted) < 0.9f) fault = "the aim stick points away from the target";
+        if (!turret->isshooting) fault = "the turret holds a target but does not fire";
+        if (turret->steeredByStick()) fault = "the aim stick steers the turret";
       }
     }
   };

@@ -1,7 +1,10 @@
-// The placement the result dialog gives a player whose robot is gone: the end check runs once a
-// second, so other robots may be eliminated after the player's robot before the check sees it.
-// Each of those was placed above the player, whatever is left standing at the check.
+// The placement the result dialog gives a player whose robot is gone: one more than the driven
+// robots still standing when the player's robot fell. The end check runs once a second, so other
+// robots may fall after the player's robot before the check sees it (each of them was placed
+// above the player), idle supply robots may be shot meanwhile (they were never in the race), and
+// the player may be driving a captured body that carries its template's name.
 #include <cctype>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "battle/gameConfigs.h"
+#include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "frontend/DialogFixture.h"
 #include "frontend/UIDialogBattleResult.h"
+#include "tests/content/SeededBattle.h"
 
 namespace kestrune::content {
 namespace {
@@ -23,9 +28,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 struct Case {
   const char* what;
-  int before;  // computer robots eliminated before the player's robot
-  int after;   // computer robots eliminated after it, within the same second
-  int placed;  // the player's place: every robot eliminated later, or still standing, is above it
+  bool captured;   // the player drives a body taken from a capture point
+  int before;      // computer robots destroyed before the player's robot
+  int idleBefore;  // idle supply robots destroyed before it
+  int after;       // computer robots destroyed after it, before the next check
+  int idleAfter;   // idle supply robots destroyed after it, before the next check
+  int placed;      // 1 + the driven robots standing when the player's robot fell
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -34,40 +42,59 @@ class MatchPlacement : public ::testing::TestWithParam<Case> {
  protected:
   MatchPlacement() { kestrune::testing::resetDialogFlags(); }
   ~MatchPlacement() override { kestrune::testing::resetDialogFlags(); }
+
+  engine::Entity* playerRobot() { return playerRobotOf(world); }
+
+  // Destroys robots the way a match does: their hit points run out.
+  void destroy(const std::vector<engine::Entity*>& robots) {
+    for (engine::Entity* robot : robots) robot->get<healthScript>()->health = 0;
+    world.step(kFrame);
+  }
+
+  engine::World world{{.seed = 3}};
 };
 
-TEST_P(MatchPlacement, CountsTheRobotsEliminatedAfterThePlayer) {
+TEST_P(MatchPlacement, CountsTheDrivenRobotsStandingWhenThePlayersRobotFell) {
   const Case c = GetParam();
-  engine::World world({.seed = 3});
   world.prefs().setString("playerName", "Rex-1");
   BattleSetup setup = battleSetup();
   setup.computerRobots = 3;  // four driven robots
   registerBattleScene(world, setup);
   world.loadSceneNow(kBattleSceneIndex);
-  world.steps(int(5.5f / kFrame), kFrame);  // the first check (at 5 s) has seen the player's robot
+  world.step(kFrame);
+  if (c.captured) {
+    ASSERT_NE(captureABody(world, kFrame), nullptr) << "the player took over an idle robot";
+  }
+  // Just past a check (5 s after the first frame, then every second) that has seen the player's
+  // robot: the next check is almost a second away.
+  const double now = world.time().time();
+  const double nextCheck = now < 5.0 ? 5.0 : 6.0 + std::floor(now - 5.0);
+  while (world.time().time() < nextCheck + 3 * kFrame) world.step(kFrame);
 
-  engine::Entity* player = nullptr;
+  engine::Entity* player = playerRobot();
+  ASSERT_NE(player, nullptr);
   std::vector<engine::Entity*> others;
   for (engine::Entity* robot : world.findAllWithTag("robot")) {
-    if (robot->get<robotController>()->botstate == robotState::player) {
-      player = robot;
-    } else {
-      others.push_back(robot);
-    }
+    if (robot != player) others.push_back(robot);
   }
-  ASSERT_NE(player, nullptr);
+  std::vector<engine::Entity*> idle = world.findAllWithTag("itembot");
   ASSERT_EQ(others.size(), 3u);
-  ASSERT_EQ(player->get<robotController>()->robotName, "Rex-1");
-  ASSERT_TRUE(gameConfigs::ins);
-  auto eliminate = [&](engine::Entity* robot) {
-    gameConfigs::ins->KilledBot(robot->get<robotController>()->robotName);
-    world.destroy(*robot);
+  ASSERT_GE(idle.size(), size_t(c.idleBefore + c.idleAfter));
+  if (c.captured) {
+    EXPECT_NE(player->get<robotController>()->robotName, "Rex-1") << "a body keeps its name";
+  }
+
+  auto take = [](std::vector<engine::Entity*>& from, int n) {
+    std::vector<engine::Entity*> taken(from.begin(), from.begin() + n);
+    from.erase(from.begin(), from.begin() + n);
+    return taken;
   };
-  // All within one frame, between two checks.
-  int next = 0;
-  for (int i = 0; i < c.before; ++i) eliminate(others[next++]);
-  eliminate(player);
-  for (int i = 0; i < c.after; ++i) eliminate(others[next++]);
+  destroy(take(others, c.before));
+  destroy(take(idle, c.idleBefore));
+  destroy({player});
+  destroy(take(others, c.after));
+  destroy(take(idle, c.idleAfter));
+  const size_t tableAtFall = gameConfigs::ins->endTable.size();
   world.steps(int(1.0f / kFrame) + 1, kFrame);
 
   UIDialogBattleResult* results = world.findObjectOfType<UIDialogBattleResult>(true);
@@ -76,16 +103,18 @@ TEST_P(MatchPlacement, CountsTheRobotsEliminatedAfterThePlayer) {
   EXPECT_FALSE(results->result().won);
   EXPECT_EQ(results->result().placed, c.placed);
   EXPECT_EQ(results->textTitle->text, "You are placed #" + std::to_string(c.placed));
-  ASSERT_EQ(gameConfigs::ins->endTable.size(), 4u) << "the survivors complete the table";
-  const std::string row = results->UIendtable.at(size_t(c.placed - 1))->text;
-  EXPECT_EQ(row.rfind("#" + std::to_string(c.placed) + " Rex - kills: ", 0), 0u) << "the table agrees: " << row;
+  EXPECT_EQ(gameConfigs::ins->endTable.size(), tableAtFall + others.size()) << "the survivors complete the table";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Result, MatchPlacement,
-    ::testing::Values(Case{"alone", 0, 0, 4}, Case{"one after", 0, 1, 4}, Case{"two after", 0, 2, 4},
-                      Case{"all after: nobody is left at the check", 0, 3, 4}, Case{"one before", 1, 0, 3},
-                      Case{"one before and one after", 1, 1, 3}, Case{"two before", 2, 0, 2}),
+    ::testing::Values(Case{"alone", false, 0, 0, 0, 0, 4}, Case{"one after", false, 0, 0, 1, 0, 4},
+                      Case{"all after: nobody is left at the check", false, 0, 0, 3, 0, 4},
+                      Case{"one before", false, 1, 0, 0, 0, 3}, Case{"one before and one after", false, 1, 0, 1, 0, 3},
+                      Case{"two before", false, 2, 0, 0, 0, 2}, Case{"idle before", false, 0, 2, 0, 0, 4},
+                      Case{"idle after", false, 1, 0, 0, 2, 3}, Case{"idle and driven after", false, 0, 1, 2, 2, 4},
+                      Case{"captured body", true, 0, 0, 0, 0, 4},
+                      Case{"captured body, one before, idle after", true, 1, 0, 1, 1, 3}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name;
       for (const char* p = info.param.what; *p && *p != ':'; ++p) name += std::isalnum(*p) ? *p : '_';

@@ -33,7 +33,7 @@
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
 #include "frontend/robotchanger.h"
-#include "frontend/tutMenuScript.h"
+#include "online/tutMenuScript.h"
 #include "online/mainnet.h"
 #include "presentation/uihelperScript.h"
 
@@ -347,9 +347,11 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   EXPECT_EQ(world.findWithTag("zone"), nullptr) << "the zone is off";
   EXPECT_EQ(world.findObjectsOfType<robotGetter>().size(), 0u) << "the capture point waits for step 2";
 
-  world.input().tap({640.0f, 360.0f});
+  EXPECT_TRUE(element("taphint").activeSelf()) << "the welcome says how to go on";
+  world.input().tapKey(engine::Key::enter);  // as a tap does
   world.step(kFrame);
   EXPECT_EQ(textOf("tuttext").rfind("You can change your robot", 0), 0u);
+  EXPECT_EQ(world.findByName("taphint"), nullptr) << "no tap goes on in step 2";
   // The arrow at the move control goes while the control is held.
   ui::Joystick& moveStick = *world.findWithTag("joystickMove")->get<ui::Joystick>();
   EXPECT_TRUE(element("arrowleft").activeSelf());
@@ -388,6 +390,18 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   EXPECT_EQ(world.findByName("arrowleft"), nullptr) << "the move hint goes with step 2";
   ui::Joystick& aimStick = *world.findWithTag("joystickWeapon")->get<ui::Joystick>();
   EXPECT_TRUE(element("arrowright").activeSelf());
+  // The robot just taken over fires on its own at the enemy beside it, but the step waits for the
+  // player to have read it and tried the aim control.
+  std::vector<Entity*> enemies;
+  for (Entity* robot : world.findAllWithTag("robot")) {
+    if (robot != offered) enemies.push_back(robot);
+  }
+  ASSERT_EQ(enemies.size(), 1u);
+  engine::Ref<Entity> enemy = enemies[0];
+  seconds(6.0f);
+  ASSERT_TRUE(enemy) << "the enemy outlasts the automatic fire until the player aims";
+  EXPECT_GT(element("hud").get<uihelperScript>()->damage, 0.0f) << "though the player's guns hit it";
+  EXPECT_EQ(textOf("tuttext"), "destroy the enemy robot, drag the right control to aim and shoot");
   aimStick.press({1.0f, 0.0f});
   world.step(kFrame);
   EXPECT_EQ(world.findByName("arrowright"), nullptr) << "hidden while held";
@@ -395,13 +409,7 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   world.step(kFrame);
   EXPECT_TRUE(element("arrowright").activeSelf());
 
-  // Step 3: the turret aims and fires on its own at the enemy next to the point.
-  std::vector<Entity*> enemies;
-  for (Entity* robot : world.findAllWithTag("robot")) {
-    if (robot != offered) enemies.push_back(robot);
-  }
-  ASSERT_EQ(enemies.size(), 1u);
-  engine::Ref<Entity> enemy = enemies[0];
+  // Step 3: once aimed, the turret aims and fires on its own at the enemy next to the point.
   for (float t = 0; t < 8.0f && enemy; t += kFrame) world.step(kFrame);
   ASSERT_FALSE(enemy) << "the enemy robot is destroyed";
   EXPECT_GT(element("hud").get<uihelperScript>()->damage, 0.0f) << "by the player's guns";
@@ -411,8 +419,9 @@ TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   EXPECT_FALSE(world.prefs().hasKey("tut"));
   EXPECT_FALSE(world.findObjectOfType<UIDialogBattleResult>()) << "no match result in the tutorial";
 
-  // The last tap: "tut" is stored and the loader leads back to the menu.
-  world.input().tap({640.0f, 360.0f});
+  // The last tap (Space here): "tut" is stored and the loader leads back to the menu.
+  EXPECT_TRUE(element("taphint").activeSelf());
+  world.input().tapKey(engine::Key::space);
   world.step(kFrame);
   EXPECT_EQ(world.prefs().getInt("tut"), 1);
   ASSERT_TRUE(runUntilScene(kLoaderSceneIndex, 1.0f));

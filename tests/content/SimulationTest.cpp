@@ -88,7 +88,8 @@ TEST(Simulation, TheSameArgumentsGiveTheSameBytesAndOneMatchReplaysAlone) {
   EXPECT_EQ(b["seed"], 41u);
   EXPECT_NE(a["stateHash"], b["stateHash"]) << "two seeds, two matches";
   for (const char* key : {"match", "seed", "robots", "ended", "capped", "won", "placement", "winner", "survivors", "kills",
-                          "damage", "experience", "simulatedSeconds", "frames", "endTable", "stateHash"}) {
+                          "damage", "experience", "maxLevel", "winnerLevel", "simulatedSeconds", "frames", "endTable",
+                          "stateHash"}) {
     EXPECT_TRUE(a.contains(key)) << key;
   }
   EXPECT_EQ(a["simulatedSeconds"], 6.0);

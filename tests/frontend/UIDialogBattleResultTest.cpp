@@ -48,8 +48,10 @@ class BattleResult : public DialogFixture {
   Entity& addPlayer(int killCount = 1) {
     return addRobot(world.prefs().getString("playerName", "Player"), robotState::player, killCount);
   }
-  // What a destruction does: the robot is recorded and vanishes at the end of the frame.
+  // What a destruction does: the robot's fall is noted and recorded, and it vanishes at the end
+  // of the frame.
   void eliminate(Entity& robot) {
+    configs->robotFell(robot);
     configs->KilledBot(robot.get<robotController>()->robotName);
     world.destroy(robot);
   }

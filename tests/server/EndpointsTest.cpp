@@ -257,5 +257,35 @@ TEST_F(EndpointsTest, AReportIdIsCountedOnceHoweverOftenItArrives) {
   EXPECT_EQ(games(me), "2 games, 3 kills");
 }
 
+TEST_F(EndpointsTest, MatchReportsArePacedPerAccountAndARepeatCostsNothing) {
+  auto report = [&](const Player& p, const std::string& reportId) {
+    return server.post("/reportmatch.php",
+                       {{"myid", id(p)}, {"reportid", reportId}, {"placement", "2"},
+                        {"kills", "1"}, {"damage", "1"}, {"experience", "5"}},
+                       p.secret);
+  };
+  auto reportId = [](int n) {
+    std::string text = std::to_string(n);
+    return std::string(32 - text.size(), '0') + text;
+  };
+  // A burst of three, then one per 15 seconds.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(report(me, reportId(i)).body, "ok") << i;
+  Reply paced = report(me, reportId(3));
+  EXPECT_EQ(paced.status, 429);
+  EXPECT_EQ(paced.body, "too many match reports, please retry later");
+  // A report already counted is acknowledged again without using up the allowance...
+  EXPECT_EQ(report(me, reportId(0)).body, "ok");
+  // ...and the allowance is the account's own.
+  EXPECT_EQ(report(other, reportId(3)).body, "ok");
+  server.now += 14;
+  EXPECT_EQ(report(me, reportId(3)).status, 429);
+  server.now += 1;
+  EXPECT_EQ(report(me, reportId(3)).body, "ok");
+  EXPECT_EQ(report(me, reportId(4)).status, 429);
+  auto parts = splitReply(server.post("/getinfo.php", {{"myid", id(me)}}).body);
+  ASSERT_EQ(parts.size(), 6u);
+  EXPECT_EQ(parts[5], "4");
+}
+
 }  // namespace
 }  // namespace kestrune::server::test

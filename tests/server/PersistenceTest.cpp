@@ -82,8 +82,11 @@ TEST(ServerPersistence, ADatabaseFromANewerServerIsRefusedUntouched) {
     std::string error;
     auto database = Database::open(server.options().databasePath, 1, error);
     ASSERT_TRUE(database) << error;
-    EXPECT_EQ(database->schemaVersion(), 2);
-    ASSERT_TRUE(database->write([](Connection& c) { return c.execute("PRAGMA user_version=99"); }));
+    EXPECT_EQ(database->schemaVersion(), 3);
+    ASSERT_TRUE(database->write([](Connection& c) {
+      return c.execute(onPostgres() ? "UPDATE kestrune_schema SET version = 99"
+                                    : "PRAGMA user_version=99");
+    }));
   }
   std::string error;
   EXPECT_EQ(GameServer::start(server.options(), error), nullptr);
@@ -125,6 +128,7 @@ TEST(ServerCrashSafety, EveryAcknowledgedWriteSurvivesKillNineAtRandomMoments) {
   files.stop();
   ServerOptions options = files.options();
   options.clock = systemClock();
+  options.reportLimits.intervalSeconds = 0;  // a write load, not one player's pace
   std::mt19937 random(20260);
   std::vector<Writer> everyone;
   for (int round = 0; round < 20; ++round) {

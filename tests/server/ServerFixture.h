@@ -1,5 +1,6 @@
 #pragma once
 #include <httplib.h>
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +46,32 @@ struct Player {
   std::string secret;
 };
 
+// The PostgreSQL server the suite runs against, when it does: scripts/with-postgres starts one
+// of its own and names it in KESTRUNE_TEST_POSTGRES. Without it the suite runs on SQLite.
+inline const char* testPostgres() { return std::getenv("KESTRUNE_TEST_POSTGRES"); }
+inline bool onPostgres() { return testPostgres() != nullptr; }
+
+// Runs one statement on the test's PostgreSQL server as its administrator.
+inline void postgresAdmin(const std::string& sql) {
+  PGconn* conn = PQconnectdb(testPostgres());
+  bool ok = PQstatus(conn) == CONNECTION_OK;
+  std::string why = PQerrorMessage(conn);
+  if (ok) {
+    PGresult* result = PQexec(conn, sql.c_str());
+    ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!ok) why = PQresultErrorMessage(result);
+    PQclear(result);
+  }
+  PQfinish(conn);
+  if (!ok) throw std::runtime_error("PostgreSQL: " + sql + ": " + why);
+}
+
+// The URL of database name on the test's PostgreSQL server.
+inline std::string postgresUrl(const std::string& name) {
+  std::string base = testPostgres();
+  return base.substr(0, base.rfind('/') + 1) + name;
+}
+
 // A form post to a server on 127.0.0.1, with the device secret header when one is given.
 inline Reply postForm(int port, const std::string& path, const Fields& fields, const std::string& secret = {}) {
   httplib::Client client("127.0.0.1", port);
@@ -86,20 +113,26 @@ inline std::optional<std::string> takeMailedCode(const std::filesystem::path& ou
   return code;
 }
 
-// A real server on an ephemeral loopback port with its files in a fresh directory, a clock the
-// test moves by hand, and the log lines it wrote.
+// A real server on an ephemeral loopback port with its files in a fresh directory (and, on
+// PostgreSQL, a fresh database), a clock the test moves by hand, and the log lines it wrote.
 class ServerFixture {
  public:
   explicit ServerFixture(ServerOptions extra = {}) : options_(std::move(extra)) {
     static std::atomic<int> counter{0};
+    const int number = counter++;
     std::random_device seed;
     directory_ = std::filesystem::temp_directory_path() /
                  ("kestrune-server-test-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++) + "-" + std::to_string(seed()));
+                  std::to_string(number) + "-" + std::to_string(seed()));
     std::filesystem::create_directories(directory_);
     options_.host = "127.0.0.1";
     options_.port = 0;
     options_.databasePath = (directory_ / "kestrune.db").string();
+    if (onPostgres()) {
+      postgresDatabase_ = "kestrune_test_" + std::to_string(::getpid()) + "_" + std::to_string(number);
+      postgresAdmin("CREATE DATABASE " + postgresDatabase_);
+      options_.databasePath = postgresUrl(postgresDatabase_);
+    }
     options_.outboxDirectory = (directory_ / "outbox").string();
     options_.secretFile = (directory_ / "kestrune.secret").string();
     options_.clock = [this] { return now.load(); };
@@ -111,6 +144,12 @@ class ServerFixture {
   }
   ~ServerFixture() {
     server_.reset();
+    if (!postgresDatabase_.empty()) {
+      try {
+        postgresAdmin("DROP DATABASE IF EXISTS " + postgresDatabase_ + " WITH (FORCE)");
+      } catch (const std::exception&) {
+      }
+    }
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
   }
@@ -165,6 +204,7 @@ class ServerFixture {
  private:
   ServerOptions options_;
   std::filesystem::path directory_;
+  std::string postgresDatabase_;
   std::unique_ptr<GameServer> server_;
   mutable std::mutex logMutex_;
   std::vector<std::string> logLines_;

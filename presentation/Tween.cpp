@@ -1,4 +1,4 @@
-#include "frontend/Tween.h"
+#include "presentation/Tween.h"
 
 #include <algorithm>
 #include <limits>

@@ -7,7 +7,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
-#include "frontend/TweenEasing.h"
+#include "presentation/TweenEasing.h"
 
 namespace kestrune {
 

@@ -1,4 +1,4 @@
-#include "frontend/tutMenuScript.h"
+#include "online/tutMenuScript.h"
 
 #include <optional>
 #include <string>

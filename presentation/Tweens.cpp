@@ -1,4 +1,4 @@
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 
 #include <algorithm>
 

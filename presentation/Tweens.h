@@ -13,7 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/System.h"
-#include "frontend/Tween.h"
+#include "presentation/Tween.h"
 
 namespace engine {
 class Entity;

@@ -1,6 +1,6 @@
-#include "presentation/unspawnAfter.h"
+#include "battle/unspawnAfter.h"
 
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 
 namespace kestrune {
 

@@ -1,8 +1,8 @@
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 
 #include <algorithm>
 
-#include "combat/PooledCopy.h"
+#include "battle/PooledCopy.h"
 #include "engine/core/World.h"
 
 namespace kestrune {

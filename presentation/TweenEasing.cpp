@@ -1,4 +1,4 @@
-#include "frontend/TweenEasing.h"
+#include "presentation/TweenEasing.h"
 
 namespace kestrune {
 

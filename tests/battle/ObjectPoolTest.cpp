@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "combat/ObjectPool.h"
-#include "combat/PooledCopy.h"
+#include "battle/ObjectPool.h"
+#include "battle/PooledCopy.h"
 #include "engine/core/World.h"
 
 namespace kestrune {

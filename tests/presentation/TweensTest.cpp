@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 
 namespace kestrune {
 namespace {
