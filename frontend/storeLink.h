@@ -17,6 +17,6 @@ std::string storeWebPage(std::string_view link, std::string_view webBase);
 bool openStoreLink(std::string_view link, std::string_view webBase);
 
 // The message shown when nothing can open a store link.
-inline constexpr std::string_view kNoStoreOpener = "This computer has no program that can open the store page.";
+inline constexpr std::string_view kNoStoreOpener = "No program here can open the store.";
 
 }  // namespace kestrune

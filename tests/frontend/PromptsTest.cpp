@@ -194,7 +194,7 @@ TEST_F(Prompts, StoreLinksFallBackToTheStoresWebPageAndSaySoWhenNothingOpens) {
     EXPECT_EQ(opened, c.opened);
     EXPECT_EQ(UIDialogMessage::InShowing, c.told);
     if (c.told) {
-      EXPECT_EQ(box.Message->text, "This computer has no program that can open the store page.");
+      EXPECT_EQ(box.Message->text, "No program here can open the store.");
       EXPECT_EQ(box.Title->text, "Store");
       EXPECT_EQ(captions(), std::vector<std::string>{"ok"});
       UIDialogMessage::Hide();
