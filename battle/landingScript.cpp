@@ -1,7 +1,7 @@
 #include "battle/landingScript.h"
 
 #include "battle/robotController.h"
-#include "battle/soundRequest.h"
+#include "presentation/AudioHandler.h"
 #include "combat/ObjectPool.h"
 #include "engine/core/World.h"
 
@@ -24,6 +24,6 @@ void landingScript::onFrame() {
   setEnabled(false);
 }
 
-void landingScript::playLandSound() { requestSound("land"); }
+void landingScript::playLandSound() { AudioHandler::request("land"); }
 
 }  // namespace kestrune

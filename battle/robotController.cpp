@@ -7,10 +7,10 @@
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "engine/anim/AnimationController.h"
-#include "battle/soundRequest.h"
 #include "combat/weapon.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "presentation/AudioHandler.h"
 #include "presentation/flowplayer.h"
 #include "presentation/groupcolor.h"
 #include "presentation/uihelperScript.h"
@@ -90,7 +90,7 @@ void robotController::announceLevel() {
   if (upgradeEffect) {
     world().spawn(*upgradeEffect, transform().position(), engine::math::euler(-90.0f, 0.0f, 0.0f), &entity());
   }
-  requestSound("item");
+  AudioHandler::request("item");
 }
 
 void robotController::setRobotState(robotState state) {

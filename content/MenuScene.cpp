@@ -4,6 +4,7 @@
 
 #include "battle/roboholder.h"
 #include "content/BattleScene.h"
+#include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
@@ -214,6 +215,7 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
     fps.mytext = fps.entity().get<ui::Text>();
     fps.entity().add<fpsRefresh>().display = &fps;
 
+    addSoundHook(w);  // the buttons' and the exit prompt's sounds reach it
     w.createEntity("exitgame").add<exitgame>();
     adsinit& ads = w.createEntity("adsinit").add<adsinit>();
     ads.googleGameID = settings.googleGameID;

@@ -18,6 +18,8 @@
 namespace kestrune::content {
 namespace {
 
+constexpr int kLevelSampleFrames = 5;
+
 // Milliseconds are plenty for the figures and keep the printed number short and exact.
 double toMilli(double v) { return std::round(v * 1000.0) / 1000.0; }
 
@@ -94,7 +96,8 @@ MatchRecord playMatch(const SimulationOptions& options, int index) {
   engine::Ref<UIDialogBattleResult> dialog;
   run.afterFrame = [&](engine::World& world, int frame) {
     if (frame == 1) record.robots = int(world.findAllWithTag("robot").size());  // the drop-in is done
-    record.maxLevel = std::max(record.maxLevel, highestLevel(world));
+    // Every tenth of a second is plenty: a level is reached and kept for longer than that.
+    if (frame % kLevelSampleFrames == 0) record.maxLevel = std::max(record.maxLevel, highestLevel(world));
     if (options.hashEvery > 0 && frame % options.hashEvery == 0) record.stateHashes.emplace_back(frame, stateHash(world));
     if (options.afterFrame) options.afterFrame(world, frame);
   };

@@ -4,7 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"
 #include "frontend/UIDialogMessage.h"
-#include "frontend/uiSound.h"
+#include "presentation/AudioHandler.h"
 
 namespace kestrune {
 
@@ -19,7 +19,7 @@ void exitgame::onFrame() {
 }
 
 void exitgame::MessageBoxResult(int result) {
-  playUiSound("button");
+  AudioHandler::request("button");
   if (result == 0) engine::system::requestQuit();
 }
 
