@@ -82,6 +82,7 @@ void autopilot::onFrame() {
       bot->checkReached();
     }
   }
+  if (!drivesSticks) return;
   steer();
 }
 
@@ -105,6 +106,7 @@ void autopilot::steer() {
 }
 
 void autopilot::releaseStick() {
+  if (!drivesSticks) return;
   if (engine::ui::Joystick* stick = moveStick.get()) stick->release();
 }
 

@@ -24,6 +24,9 @@ class autopilot : public engine::Component {
 
   engine::Ref<engine::ui::Joystick> moveStick;  // tagged "joystickMove"
   engine::Ref<engine::Entity> robot;            // the player's robot being driven
+  // Off while a replay plays: its decisions still draw from the random source as they did, but
+  // the sticks play the recorded input.
+  bool drivesSticks = true;
 
   void onFirstFrame() override;
   void onFrame() override;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "engine/core/Transform.h"
@@ -48,17 +47,20 @@ void newaimovment::fetchPartners() {
 void newaimovment::onFrame() {
   if (isStartedOnce || !gameConfigs::ins || !gameConfigs::ins->isStartingGame) return;
   isStartedOnce = true;
-  repeat("myupdate", kFirstDelay, kDecisionPeriod);
+  repeat("myupdate", kFirstDelay, botTuning() ? botTuning()->decisionSeconds : kDecisionPeriod);
   repeat("checkReached", kFirstDelay, kArrivalPeriod);
 }
+
+const BotTuning* newaimovment::botTuning() const { return gameConfigs::botTuningFor(myRC.get()); }
 
 void newaimovment::myupdate() { decide(world().random().value()); }
 
 void newaimovment::decide(float r) {
   headwayChecks_ = 0;  // a new destination gets a fresh headway window
-  if (r <= kHealthChance) {
+  const BotTuning* tuning = botTuning();
+  if (r <= (tuning ? tuning->itemChance : kHealthChance)) {
     gotoNearHealth();
-  } else if (r <= kSafeChance) {
+  } else if (r <= (tuning ? tuning->safeChance : kSafeChance)) {
     destenation = findSafePos();
   } else {
     gotoNearBot();
@@ -118,14 +120,21 @@ void newaimovment::findtriggers() {
   IsInZone = false;
   auto* physics = world().system<engine::PhysicsSystem>();
   if (physics == nullptr) return;
+  const BotTuning* tuning = botTuning();
+  const int focus = tuning ? tuning->playerFocus : 0;
+  bool seenPlayer = false;  // enemybot is the player's robot
   for (engine::Collider* shape : physics->overlapSphere(transform().position(), seeRadius, kScanMask, true)) {
     engine::Entity& object = shape->entity();
     if (object.compareTag("safezone")) {
       IsInZone = true;
       continue;
     }
-    // Later shapes overwrite earlier ones: the last listed robot and item win.
+    // Later shapes overwrite earlier ones: the last listed robot and item win, unless the
+    // difficulty ranks the player's robot first or last.
     if (object.compareTag("robot") && &object != &entity()) {
+      const bool player = gameConfigs::isPlayerRobot(&object);
+      if (focus != 0 && seenPlayer != player && !engine::math::isZero(enemybot) && player != (focus > 0)) continue;
+      seenPlayer = player;
       enemybot = object.transform().position();
     } else if (object.compareTag("item")) {
       healthpos = object.transform().position();
@@ -150,42 +159,6 @@ void newaimovment::onPhysicsStep() {
   if (engine::math::isZero(destenation)) return;
   m_Move = destenation - transform().position();
   Move(m_Move);
-}
-
-void newaimovment::Move(glm::vec3 move) {
-  const glm::vec3 local = walking::localMove(transform(), move);
-  m_TurnAmount = std::atan2(local.x, local.z);
-  m_ForwardAmount = local.z;
-  ApplyExtraTurnRotation();
-  UpdateAnimator(local);
-}
-
-void newaimovment::ApplyExtraTurnRotation() {
-  const float moveTrunSpeed = myRC ? myRC->moveTrunSpeed : walking::kStandingTurnSpeed;
-  const float turnSpeed = walking::turnSpeed(m_ForwardAmount, moveTrunSpeed);
-  // Radians enter as a plain number, as for the player's robot.
-  transform().rotate({0, 1, 0}, turnSpeed * m_TurnAmount * world().time().delta(), true);
-}
-
-void newaimovment::UpdateAnimator(const glm::vec3& move) {
-  engine::AnimationController* animator = m_Animator.get();
-  const robotController* rc = myRC.get();
-  if (animator == nullptr || rc == nullptr) return;
-  const float target = m_ForwardAmount > walking::kForwardThreshold ? kWalkFactor * rc->moveSpeed : 0.0f;
-  animator->setFloat("speed", target, walking::kSpeedDamping, world().time().delta());
-  animator->speed = glm::length(move) > 0.0f ? rc->FixAnimSpeedMultiplier : 1.0f;
-}
-
-void newaimovment::onDisable() {
-  // Nothing writes the body's velocity once this stops driving it: without this an idle body
-  // (a captured robot's old one) would glide on at its last walking speed.
-  walking::stopGliding(m_Rigidbody.get());
-}
-
-void newaimovment::onRootMotion() {
-  const robotController* rc = myRC.get();
-  if (rc == nullptr) return;
-  walking::applyRootMotion(m_Rigidbody.get(), m_Animator.get(), rc->FixMoveSpeedMultiplier, world().time().delta());
 }
 
 }  // namespace kestrune

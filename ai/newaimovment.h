@@ -6,8 +6,7 @@
 // that makes no headway for 2 s (a wall or a prop in the way) decides again.
 #include <glm/glm.hpp>
 
-#include "engine/anim/AnimationController.h"
-#include "engine/anim/RootMotionHandler.h"
+#include "ai/robotWalker.h"
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
@@ -16,9 +15,12 @@
 namespace kestrune {
 
 class robotController;
+struct BotTuning;
 
-class newaimovment : public engine::Component, public engine::RootMotionHandler {
+class newaimovment : public robotWalker {
  public:
+  robotState drives() const override { return robotState::ai; }
+
   static constexpr uint32_t kScanMask = 37120;   // layers 8, 12 and 15: robots, items, safe zone
   static constexpr float kArrivalDistance = 2;   // world units, strictly less counts as arrived
   static constexpr float kWalkFactor = 0.8f;     // of moveSpeed, the walk animation's target
@@ -38,21 +40,11 @@ class newaimovment : public engine::Component, public engine::RootMotionHandler 
   glm::vec3 enemybot{0.0f};                // a robot seen by the last scan; zero: none
   glm::vec3 healthpos{0.0f};               // a supply item seen by the last scan; zero: none
   bool IsInZone = false;                   // the safe zone's volume was in sight at the last scan
-  engine::Ref<engine::Entity> m_Cam;       // unused by the bot
-  glm::vec3 m_CamForward{0.0f};            // unused by the bot
-  glm::vec3 m_Move{0.0f};                  // destination minus position at the last step
-  engine::Ref<engine::RigidBody> m_Rigidbody;
-  engine::Ref<engine::AnimationController> m_Animator;
-  float m_TurnAmount = 0;                  // radians, positive to the right
-  float m_ForwardAmount = 0;               // length-limited move along the facing
-  glm::vec3 m_GroundNormal{0.0f};          // never assigned: no ground projection
 
   void onCreate() override;
   void onFirstFrame() override;
   void onFrame() override;
   void onPhysicsStep() override;
-  void onRootMotion() override;
-  void onDisable() override;
 
   // Looks up the robot's parts and the safe zone. Before the first frame, and by the autopilot,
   // which borrows the decisions of a robot whose own bot movement never ran.
@@ -68,14 +60,17 @@ class newaimovment : public engine::Component, public engine::RootMotionHandler 
   void findtriggers();
   glm::vec3 findSafePos();
 
-  void Move(glm::vec3 move);
-  void ApplyExtraTurnRotation();
-  void UpdateAnimator(const glm::vec3& move);
 
   // Decisions taken because the bot made no headway (a wall, a prop or another robot in the way).
   int stuckDecisions() const { return stuckDecisions_; }
 
+ protected:
+  const robotController* walkingRobot() const override { return myRC.get(); }
+  float walkFactor() const override { return kWalkFactor; }
+
  private:
+  // The match's tuning while this robot is a computer robot; null for the player's (autopilot).
+  const BotTuning* botTuning() const;
   // True when the robot moved less than kStuckDistance on the ground over the last checks.
   bool madeNoHeadway();
 

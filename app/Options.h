@@ -24,6 +24,10 @@ struct Options {
   int simulate = 0;                             // whole matches to play headless; 0: none
   std::optional<int> robots;                    // driven robots per simulated match; none: the scene's
   int hashEvery = 0;                            // frames between state hashes printed on stderr; 0: none
+  int jobs = 0;                                 // matches played at once with --simulate; 0: one per core
+  std::string difficulty;                       // "easy", "normal" or "hard"; empty: the default
+  std::filesystem::path record;                 // with --simulate: a replay of each match goes here
+  std::filesystem::path replay;                 // a replay file to play (window) or verify (--headless)
 };
 
 inline constexpr int kMinRobots = 2;    // a match needs an opponent
@@ -60,7 +64,17 @@ inline constexpr std::string_view kUsage =
     "                    stderr when it is a terminal (the diagnostic log is quiet then).\n"
     "  --robots N        with --simulate: robots per match including the player's, 2 to 100\n"
     "                    (default: the scene's 30)\n"
-    "  --hash-every N    with --simulate: print the state hash every N frames on stderr\n";
+    "  --hash-every N    with --simulate: print the state hash every N frames on stderr (each\n"
+    "                    line names its match's seed; with several jobs the matches' lines mix)\n"
+    "  --jobs J          with --simulate: play J matches at once, each in a worker process of its\n"
+    "                    own (default: one per core); the output is the same whatever J is\n"
+    "  --difficulty L    with --simulate or --headless: how well the computer robots play, easy,\n"
+    "                    normal or hard (default: normal for --simulate, the menu's choice otherwise)\n"
+    "  --record DIR      with --simulate: write a replay file of each match into DIR\n"
+    "  --replay FILE     play a replay file in the window (Space pauses, 1-4 set the speed to\n"
+    "                    0.5x/1x/2x/4x, Left/Right seek 10 s, C switches free and follow camera);\n"
+    "                    with --headless: play it headless, print its result line and whether\n"
+    "                    every stored state hash matched (exit status 1 when one did not)\n";
 
 namespace detail {
 template <class T>
@@ -115,7 +129,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       }
       o.server = std::string(*text);
       if (!o.server.ends_with("/")) o.server += "/";  // endpoint names are appended directly
-    } else if (arg == "--simulate" || arg == "--robots" || arg == "--hash-every") {
+    } else if (arg == "--simulate" || arg == "--robots" || arg == "--hash-every" || arg == "--jobs") {
       const auto text = value();
       const auto number = text ? detail::parseWhole<int>(*text) : std::nullopt;
       const int low = arg == "--robots" ? kMinRobots : 1;
@@ -129,6 +143,17 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       if (arg == "--simulate") o.simulate = *number;
       if (arg == "--robots") o.robots = *number;
       if (arg == "--hash-every") o.hashEvery = *number;
+      if (arg == "--jobs") o.jobs = *number;
+    } else if (arg == "--difficulty") {
+      const auto text = value();
+      if (!text || (*text != "easy" && *text != "normal" && *text != "hard")) {
+        return {o, "--difficulty needs easy, normal or hard" + (text ? ", not '" + std::string(*text) + "'" : std::string())};
+      }
+      o.difficulty = std::string(*text);
+    } else if (arg == "--record" || arg == "--replay") {
+      const auto text = value();
+      if (!text || text->empty()) return {o, std::string(arg) + (arg == "--record" ? " needs a directory" : " needs a file")};
+      (arg == "--record" ? o.record : o.replay) = std::filesystem::path(std::string(*text));
     } else if (arg == "--data-dir") {
       const auto text = value();
       if (!text || text->empty()) return {o, "--data-dir needs a directory"};
@@ -138,9 +163,15 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
     }
   }
   if (!o.screenshot.empty() && (!o.framesGiven || o.frames < 1)) return {o, "--screenshot needs --frames N with N >= 1"};
+  if (!o.difficulty.empty() && o.simulate == 0 && !o.headless) return {o, "--difficulty needs --simulate M or --headless"};
+  if (!o.record.empty() && o.simulate == 0) return {o, "--record needs --simulate M"};
+  if (!o.replay.empty() && (o.simulate > 0 || o.framesGiven || !o.screenshot.empty())) {
+    return {o, "--replay plays the recorded match: no --simulate, --frames or --screenshot"};
+  }
   if (o.simulate == 0) {
     if (o.robots) return {o, "--robots needs --simulate M"};
     if (o.hashEvery > 0) return {o, "--hash-every needs --simulate M"};
+    if (o.jobs > 0) return {o, "--jobs needs --simulate M"};
   } else {
     if (!o.screenshot.empty()) return {o, "--simulate plays headless: no --screenshot"};
     if (o.framesGiven && o.frames < 1) return {o, "--frames with --simulate is the frame cap, a whole number >= 1"};
@@ -148,11 +179,23 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
   return parsed;
 }
 
+namespace detail {
+// <xdg>/kestrune, else <home>/<underHome>/kestrune; empty when neither is set.
+inline std::filesystem::path userDir(const char* xdg, const char* home, const char* underHome) {
+  if (xdg && *xdg) return std::filesystem::path(xdg) / "kestrune";
+  if (home && *home) return std::filesystem::path(home) / underHome / "kestrune";
+  return {};
+}
+}  // namespace detail
+
 // $XDG_DATA_HOME/kestrune, else $HOME/.local/share/kestrune; empty when neither is set.
 inline std::filesystem::path defaultDataDir(const char* xdgDataHome, const char* home) {
-  if (xdgDataHome && *xdgDataHome) return std::filesystem::path(xdgDataHome) / "kestrune";
-  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "kestrune";
-  return {};
+  return detail::userDir(xdgDataHome, home, ".local/share");
+}
+
+// $XDG_CACHE_HOME/kestrune, else $HOME/.cache/kestrune; empty when neither is set.
+inline std::filesystem::path defaultCacheDir(const char* xdgCacheHome, const char* home) {
+  return detail::userDir(xdgCacheHome, home, ".cache");
 }
 
 inline constexpr std::string_view kPrefsFileName = "prefs.sqlite";

@@ -1,4 +1,4 @@
-// kestrune-server: the game's web service on one SQLite file. Flags override environment
+// kestrune-server: the game's web service on a SQLite file or PostgreSQL. Flags override environment
 // variables of the same name (KESTRUNE_LISTEN for --listen, and so on).
 #include <signal.h>
 
@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "server/Database.h"
 #include "server/GameServer.h"
 
 namespace {
@@ -17,7 +18,9 @@ constexpr const char* usage =
     "Serves the Kestrune game's account endpoints over HTTP.\n"
     "\n"
     "  --listen HOST:PORT      address to listen on (default 127.0.0.1:8080; port 0 = any)\n"
-    "  --database PATH         SQLite database file, created when missing (default kestrune.db)\n"
+    "  --database PATH|URL     SQLite database file, created when missing (default kestrune.db),\n"
+    "                          or postgresql://USER@HOST:PORT/NAME to share one PostgreSQL\n"
+    "                          database between several servers (password: ~/.pgpass or PGPASSWORD)\n"
     "  --newest-version N      newest game version announced by getversion.php (default 1)\n"
     "  --outbox DIR            directory for outgoing mail as .eml files, used when no SMTP URL\n"
     "                          is given (default outbox)\n"
@@ -25,10 +28,14 @@ constexpr const char* usage =
     "  --mail-from ADDRESS     sender address of the confirmation mails\n"
     "  --secret-file PATH      key for confirmation codes; created with mode 0600 when missing\n"
     "                          (default kestrune.secret)\n"
+    "  --max-per-address N     open connections one client address may hold (default 64)\n"
+    "  --report-interval S     seconds between one account's match reports on average, with a\n"
+    "                          burst of 3 (default 15; 0 = no limit)\n"
     "  --help                  show this text\n"
     "\n"
     "Environment: KESTRUNE_LISTEN, KESTRUNE_DATABASE, KESTRUNE_NEWEST_VERSION, KESTRUNE_OUTBOX,\n"
-    "KESTRUNE_SMTP_URL, KESTRUNE_MAIL_FROM, KESTRUNE_SECRET_FILE.\n"
+    "KESTRUNE_SMTP_URL, KESTRUNE_MAIL_FROM, KESTRUNE_SECRET_FILE, KESTRUNE_MAX_PER_ADDRESS,\n"
+    "KESTRUNE_REPORT_INTERVAL.\n"
     "SIGINT or SIGTERM stops the server after the running requests.\n";
 
 int fail(const std::string& message) {
@@ -53,11 +60,14 @@ int main(int argc, char** argv) {
       {"--newest-version", "KESTRUNE_NEWEST_VERSION"}, {"--outbox", "KESTRUNE_OUTBOX"},
       {"--smtp-url", "KESTRUNE_SMTP_URL"},     {"--mail-from", "KESTRUNE_MAIL_FROM"},
       {"--secret-file", "KESTRUNE_SECRET_FILE"},
+      {"--max-per-address", "KESTRUNE_MAX_PER_ADDRESS"},
+      {"--report-interval", "KESTRUNE_REPORT_INTERVAL"},
   };
   std::map<std::string, std::string> values = {
       {"--listen", "127.0.0.1:8080"}, {"--database", "kestrune.db"}, {"--newest-version", "1"},
       {"--outbox", "outbox"},         {"--smtp-url", ""},            {"--mail-from", ""},
       {"--secret-file", "kestrune.secret"},
+      {"--max-per-address", "64"},    {"--report-interval", "15"},
   };
   for (const auto& [flag, variable] : flagToEnvironment) {
     if (const char* value = std::getenv(variable.c_str())) values[flag] = value;
@@ -98,6 +108,16 @@ int main(int argc, char** argv) {
     return fail("--newest-version must be a whole number from 0 to 2147483647");
   }
   options.newestVersion = version;
+  long long perAddress = 0;
+  if (!parseNumber(values["--max-per-address"], 1, 100000, perAddress)) {
+    return fail("--max-per-address must be a whole number from 1 to 100000");
+  }
+  options.maxConnectionsPerAddress = static_cast<std::size_t>(perAddress);
+  long long reportInterval = 0;
+  if (!parseNumber(values["--report-interval"], 0, 86400, reportInterval)) {
+    return fail("--report-interval must be a whole number of seconds from 0 to 86400");
+  }
+  options.reportLimits.intervalSeconds = reportInterval;
   options.databasePath = values["--database"];
   options.outboxDirectory = values["--outbox"];
   options.smtpUrl = values["--smtp-url"];
@@ -121,8 +141,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrune-server: %s\n", error.c_str());
     return 1;
   }
+  // A URL may hold a password: only its user, host, port and name are shown.
+  std::string database = kestrune::server::Database::isPostgresUrl(options.databasePath)
+                             ? kestrune::server::describePostgresLocation(options.databasePath)
+                             : options.databasePath;
   std::printf("kestrune-server: listening on http://%s:%d/ (database %s, mail %s)\n",
-              options.host.c_str(), server->port(), options.databasePath.c_str(),
+              options.host.c_str(), server->port(), database.c_str(),
               options.smtpUrl.empty() ? ("to outbox " + options.outboxDirectory).c_str()
                                       : "via SMTP");
   std::fflush(stdout);

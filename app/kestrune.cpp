@@ -14,11 +14,16 @@
 #include <unistd.h>
 
 #include "app/Options.h"
+#include "battle/botTuning.h"
 #include "content/BattleRun.h"
+#include "content/Replay.h"
+#include "content/ReplayWindow.h"
 #include "content/Simulation.h"
+#include "content/SimulationWorkers.h"
 #include "content/StateHash.h"
 #include "content/WindowRun.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
 #include "online/BuiltInServer.h"
@@ -49,6 +54,8 @@ int simulate(const kestrune::app::Options& options, uint64_t seed) {
   if (options.robots) sim.robots = *options.robots;
   if (options.framesGiven) sim.frameCap = options.frames;
   if (options.hashEvery > 0) sim.hashEvery = options.hashEvery;
+  sim.recordDir = options.record;
+  if (!options.difficulty.empty()) sim.difficulty = kestrune::parseDifficulty(options.difficulty).value_or(kestrune::Difficulty::normal);
   const bool bar = isatty(STDERR_FILENO) == 1 && options.hashEvery == 0;
   // Diagnostic lines (one per match, e.g. the unsent match report) would break the bar's line.
   if (bar) engine::log::toStderr(false);
@@ -60,8 +67,36 @@ int simulate(const kestrune::app::Options& options, uint64_t seed) {
                    frame, static_cast<unsigned long long>(kestrune::content::stateHash(world)));
     };
   }
-  kestrune::content::runSimulation(sim, std::cout, bar ? drawProgress : nullptr);
+  const int jobs = options.jobs > 0 ? options.jobs : kestrune::content::availableCores();
+  const kestrune::content::WorkerRun run =
+      kestrune::content::runSimulationOnWorkers(sim, jobs, std::cout, bar ? drawProgress : nullptr);
+  if (bar && run.finished < sim.matches) std::fputc('\n', stderr);  // the bar's line stays unfinished
+  if (!run.error.empty()) {
+    std::cerr << "kestrune: " << run.error << "; " << run.finished << " of " << sim.matches << " matches finished\n";
+    return 1;
+  }
+  if (run.interrupted) {
+    std::cerr << "kestrune: interrupted; " << run.finished << " of " << sim.matches << " matches finished\n";
+    return 130;
+  }
   return std::cout.good() ? 0 : 1;
+}
+
+// Plays a replay headless and says whether it gave the recorded match.
+int verify(const std::filesystem::path& file) {
+  const kestrune::content::ReplayRead read = kestrune::content::readReplayFile(file);
+  if (!read.replay) {
+    std::cerr << "kestrune: " << file.string() << ": " << read.error << "\n";
+    return 1;
+  }
+  const kestrune::content::ReplayCheck check = kestrune::content::verifyReplay(*read.replay);
+  std::cout << check.resultLine << "\n";
+  if (!check.matched) {
+    std::cerr << "kestrune: " << file.string() << ": " << check.error << "\n";
+    return 1;
+  }
+  std::cout << "replay verified: all " << check.hashesChecked << " state hashes matched\n";
+  return 0;
 }
 
 }  // namespace
@@ -79,8 +114,21 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A layout's navigation bake is kept on disk, so only the first start ever on it pays the bake.
+  if (const auto cache = kestrune::app::defaultCacheDir(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")); !cache.empty()) {
+    engine::nav::NavMesh::setBakeDirectory(cache / "navmesh");
+  }
   const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   if (options.simulate > 0) return simulate(options, seed);
+  if (!options.replay.empty()) {
+    if (options.headless || !displayAvailable()) return verify(options.replay);
+    const kestrune::content::ReplayRead read = kestrune::content::readReplayFile(options.replay);
+    if (!read.replay) {
+      std::cerr << "kestrune: " << options.replay.string() << ": " << read.error << "\n";
+      return 1;
+    }
+    return kestrune::content::runReplayWindow(*read.replay, {}, std::cout, std::cerr);
+  }
   const std::filesystem::path dataDir =
       options.dataDir ? *options.dataDir : kestrune::app::defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   std::filesystem::path prefsFile;
@@ -101,6 +149,11 @@ int main(int argc, char** argv) {
     run.frames = options.frames;
     run.pressStart = options.start;
     run.prefsFile = prefsFile;
+    if (!options.difficulty.empty()) {
+      kestrune::content::BattleSetup setup = kestrune::content::battleSetup();
+      setup.difficulty = kestrune::parseDifficulty(options.difficulty);
+      run.setup = setup;
+    }
     std::cout << kestrune::content::formatSummary(kestrune::content::runBattle(run)) << "\n";
     return 0;
   }

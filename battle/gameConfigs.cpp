@@ -20,12 +20,16 @@ int killsOf(const engine::OrderedMap<std::string, int>& table, const std::string
   const int* kills = table.find(name);
   return kills ? *kills : 0;
 }
-
-// The board shows a computer robot's nickname without its "-number" suffix.
-std::string beforeFirstHyphen(const std::string& name) { return name.substr(0, name.find('-')); }
 }  // namespace
 
 engine::Ref<gameConfigs> gameConfigs::ins;
+
+const BotTuning* gameConfigs::botTuningFor(const robotController* robot) {
+  if (!ins || robot == nullptr || robot->botstate != robotState::ai) return nullptr;
+  return &ins->bots;
+}
+
+bool gameConfigs::isPlayerRobot(const engine::Entity* robot) { return ins && robot && ins->playerBot.get() == robot; }
 
 void gameConfigs::onCreate() {
   ins = this;
@@ -69,6 +73,10 @@ void gameConfigs::robotFell(const engine::Entity& robot) {
   standingAtPlayerFall = standing;
 }
 
+std::string gameConfigs::boardRow(size_t place, const std::string& name, int kills) {
+  return "#" + std::to_string(place) + " " + name.substr(0, name.find('-')) + " - kills: " + std::to_string(kills);
+}
+
 void gameConfigs::showingame() {
   std::vector<std::pair<std::string, int>> ranking(inGameTable.begin(), inGameTable.end());
   std::stable_sort(ranking.begin(), ranking.end(),
@@ -83,7 +91,7 @@ void gameConfigs::showingame() {
     playerOnBoard = playerOnBoard || isPlayer;
     if (i >= uiInGameTable.size() || !uiInGameTable[i]) continue;
     engine::ui::Text& row = *uiInGameTable[i];
-    row.text = "#" + std::to_string(i + 1) + " " + beforeFirstHyphen(name) + " - kills: " + std::to_string(kills);
+    row.text = boardRow(i + 1, name, kills);
     row.color = isPlayer ? kCyan : kWhite;
   }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/botTuning.h"
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
@@ -11,6 +12,8 @@
 #include "engine/util/OrderedMap.h"
 
 namespace kestrune {
+
+class robotController;
 
 class gameConfigs : public engine::Component {
  public:
@@ -35,6 +38,13 @@ class gameConfigs : public engine::Component {
   // Driven robots still standing when the player's robot fell, whatever body it was: the player's
   // placement is one more. -1 while the player's robot stands.
   int standingAtPlayerFall = -1;
+  BotTuning bots;                                        // the computer robots' tuning at this match's difficulty
+
+  // The difficulty's tuning for a robot about to act: null unless it is a computer robot, so the
+  // player's own robot (and the autopilot driving it) plays the same at every level.
+  static const BotTuning* botTuningFor(const robotController* robot);
+  // True for the player's current robot.
+  static bool isPlayerRobot(const engine::Entity* robot);
 
   void onCreate() override;
   void onFirstFrame() override;
@@ -50,6 +60,10 @@ class gameConfigs : public engine::Component {
   void robotFell(const engine::Entity& robot);
   // Redraws the top-three board and the player's own row.
   void showingame();
+
+  // One row of a kill board, at 1-based `place`: "#2 Name - kills: 3". A computer robot's
+  // nickname is shown without its "-number" suffix.
+  static std::string boardRow(size_t place, const std::string& name, int kills);
 };
 
 }  // namespace kestrune

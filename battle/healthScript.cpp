@@ -7,7 +7,7 @@
 #include "battle/massScript.h"
 #include "battle/robotController.h"
 #include "battle/zoneScript.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/BoxCollider.h"
@@ -52,14 +52,17 @@ void healthScript::onTriggerEnd(engine::Collider& other) {
   if (other.entity().compareTag("safezone")) isinSafe = false;
 }
 
-void healthScript::takeBulletDamage(float d) {
+float healthScript::takeBulletDamage(float d) {
   if (shild > 0) {
     shild -= d;
-  } else if (robotRC && robotRC->botstate == robotState::player) {
-    health -= 0.5f * d;
-  } else {
-    health -= d;
+    return d;
   }
+  // The robot's controller as it is now, not as it was at the first frame: a bullet may reach a
+  // robot whose health has not had its first frame yet.
+  const robotController* rc = get<robotController>();
+  const float dealt = rc && rc->botstate == robotState::player ? d * kPlayerDamageFactor : d;
+  health -= dealt;
+  return dealt;
 }
 
 void healthScript::destroyRobot() {

@@ -40,9 +40,12 @@ class healthScript : public engine::Component {
   void onTriggerBegin(engine::Collider& other) override;
   void onTriggerEnd(engine::Collider& other) override;
 
-  // One bullet of damage d: the shield takes whole bullets while it is above 0; otherwise the
-  // player's robot loses half of d and any other robot all of it.
-  void takeBulletDamage(float d);
+  static constexpr float kPlayerDamageFactor = 0.5f;  // share of a bullet's damage the player's robot takes
+
+  // One bullet of damage d: the shield takes whole bullets while it is above 0 (it may go below
+  // 0); otherwise the player's robot loses kPlayerDamageFactor of d and any other robot all of
+  // it. Returns what the bullet dealt: d on the shield, what the hit points lost otherwise.
+  float takeBulletDamage(float d);
 
   bool hasStarted() const { return started; }
   bool isDestroyed() const { return isdead; }

@@ -8,7 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/util/Random.h"
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 
 namespace kestrune {
 

@@ -1,9 +1,9 @@
 #include "battle/landingScript.h"
 
+#include "battle/ObjectPool.h"
 #include "battle/robotController.h"
-#include "presentation/AudioHandler.h"
-#include "combat/ObjectPool.h"
 #include "engine/core/World.h"
+#include "presentation/AudioHandler.h"
 
 namespace kestrune {
 

@@ -2,25 +2,27 @@
 
 #include <string>
 
-#include "ai/newaimovment.h"
-#include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
+#include "battle/robotDriver.h"
 #include "engine/anim/AnimationController.h"
-#include "combat/weapon.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "presentation/AudioHandler.h"
 #include "presentation/flowplayer.h"
 #include "presentation/groupcolor.h"
+#include "presentation/minimaphandler.h"
 #include "presentation/uihelperScript.h"
 
 namespace kestrune {
 
 namespace {
-template <class T>
-void setEnabledIfPresent(engine::Entity& entity, bool enabled) {
-  if (T* component = entity.get<T>()) component->setEnabled(enabled);
+// The first driver of `kind` on the robot, if it has one.
+robotDriver* driverOf(const engine::Entity& robot, robotState kind) {
+  for (robotDriver* driver : robot.getAll<robotDriver>()) {
+    if (driver->drives() == kind) return driver;
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -69,7 +71,7 @@ void robotController::upgradeRobot() {
     if (level == 1) {
       // Level 1 keeps the intervals that level 0 last wrote.
       if (!wpups.empty()) {
-        if (weapon* extra = wpups[0].get()) extra->setEnabled(true);
+        if (engine::Component* extra = wpups[0].get()) extra->setEnabled(true);
       }
     } else {
       writeIntervals(kIntervals[level][0], kIntervals[level][1]);
@@ -99,15 +101,13 @@ void robotController::setRobotState(robotState state) {
   engine::Entity& self = entity();
   switch (state) {
     case robotState::ai:
-      setEnabledIfPresent<playerMovment>(self, false);
-      setEnabledIfPresent<newaimovment>(self, true);
+      enableDriver(state);
       makeBodyDriven();
       if (groupcolor* colours = self.get<groupcolor>()) colours->setcolors("enemy");
       isOnGround = true;
       break;
     case robotState::player:
-      setEnabledIfPresent<playerMovment>(self, true);
-      setEnabledIfPresent<newaimovment>(self, false);
+      enableDriver(state);
       bindPlayerView();
       makeBodyDriven();
       if (groupcolor* colours = self.get<groupcolor>()) colours->setcolors("player");
@@ -116,9 +116,16 @@ void robotController::setRobotState(robotState state) {
       break;
     case robotState::non:
       // An idle body keeps its physics settings, colours, camera and HUD as they were.
-      setEnabledIfPresent<playerMovment>(self, false);
-      setEnabledIfPresent<newaimovment>(self, false);
+      enableDriver(state);
       break;
+  }
+}
+
+void robotController::enableDriver(robotState state) {
+  // The player's driver first, as the order of the enable and disable callbacks is part of a
+  // seeded match.
+  for (robotState kind : {robotState::player, robotState::ai}) {
+    if (robotDriver* driver = driverOf(entity(), kind)) driver->setEnabled(kind == state);
   }
 }
 
@@ -128,10 +135,22 @@ void robotController::bindPlayerView() {
   if (engine::Entity* camera = w.findWithTag("MainCamera")) {
     if (flowplayer* follower = camera->get<flowplayer>()) follower->player = &entity();
   }
+  if (minimaphandler* minimap = w.findObjectOfType<minimaphandler>()) minimap->player = &entity();
   if (engine::Entity* hud = w.findWithTag("uihelper")) {
     if (uihelperScript* helper = hud->get<uihelperScript>()) {
       helper->playerHS = get<healthScript>();
       helper->playerRC = this;
+      // Once the player's robot is gone (its references test false) both bars are empty.
+      helper->barFill = [hs = engine::Ref<healthScript>(get<healthScript>()),
+                         rc = engine::Ref<robotController>(this)]() {
+        uihelperScript::BarFill fill;
+        if (!hs || !rc) return fill;
+        if (rc->health > 0) fill.health = hs->health / rc->health;
+        // The shield's maximum is the match's shield cap: the same scale for every body.
+        const float cap = gameConfigs::ins ? gameConfigs::ins->MaxShild : 0.0f;
+        if (cap > 0) fill.shield = hs->shild / cap;
+        return fill;
+      };
     }
   }
 }

@@ -16,8 +16,6 @@
 
 namespace kestrune {
 
-class weapon;
-
 class robotController : public engine::Component {
  public:
   robotState botstate = robotState::non;  // template's initial state; then only via setRobotState
@@ -37,7 +35,7 @@ class robotController : public engine::Component {
   float longrange = 0;                    // world units; 30 once created
   float medrange = 0;                     // world units; 14 once created
   std::vector<engine::Ref<engine::Entity>> robotups;  // upgrade parts, hidden; entry k shows at level k + 1
-  std::vector<engine::Ref<weapon>> wpups;             // extra guns, disabled; entry 0 joins at level 1
+  std::vector<engine::Ref<engine::Component>> wpups;  // extra guns, disabled; entry 0 joins at level 1
   int collectedMass = 0;                  // units of scrap mass collected by this body
   engine::Ref<engine::ui::Image> levelimg;  // level progress bar
   const engine::Template* upgradeEffect = nullptr;  // effect made on each level-up
@@ -66,6 +64,8 @@ class robotController : public engine::Component {
   void fetchBodyAndSound();
   void stopWalkAnimation();
   void makeBodyDriven();
+  // Enables the robot's driver for `state` and disables the others.
+  void enableDriver(robotState state);
   // Points the camera follower and the HUD at this robot.
   void bindPlayerView();
 

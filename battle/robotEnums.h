@@ -3,6 +3,8 @@
 // is fixed and each type is a 32-bit signed integer.
 #include <cstdint>
 
+#include "presentation/MoveType.h"
+
 namespace kestrune {
 
 // Rarity of a robot: picks the hexagon under a capturable robot and the supply-robot counts.
@@ -13,8 +15,5 @@ enum class weaponRange : int32_t { medRange = 0, longRange = 1 };
 
 // Who drives a robot: nobody (idle, capturable), the player or the computer.
 enum class robotState : int32_t { non = 0, player = 1, ai = 2 };
-
-// Kind of locomotion; the movement sound picks its clip and volume by it.
-enum class MoveType : int32_t { robot = 0, spider = 1, trak = 2 };
 
 }  // namespace kestrune

@@ -3,7 +3,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "combat/damager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Contact.h"
@@ -118,15 +118,7 @@ void bulletController::dealDamage(engine::Entity& victim) {
   // Only the hit that ends a robot credits its kill: a second bullet landing before the robot is
   // removed must not count the same elimination twice.
   const bool wasStanding = hs->health > 0;
-  float dealt = bulletDamage;
-  if (onShield) {
-    // All of it goes to the shield, which may go below zero; health is untouched.
-    hs->shild -= bulletDamage;
-  } else {
-    const robotController* victimRC = victim.get<robotController>();
-    if (victimRC && victimRC->botstate == robotState::player) dealt = bulletDamage * 0.5f;
-    hs->health -= dealt;
-  }
+  const float dealt = hs->takeBulletDamage(bulletDamage);
   engine::Entity* shooter = myrobot.get();
   if (!shooter) return;  // destroyed while the bullet flew: nothing to credit
   const robotController* shooterRC = shooter->get<robotController>();

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "presentation/cameraStick.h"
 
 namespace kestrune {
 
@@ -39,6 +39,16 @@ void turretController::offer(engine::Collider& other) {
   engine::Entity& object = other.entity();
   if (!object.compareTag("robot")) return;
   const float distance = glm::length(object.transform().position() - transform().position());
+  const BotTuning* tuning = gameConfigs::botTuningFor(robotRC.get());
+  const bool offeredPlayer = gameConfigs::isPlayerRobot(&object);
+  if (tuning && tuning->playerFocus != 0 && enemy && offeredPlayer != gameConfigs::isPlayerRobot(enemy.get())) {
+    // The difficulty ranks the player's robot before (or after) every other, whatever the distance.
+    if (offeredPlayer == (tuning->playerFocus > 0)) {
+      closesd = distance;
+      enemy = object;
+    }
+    return;
+  }
   if (closesd == 0 || distance < closesd) {
     closesd = distance;
     enemy = object;
@@ -89,8 +99,18 @@ void turretController::autoAim(float dt) {
     lastdir = turnedTowardBody(dt);
     return;
   }
-  isshooting = true;
-  turnToward(target->transform().position() - transform().position(), dt);
+  // A computer robot that has just chosen the player's robot fires after its difficulty's reaction
+  // time, and turns toward it at the difficulty's rate.
+  const BotTuning* tuning = gameConfigs::isPlayerRobot(target) ? gameConfigs::botTuningFor(robotRC.get()) : nullptr;
+  if (target != aimedAt_) {
+    aimedAt_ = target;
+    reactionLeft_ = tuning ? tuning->reactionSeconds : 0.0f;
+  } else if (reactionLeft_ > 0) {
+    reactionLeft_ -= dt;
+  }
+  isshooting = reactionLeft_ <= 0;
+  turnToward(target->transform().position() - transform().position(), dt,
+             tuning ? tuning->aimTurnRate : kAimTurnRate);
 }
 
 bool turretController::aimStickInput(glm::vec3& direction, bool& fire) {
@@ -101,7 +121,7 @@ bool turretController::aimStickInput(glm::vec3& direction, bool& fire) {
   const float most = std::max(std::abs(h), std::abs(v));
   if (most <= kStickAim) return false;
   if (!camera_) camera_ = world().findWithTag("MainCamera");
-  direction = playerMovment::stickToWorld(camera_.get(), h, v);
+  direction = stickToWorld(camera_.get(), h, v);
   fire = most > kStickFire;
   return true;
 }
@@ -109,14 +129,14 @@ bool turretController::aimStickInput(glm::vec3& direction, bool& fire) {
 void turretController::stickAim(const glm::vec3& direction, bool fire, float dt) {
   // The player chose the way; the target the sphere holds no longer decides it.
   isshooting = fire;
-  turnToward(direction, dt);
+  turnToward(direction, dt, kAimTurnRate);
 }
 
-void turretController::turnToward(glm::vec3 direction, float dt) {
+void turretController::turnToward(glm::vec3 direction, float dt, float turnRate) {
   direction.y = 0;
   if (engine::math::isZero(direction)) return;  // straight above or below: no heading to turn to
   const glm::vec3 current = engine::math::forward(lastdir);
-  const glm::vec3 turned = engine::math::rotateTowards(current, direction, kAimTurnRate * dt, 0.0f);
+  const glm::vec3 turned = engine::math::rotateTowards(current, direction, turnRate * dt, 0.0f);
   lastdir = engine::math::lookRotation(turned, {0.0f, 1.0f, 0.0f});
 }
 

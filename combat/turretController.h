@@ -61,11 +61,14 @@ class turretController : public engine::Component {
   // the turret reads player input.
   bool aimStickInput(glm::vec3& direction, bool& fire);
   void stickAim(const glm::vec3& direction, bool fire, float dt);
-  void turnToward(glm::vec3 direction, float dt);
+  // Turns the aim toward a direction on the ground at a rate in degrees per second.
+  void turnToward(glm::vec3 direction, float dt, float turnRate);
   glm::quat turnedTowardBody(float dt) const;
 
   engine::Ref<engine::Entity> camera_;  // the main camera, which the aim stick is read against
   bool steered_ = false;
+  const engine::Entity* aimedAt_ = nullptr;  // the target the reaction time runs for
+  float reactionLeft_ = 0;                   // seconds before a computer robot fires at it
 };
 
 }  // namespace kestrune

@@ -1,8 +1,9 @@
 #include "combat/weapon.h"
 
+#include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "combat/bulletController.h"
 #include "combat/turretController.h"
 #include "engine/audio/AudioSource.h"
@@ -68,8 +69,11 @@ void weapon::shoot(const Weapons& rec) {
   glm::vec3 dir = aimPoint - muzzle;
   dir = engine::math::isZero(dir) ? turret->transform().forward() : glm::normalize(dir);
   engine::Random& random = world().random();
-  const float r1 = random.range(-kSpreadDegrees, kSpreadDegrees);  // yaw spread
-  const float r2 = random.range(-kSpreadDegrees, kSpreadDegrees);  // roll about the flight axis
+  // A computer robot's bullets at the player's robot spread as the match's difficulty says.
+  const BotTuning* tuning = gameConfigs::isPlayerRobot(turret->enemy.get()) ? gameConfigs::botTuningFor(rc) : nullptr;
+  const float spread = tuning ? tuning->spreadDegrees : kSpreadDegrees;
+  const float r1 = random.range(-spread, spread);  // yaw spread
+  const float r2 = random.range(-spread, spread);  // roll about the flight axis
   const glm::quat rotation = engine::math::lookRotation(dir, {0.0f, 1.0f, 0.0f}) * engine::math::euler(0.0f, r1, r2);
 
   engine::Entity& bullet = ObjectPool::take(world(), *bulletFap, muzzle, rotation);

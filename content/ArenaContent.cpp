@@ -9,13 +9,14 @@
 #include "battle/maploader.h"
 #include "battle/wallPulse.h"
 #include "battle/zoneScript.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "content/BattleScene.h"
 #include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
 #include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
+#include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"
@@ -32,8 +33,8 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
-#include "presentation/mouseAim.h"
-#include "presentation/unspawnAfter.h"
+#include "battle/unspawnAfter.h"
+#include "ai/mouseAim.h"
 
 namespace kestrune::content {
 
@@ -266,12 +267,6 @@ void buildZone(engine::World& world, const ZoneTuning& tuning) {
   marker.setTag("nextzone");
   marker.transform().setLocalScale(glm::vec3(tuning.markerScale));
   zone.nextzone = marker;
-}
-
-engine::ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text) {
-  engine::ui::Text& label = parent.createChild(name).add<engine::ui::Text>();
-  label.text = text;
-  return label;
 }
 
 void buildDropIn(engine::World& world, const BattleSetup& setup) {

@@ -16,6 +16,7 @@ namespace kestrune::content {
 
 BattleSummary runBattle(const BattleRunOptions& options) {
   engine::World world({.seed = options.seed, .prefsFile = options.prefsFile});
+  if (options.beforeLoad) options.beforeLoad(world);
   if (options.setup) {
     registerBattleScene(world, *options.setup);
   } else {
@@ -28,7 +29,7 @@ BattleSummary runBattle(const BattleRunOptions& options) {
   // It follows whichever robot is the player's, so it lives on an object of its own.
   if (options.autopilot) world.createEntity("autopilot").add<autopilot>();
   for (int frame = 1; frame <= options.frames; ++frame) {
-    world.step(kFrameSeconds);
+    world.step(options.beforeFrame ? options.beforeFrame(world, frame) : kFrameSeconds);
     if (frame == 1 && options.pressStart) {
       if (jumpingScript* drop = world.findObjectOfType<jumpingScript>()) drop->setGameStarted(true);
     }

@@ -21,6 +21,11 @@ struct BattleRunOptions {
   bool autopilot = false;            // the player's robot (and each body it captures) is played through its joysticks
   std::filesystem::path prefsFile;   // empty: preferences in memory
   std::optional<BattleSetup> setup;  // none: the scene's own tuning (battle.json, arena.json)
+  // Called once the world exists, before the scene is built (a replay sets its preferences).
+  std::function<void(engine::World&)> beforeLoad;
+  // Called before every frame; returns the frame's game seconds (a replay feeds its input here).
+  // None: frames of kFrameSeconds.
+  std::function<float(engine::World&, int frame)> beforeFrame;
   // Called after every frame (tests check invariants with it).
   std::function<void(engine::World&, int frame)> afterFrame;
   // Called after afterFrame; returning true ends the run after that frame (whole matches).

@@ -8,7 +8,9 @@
 #include "battle/robotController.h"
 #include "content/ArenaContent.h"
 #include "content/CombatContent.h"
+#include "content/DifficultyContent.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
@@ -28,23 +30,14 @@ namespace kestrune::content {
 
 namespace {
 
-glm::vec3 readVec3(const nlohmann::json& j) {
-  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
-}
-
-engine::ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text) {
-  engine::ui::Text& label = parent.createChild(name).add<engine::ui::Text>();
-  label.text = text;
-  return label;
-}
-
-void buildMatchRules(engine::World& world, engine::Entity& canvas) {
+gameConfigs& buildMatchRules(engine::World& world, engine::Entity& canvas) {
   gameConfigs& configs = world.createEntity("gameConfigs").add<gameConfigs>();
   engine::Entity& board = canvas.createChild("board");
   for (int row = 0; row < 3; ++row) configs.uiInGameTable.emplace_back(addText(board, "row" + std::to_string(row), ""));
   // The player's row sits in an object of its own, which the board hides while the player is on it.
   engine::Entity& playerRow = canvas.createChild("playerRow");
   configs.playerTable = addText(playerRow, "text", "");
+  return configs;
 }
 
 void buildHud(engine::World& world, engine::Entity& canvas) {
@@ -63,7 +56,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   engine::Entity& canvasObject = world.createEntity("canvas");
   canvasObject.add<engine::ui::Canvas>().fitScreen = true;  // corner elements stay in their corners at 4:3
   canvasObject.add<engine::ui::CanvasGroup>();  // the HUD's opacity, which the tutorial turns to 0
-  buildMatchRules(world, canvasObject);
+  buildMatchRules(world, canvasObject).bots = botTuning(setup.difficulty.value_or(storedDifficulty(world.prefs())));
 
   roboholder& holder = world.createEntity("roboholder").add<roboholder>();
   holder.allrobots = supplyRobotTemplates();  // the battle's catalogue only stocks the capture points

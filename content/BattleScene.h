@@ -1,11 +1,13 @@
 #pragma once
 // The battle scene (build index 2): match rules with their board, the robot catalogue, the
 // camera, the HUD, the arena with its safe zone, and the drop-in of the robots.
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <glm/glm.hpp>
 
+#include "battle/botTuning.h"
 #include "content/ArenaContent.h"
 
 namespace engine {
@@ -31,6 +33,8 @@ struct BattleSetup {
   // Adds the autopilot, which plays the player's robot through its joysticks (headless runs of the
   // whole scene flow); the game itself never has it.
   bool autopilot = false;
+  // How the computer robots play; none: the level kept in the preferences store.
+  std::optional<Difficulty> difficulty;
 };
 
 // The embedded battle.json; an unreadable file gives the logged reason and an empty setup.

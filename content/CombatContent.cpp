@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/robotController.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "combat/bulletController.h"
 #include "combat/damager.h"
 #include "combat/turretController.h"
@@ -22,7 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
-#include "presentation/unspawnAfter.h"
+#include "battle/unspawnAfter.h"
 
 namespace kestrune::content {
 

@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "battle/roboholder.h"
+#include "content/AccountContent.h"
 #include "content/BattleScene.h"
 #include "content/Looks.h"
+#include "content/MenuDifficulty.h"
 #include "content/RobotTemplates.h"
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
@@ -12,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/InputField.h"
 #include "frontend/adsinit.h"
+#include "frontend/closeOnBack.h"
 #include "frontend/exitgame.h"
 #include "frontend/levelLoader.h"
 #include "frontend/moreapps.h"
@@ -22,7 +25,7 @@
 #include "frontend/saveplayerName.h"
 #include "frontend/showfps.h"
 #include "frontend/testbuilder.h"
-#include "frontend/tutMenuScript.h"
+#include "online/tutMenuScript.h"
 
 namespace kestrune::content {
 namespace {
@@ -54,6 +57,8 @@ class fpsRefresh : public engine::Component {
 void buildRulesPanel(engine::Entity& root) {
   stretchRect(root);
   root.add<ui::Image>().color = {0.0f, 0.0f, 0.0f, 0.7f};
+  root.add<closeOnBack>().layer = kRulesCanvasOrder;  // the back key closes the topmost copy
+  root.get<closeOnBack>()->destroyOnClose = true;
   engine::Entity& box = addImage(root, "box", {kCenter, kCenter, {0.0f, 0.0f}, {680.0f, 460.0f}}).entity();
   addLabel(box, "title", "Rules", {kTop, kTop, {0.0f, -20.0f}, {600.0f, 50.0f}}, 34.0f).bold = true;
   addLabel(box, "text",
@@ -79,26 +84,8 @@ const engine::Template& testCellTemplate() {
   return tmpl;
 }
 
-void buildProfileSlot(engine::Entity& canvas) {
-  // Texts only: the profile component fills them from the server.
-  engine::Entity& panel = addImage(canvas, "profilePanel", {kTopLeft, kTopLeft, {20.0f, -20.0f}, {340.0f, 140.0f}}).entity();
-  const char* names[] = {"username", "userxp", "wins", "kills", "damage", "gamesPlayed"};
-  const char* captions[] = {"Name", "XP", "Wins", "Kills", "Damage", "Games"};
-  for (int i = 0; i < 6; ++i) {
-    // Two columns of three rows, each a caption and a value.
-    const float x = 10.0f + 165.0f * float(i / 3);
-    const float y = -10.0f - 40.0f * float(i % 3);
-    engine::Entity& cell = addRect(panel, std::string(names[i]) + "Row", {kTopLeft, kTopLeft, {x, y}, {155.0f, 36.0f}});
-    // The caption column is as wide as "Damage" at this size needs, the value takes the rest.
-    addLabel(cell, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {84.0f, 36.0f}}, 18.0f).align =
-        ui::TextAlign::left;
-    addLabel(cell, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {71.0f, 36.0f}}, 18.0f).align =
-        ui::TextAlign::right;
-  }
-}
-
 void buildPlayerName(engine::World& world, engine::Entity& canvas) {
-  engine::Entity& field = addImage(canvas, "playerName", {kTopLeft, kTopLeft, {20.0f, -170.0f}, {240.0f, 50.0f}},
+  engine::Entity& field = addImage(canvas, "playerName", {kTopLeft, kTopLeft, {20.0f, -194.0f}, {240.0f, 50.0f}},
                                    {0.9f, 0.9f, 0.9f, 1.0f})
                               .entity();
   ui::InputField& input = field.add<ui::InputField>();
@@ -112,7 +99,7 @@ void buildPlayerName(engine::World& world, engine::Entity& canvas) {
   input.onEndEdit = [save](const std::string&) {
     if (save) save->OnSaveName();
   };
-  addButton(canvas, "saveName", "Save", {kTopLeft, kTopLeft, {270.0f, -170.0f}, {90.0f, 50.0f}}, [save] {
+  addButton(canvas, "saveName", "Save", {kTopLeft, kTopLeft, {270.0f, -194.0f}, {90.0f, 50.0f}}, [save] {
     if (save) save->OnSaveName();
   });
 }
@@ -157,14 +144,16 @@ void buildRobotBrowser(engine::World& world, engine::Entity& canvas) {
   });
 }
 
-void buildStoreButtons(engine::World& world, engine::Entity& canvas) {
+void buildStoreButtons(engine::World& world, engine::Entity& canvas, const SceneSettings& settings) {
   ui::Button& rate = addButton(canvas, "ratingButton", "Rate", {kBottomRight, kBottomRight, {-20.0f, 30.0f}, {180.0f, 60.0f}});
   ratingScript& rating = rate.entity().add<ratingScript>();
+  rating.storeWebBase = settings.storeWebBase;
   const engine::Ref<ratingScript> request(&rating);
   rate.addListener([request] {
     if (request) request->onClickRating();
   });
   moreapps& links = world.createEntity("moreapps").add<moreapps>();
+  links.storeWebBase = settings.storeWebBase;
   const engine::Ref<moreapps> store(&links);
   addButton(canvas, "moreGames", "More games", {kBottomRight, kBottomRight, {-20.0f, 100.0f}, {180.0f, 60.0f}}, [store] {
     if (store) store->OnClickMoreApps();
@@ -174,7 +163,8 @@ void buildStoreButtons(engine::World& world, engine::Entity& canvas) {
   });
 }
 
-void buildRules(engine::World& world, engine::Entity& canvas) {
+// Returns the panel of the first start (destroyed at once at later starts).
+engine::Entity& buildRules(engine::World& world, engine::Entity& canvas) {
   engine::Entity& holder = makeCanvas(world, "rules", kRulesCanvasOrder);
   engine::Entity& panel = holder.createChild("RulesPanel");
   buildRulesPanel(panel);
@@ -185,29 +175,32 @@ void buildRules(engine::World& world, engine::Entity& canvas) {
   addButton(canvas, "rulesButton", "Rules", {kBottomLeft, kBottomLeft, {20.0f, 30.0f}, {180.0f, 60.0f}}, [show] {
     if (show) show->showRules();
   });
+  return panel;
 }
 
 // Built in four steps, so a background load of the menu moves the loader's bar.
 void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
   auto canvas = std::make_shared<engine::Ref<engine::Entity>>();
-  build.step([canvas](engine::World& w) {
+  auto rulesPanel = std::make_shared<engine::Ref<engine::Entity>>();
+  build.step([canvas, settings](engine::World& w) {
     engine::Entity& root = makeCanvas(w, "menuCanvas", kMenuCanvasOrder);
     *canvas = &root;
     addButton(root, "play", "PLAY", {kBottomCenter, kBottomCenter, {0.0f, 30.0f}, {260.0f, 90.0f}}, [] {
       if (levelLoader::ins) levelLoader::ins->loadscene(kBattleSceneIndex);
     });
-    buildProfileSlot(root);
+    buildAccount(w, root, settings);
     buildPlayerName(w, root);
   });
   build.step([canvas](engine::World& w) {
     if (*canvas) buildRobotBrowser(w, **canvas);
   });
-  build.step([canvas](engine::World& w) {
+  build.step([canvas, rulesPanel, settings](engine::World& w) {
     if (!*canvas) return;
-    buildStoreButtons(w, **canvas);
-    buildRules(w, **canvas);
+    buildStoreButtons(w, **canvas, settings);
+    *rulesPanel = &buildRules(w, **canvas);
+    buildDifficultyButton(w, **canvas);
   });
-  build.step([canvas, settings](engine::World& w) {
+  build.step([canvas, rulesPanel, settings](engine::World& w) {
     if (!*canvas) return;
     showfps& fps = addLabel(**canvas, "fps", "", {kTopRight, kTopRight, {-20.0f, -20.0f}, {120.0f, 30.0f}}, 18.0f)
                        .entity()
@@ -223,7 +216,8 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
     w.createEntity("testbuilder").add<testbuilder>().prefab = &testCellTemplate();
     buildMessageBox(w);
     // After the message box: the first-run greeting is one of its messages.
-    w.createEntity("firstRun").add<tutMenuScript>();
+    // The greeting of a first start waits for the rules panel to be closed.
+    w.createEntity("firstRun").add<tutMenuScript>().rulesPanel = *rulesPanel;
   });
 }
 

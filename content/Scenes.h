@@ -22,6 +22,10 @@ struct SceneSettings {
   std::string serverUrl;     // base URL of the game server; empty: the loader makes no web client
   std::string googleGameID;  // advertising game id (belongs to the game's advertising account)
   std::string appleGameID;   // game id for the other mobile platform; not read
+  int gameVersion = 1;       // this build's version; the server announcing a newer one shows the update prompt
+  // The store's web site: store links ("market://...") open there where the system has no
+  // program for the store's own scheme, as on a desktop.
+  std::string storeWebBase = "https://store.kestrune.example/";
   std::optional<BattleSetup> battle;  // none: the battle's own tuning (tests give a small match)
   bool autopilot = false;    // the battle adds the autopilot for the player's robot (headless runs)
 };

@@ -11,6 +11,7 @@
 #include "battle/robotController.h"
 #include "content/BattleRun.h"
 #include "content/BattleScene.h"
+#include "content/Replay.h"
 #include "content/StateHash.h"
 #include "engine/core/World.h"
 #include "frontend/UIDialogBattleResult.h"
@@ -88,17 +89,21 @@ MatchRecord playMatch(const SimulationOptions& options, int index) {
   run.seed = record.seed;
   run.frames = options.frameCap;
   run.autopilot = options.autopilot;
-  if (options.setup || options.robots > 0) {
-    BattleSetup setup = options.setup ? *options.setup : battleSetup();
-    if (options.robots > 0) setup.computerRobots = options.robots - 1;
-    run.setup = setup;
-  }
+  BattleSetup setup = options.setup ? *options.setup : battleSetup();
+  if (options.robots > 0) setup.computerRobots = options.robots - 1;
+  if (!setup.difficulty) setup.difficulty = options.difficulty;
+  run.setup = setup;
+  run.beforeLoad = options.beforeLoad;
+  run.beforeFrame = options.beforeFrame;
+  std::optional<ReplayRecorder> recorder;
+  if (!options.recordDir.empty()) recorder.emplace(setup.computerRobots + 1, *setup.difficulty, options.autopilot);
   engine::Ref<UIDialogBattleResult> dialog;
   run.afterFrame = [&](engine::World& world, int frame) {
     if (frame == 1) record.robots = int(world.findAllWithTag("robot").size());  // the drop-in is done
     // Every tenth of a second is plenty: a level is reached and kept for longer than that.
     if (frame % kLevelSampleFrames == 0) record.maxLevel = std::max(record.maxLevel, highestLevel(world));
     if (options.hashEvery > 0 && frame % options.hashEvery == 0) record.stateHashes.emplace_back(frame, stateHash(world));
+    if (recorder) recorder->afterFrame(world, kFrameSeconds);
     if (options.afterFrame) options.afterFrame(world, frame);
   };
   run.stopAfterFrame = [&](engine::World& world, int frame) {
@@ -109,6 +114,7 @@ MatchRecord playMatch(const SimulationOptions& options, int index) {
     return ended;
   };
   runBattle(run);
+  if (recorder) recorder->save(record, options.recordDir);
   return record;
 }
 

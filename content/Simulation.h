@@ -3,6 +3,7 @@
 // summed up in a match record (the figures of the result dialog, the final elimination table,
 // state hashes for repeatability) and written as one JSON line.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -26,8 +27,15 @@ struct SimulationOptions {
   int frameCap = 90000;     // frames of 0.02 s after which an unfinished match is given up (30 min)
   int hashEvery = 250;      // frames between two state hashes
   bool autopilot = true;    // the player's robot is driven like a player would drive it
+  Difficulty difficulty = Difficulty::normal;  // the computer robots' level, unless setup names one
   // Called after every frame of every match (tests check invariants with it).
   std::function<void(engine::World&, int frame)> afterFrame;
+  // Passed on to each match's run (see BattleRunOptions): replays set their preferences and feed
+  // their input with them.
+  std::function<void(engine::World&)> beforeLoad;
+  std::function<float(engine::World&, int frame)> beforeFrame;
+  // A replay file of each match goes here when set (named by seed and difficulty).
+  std::filesystem::path recordDir;
 };
 
 struct EliminationEntry {

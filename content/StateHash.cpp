@@ -9,6 +9,7 @@
 #include "combat/bulletController.h"
 #include "engine/core/World.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/util/Fnv.h"
 #include "engine/util/Random.h"
 
 namespace kestrune::content {
@@ -19,16 +20,10 @@ constexpr double kAngleSteps = 65536;    // per unit of a quaternion part
 constexpr double kPointSteps = 256;      // per hit point
 constexpr int64_t kNotFinite = INT64_MIN;
 
-// FNV-1a over the bytes fed to it: small, and the same on every platform.
+// FNV-1a over the values fed to it, each in a fixed byte form.
 class Digest {
  public:
-  void bytes(const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) {
-      value_ ^= p[i];
-      value_ *= 0x100000001b3ull;
-    }
-  }
+  void bytes(const void* data, size_t size) { fnv_.bytes(data, size); }
   void whole(int64_t v) {
     unsigned char b[8];
     for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(uint64_t(v) >> (8 * i));
@@ -46,10 +41,10 @@ class Digest {
     whole(int64_t(s.size()));
     bytes(s.data(), s.size());
   }
-  uint64_t value() const { return value_; }
+  uint64_t value() const { return fnv_.value(); }
 
  private:
-  uint64_t value_ = 0xcbf29ce484222325ull;
+  engine::Fnv1a fnv_;
 };
 
 void addRobot(Digest& digest, engine::Entity& robot) {

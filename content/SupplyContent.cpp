@@ -15,6 +15,7 @@
 #include "battle/robotGetter.h"
 #include "battle/rotateItem.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
@@ -31,10 +32,6 @@
 namespace kestrune::content {
 
 namespace {
-
-glm::vec3 readVec3(const nlohmann::json& j) {
-  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
-}
 
 // Removes a one-shot effect once it has played.
 class EffectLifetime : public engine::Component {

@@ -11,6 +11,7 @@
 #include "battle/robotController.h"
 #include "battle/robotGetter.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
@@ -37,10 +38,6 @@ namespace ui = engine::ui;
 constexpr int kOverlayOrder = 10;  // above the HUD and the drop-in, below the dialogs (50)
 const glm::vec4 kPanelColour{0.0f, 0.0f, 0.0f, 0.6f};
 const glm::vec4 kArrowColour{1.0f, 0.82f, 0.2f, 0.9f};
-
-glm::vec3 readVec3(const nlohmann::json& j) {
-  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
-}
 
 // Starts the tutorial's match before its first frame: the player drives the tutorial robot
 // without the drop-in's start button, and turrets work at once (they wait for a started match),

@@ -97,6 +97,12 @@ engine::Entity& addRect(engine::Entity& parent, const std::string& name, const P
   return child;
 }
 
+ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text) {
+  ui::Text& label = parent.createChild(name).add<ui::Text>();
+  label.text = text;
+  return label;
+}
+
 ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::string& text, const Place& place,
                    float fontSize) {
   ui::Text& label = addRect(parent, name, place).add<ui::Text>();

@@ -58,6 +58,8 @@ engine::ui::RectLayout& placeRect(engine::Entity& entity, const Place& place);
 engine::ui::RectLayout& stretchRect(engine::Entity& entity);  // covers the whole parent
 engine::Entity& addRect(engine::Entity& parent, const std::string& name, const Place& place);
 
+// A bare text child without a layout of its own, for the displays that the battle places itself.
+engine::ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text);
 engine::ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::string& text,
                            const Place& place, float fontSize = 24.0f);
 engine::ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place,

@@ -139,8 +139,8 @@ int runWindowed(const WindowRunOptions& options, std::ostream& out, std::ostream
     }
   }
 
-  const BattleSummary summary = summarize(battle.world(), options.seed);
-  out << formatSummary(summary) << "\n";
+  // The summary line belongs to a counted battle run; the whole game closes without one.
+  if (!options.wholeGame) out << formatSummary(summarize(battle.world(), options.seed)) << "\n";
 
   if (!options.screenshot.empty()) {
     if (!battle.windowed()) {

@@ -80,8 +80,8 @@ class BattleWindow {
   FrameCost cost_;
 };
 
-// Runs the battle with the options; the summary line goes to out, the fallback line and errors
-// to err. Returns the process exit code: 0, or 1 when the screenshot could not be written.
+// Runs the battle with the options; the summary line of a single battle goes to out (the whole
+// game prints none), the fallback line and errors to err. Returns the process exit code: 0, or 1 when the screenshot could not be written.
 int runWindowed(const WindowRunOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrune::content

@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 #include "frontend/UIDialogMessage.h"
 
 namespace kestrune {

@@ -11,7 +11,7 @@
 #include "engine/system/Advertising.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/util/Format.h"
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
 #include "presentation/uihelperScript.h"
@@ -135,8 +135,7 @@ void UIDialogBattleResult::showEndTable() {
     if (!UIendtable[i]) continue;
     const int position = std::clamp(c - 1 - static_cast<int>(i), 0, c - 1);
     const auto& [name, value] = table.at(static_cast<size_t>(position));
-    UIendtable[i]->text =
-        "#" + std::to_string(i + 1) + " " + name.substr(0, name.find('-')) + " - kills: " + std::to_string(value);
+    UIendtable[i]->text = gameConfigs::boardRow(i + 1, name, value);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"
 #include "frontend/UIDialogMessage.h"
+#include "frontend/closeOnBack.h"
 #include "presentation/AudioHandler.h"
 
 namespace kestrune {
@@ -12,6 +13,7 @@ void exitgame::onFrame() {
   if (UIDialogMessage::dontHide || UIDialogMessage::InShowing || UIDialogMessage::isModalShow) return;
   if (!world().input().backPressed()) return;
   if (UIDialogBase::backKeyUsedFrame == world().time().frameCount()) return;  // the press closed a dialog
+  if (closeOnBack::anyOpen(world())) return;  // the press closes the topmost panel instead
   const engine::Ref<exitgame> self(this);
   UIDialogMessage::Show("Do you want to exit the game?", "Yes,No", "Exit", std::nullopt, [self](int result) {
     if (exitgame* prompt = self.get()) prompt->MessageBoxResult(result);

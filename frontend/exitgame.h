@@ -1,5 +1,6 @@
 #pragma once
-// The back-key exit prompt: with nothing else open, the back key asks whether to leave the game.
+// The back-key exit prompt: with nothing else open (no dialog, no message box, no panel that the
+// back key closes), the back key asks whether to leave the game.
 #include "engine/core/Component.h"
 
 namespace kestrune {

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "engine/system/Application.h"
-#include "engine/system/UrlOpener.h"
+#include "frontend/storeLink.h"
 
 namespace kestrune {
 
-void moreapps::OnClickMoreApps() { engine::system::openURL(kMakerListing); }
+void moreapps::OnClickMoreApps() { openStoreLink(kMakerListing, storeWebBase); }
 
 void moreapps::OnClickRate() {
-  engine::system::openURL(std::string(kStorePagePrefix) + engine::system::applicationIdentifier());
+  openStoreLink(std::string(kStorePagePrefix) + engine::system::applicationIdentifier(), storeWebBase);
 }
 
 }  // namespace kestrune

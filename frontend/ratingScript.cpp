@@ -3,8 +3,8 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/system/Application.h"
-#include "engine/system/UrlOpener.h"
 #include "frontend/UIDialogMessage.h"
+#include "frontend/storeLink.h"
 
 namespace kestrune {
 namespace {
@@ -26,7 +26,7 @@ void ratingScript::onClickRating() {
 
 void ratingScript::ratingresoult(int result) {
   if (result != 0) return;
-  engine::system::openURL(marketurl);
+  openStoreLink(marketurl, storeWebBase);
   world().prefs().setInt(kRated, 1);
   world().destroy(entity());
 }

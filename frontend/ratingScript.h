@@ -12,6 +12,7 @@ class ratingScript : public engine::Component {
   ratingScript();
 
   std::string marketurl;  // page opened to rate the game; default "bazaar://details?id=" + the app id
+  std::string storeWebBase;  // the store's web site, for systems that cannot open marketurl itself
 
   // Opens the rating request. Bound to the rating button.
   void onClickRating();

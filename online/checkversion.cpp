@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/core/Entity.h"
-#include "engine/system/UrlOpener.h"
+#include "frontend/storeLink.h"
 #include "engine/util/Log.h"
 #include "online/mainnet.h"
 #include "online/parseReplyInt.h"
@@ -25,6 +25,6 @@ void checkversion::onFirstFrame() {
       false, this);
 }
 
-void checkversion::onButtonUpdate() { engine::system::openURL(marketurl); }
+void checkversion::onButtonUpdate() { openStoreLink(marketurl, storeWebBase); }
 
 }  // namespace kestrune

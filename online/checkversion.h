@@ -17,6 +17,7 @@ class checkversion : public engine::Component {
   int gameversion = 0;                         // version number of this build
   engine::Ref<engine::Entity> activeupdate;    // the update prompt, activated for a newer version
   std::string marketurl;                       // the game's store page
+  std::string storeWebBase;                    // the store's web site, where marketurl cannot open
 
   void onFirstFrame() override;
   // Bound to the update prompt's button.

@@ -9,6 +9,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/util/Log.h"
 #include "online/deviceSecret.h"
+#include "online/matchReport.h"
 
 namespace kestrune {
 namespace {
@@ -54,6 +55,8 @@ void mainnet::onFirstFrame() {
   setShown(loadnet, true);
   Connect(kChecknetPath, {}, {}, [this](const std::string&) { setShown(loadnet, false); }, true, this);
   startRoutine(checknetAfter());
+  // Reports an earlier run could not deliver go out once, with the first requests of this one.
+  sendPendingMatchReports(*this);
 }
 
 engine::Routine mainnet::checknetAfter() {

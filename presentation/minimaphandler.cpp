@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "battle/gameConfigs.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 
@@ -13,14 +12,7 @@ void minimaphandler::onFirstFrame() {
   safezone = world().findWithTag("safezone");
 }
 
-void minimaphandler::followPlayerRobot() {
-  // The player's current robot is the match's own record of it; a test or a scene that sets
-  // `player` itself keeps its choice while the match has none.
-  if (gameConfigs::ins && gameConfigs::ins->playerBot) player = gameConfigs::ins->playerBot;
-}
-
 void minimaphandler::onFrame() {
-  followPlayerRobot();
   if (!player || !nextzone || !safezone || !mappos) return;
   const glm::vec3 p = player->transform().position();
   mappos->transform().setLocalPosition({kMapOffset - kMapScale * p.x, kMapOffset - kMapScale * p.z, 0.0f});

@@ -14,8 +14,8 @@ class minimaphandler : public engine::Component {
   static constexpr float kMapOffset = 512.0f;        // map units
   static constexpr float kArrowThresholdFactor = 2.5f;
 
-  // The object whose world x and z are the player's spot. While the match has a player robot it
-  // follows it (a capture moves it to the new body); a destroyed robot reads as unset.
+  // The object whose world x and z are the player's spot. The robot that becomes the player's
+  // sets itself here (a capture moves it to the new body); a destroyed robot reads as unset.
   engine::Ref<engine::Entity> player;
   engine::Ref<engine::Entity> mappos;      // the map image
   engine::Ref<engine::Entity> arrow;       // pointer toward the next-zone marker
@@ -26,8 +26,6 @@ class minimaphandler : public engine::Component {
   void onFrame() override;
 
  private:
-  void followPlayerRobot();
-
   engine::Ref<engine::Entity> nextzone;
   engine::Ref<engine::Entity> safezone;
 };

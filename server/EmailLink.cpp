@@ -1,5 +1,6 @@
 // The two uses of "regemail.php": mailing a confirmation code and confirming it.
 #include <cstdio>
+#include <utility>
 
 #include "server/Endpoints.h"
 #include "server/Replies.h"
@@ -38,7 +39,7 @@ EndpointReply Endpoints::registerEmail(const Form& form, const EndpointRequest& 
     return failure(400, "expected sendemail, or email and emailcode");
   }
   auto id = parsePlayerId(*idField);
-  if (!id || !deviceOwns(*id, request)) return text(notSignedIn);
+  if (auto refused = refuseUnlessOwner(id, request, "regemail.php")) return *refused;
   auto normal = normaliseEmail(sending ? *send : *address);
   if (!normal) return text(invalidAddress);
   return sending ? sendCode(*id, *normal, request) : confirmCode(*id, *normal, *code);
@@ -47,13 +48,18 @@ EndpointReply Endpoints::registerEmail(const Form& form, const EndpointRequest& 
 EndpointReply Endpoints::sendCode(std::int64_t id, std::string_view address,
                                   const EndpointRequest& request) {
   auto number = randomBetween(0, 999999);
-  if (!number) return serverError();
+  if (!number) return storageFailure("regemail.php", "no random number for the code");
   char code[8];
   std::snprintf(code, sizeof code, "%06u", static_cast<unsigned>(*number));
 
   const std::int64_t now = options_.clock();
   const std::int64_t windowStart = now - options_.sendLimits.windowSeconds;
   bool limited = false;
+  // The send is reserved inside the transaction that checks the limits (so parallel sends cannot
+  // all slip under them) and released again when the mail could not go out: only sent mails
+  // count, and a mail outage locks nobody out.
+  auto nonce = randomBetween(1, 2147483647);
+  if (!nonce) return storageFailure("regemail.php", "no random number for the send");
   bool ok = database_.write([&](Connection& c) {
     // Forget old sends and long-dead codes: the addresses in them are kept no longer than needed.
     auto pruneSends = c.prepare("DELETE FROM code_sends WHERE sent_at <= ?1");
@@ -61,27 +67,23 @@ EndpointReply Endpoints::sendCode(std::int64_t id, std::string_view address,
     auto pruneCodes = c.prepare("DELETE FROM email_codes WHERE expires_at <= ?1");
     pruneCodes.bind(1, now - secondsPerDay);
     if (!pruneSends.run() || !pruneCodes.run()) return false;
-    struct Count {
-      const char* sql;
-      int limit;
-      bool byText;
-    };
-    const Count counts[] = {
-        {"SELECT count(*) FROM code_sends WHERE email = ?1 AND sent_at > ?2",
-         options_.sendLimits.perAddress, true},
-        {"SELECT count(*) FROM code_sends WHERE account_id = ?1 AND sent_at > ?2",
-         options_.sendLimits.perAccount, false},
-        {"SELECT count(*) FROM code_sends WHERE client = ?1 AND sent_at > ?2",
-         options_.sendLimits.perClient, true},
-    };
-    for (std::size_t i = 0; i < 3; ++i) {
-      auto query = c.prepare(counts[i].sql);
-      if (i == 0) query.bind(1, address);
-      if (i == 1) query.bind(1, id);
-      if (i == 2) query.bind(1, request.clientAddress);
-      query.bind(2, windowStart);
-      if (query.step() != Statement::Step::row) return false;
-      if (query.columnInt(0) >= counts[i].limit) limited = true;
+    const SendLimits& limits = options_.sendLimits;
+    const char* count = "SELECT count(*) FROM code_sends WHERE sent_at > ?1 AND ";
+    auto byPair = c.prepare(std::string(count) + "email = ?2 AND account_id = ?3");
+    byPair.bind(1, windowStart).bind(2, address).bind(3, id);
+    auto byAddress = c.prepare(std::string(count) + "email = ?2");
+    byAddress.bind(1, windowStart).bind(2, address);
+    auto byAccount = c.prepare(std::string(count) + "account_id = ?2");
+    byAccount.bind(1, windowStart).bind(2, id);
+    auto byClient = c.prepare(std::string(count) + "client = ?2");
+    byClient.bind(1, windowStart).bind(2, request.clientAddress);
+    const std::pair<Statement*, int> counts[] = {{&byPair, limits.perAddress},
+                                                 {&byAddress, limits.perAddressAllAccounts},
+                                                 {&byAccount, limits.perAccount},
+                                                 {&byClient, limits.perClient}};
+    for (const auto& [query, limit] : counts) {
+      if (query->step() != Statement::Step::row) return false;
+      if (query->columnInt(0) >= limit) limited = true;
     }
     if (limited) return true;
     // One pending code per account and address: a new one replaces the old with fresh attempts;
@@ -93,12 +95,14 @@ EndpointReply Endpoints::sendCode(std::int64_t id, std::string_view address,
         "expires_at = excluded.expires_at, attempts = 0, used = 0");
     store.bind(1, id).bind(2, address).bindBlob(3, codeMac(code, address, id))
         .bind(4, now + options_.codeLifetimeSeconds);
-    auto record =
-        c.prepare("INSERT INTO code_sends(sent_at, email, account_id, client) VALUES(?1, ?2, ?3, ?4)");
-    record.bind(1, now).bind(2, address).bind(3, id).bind(4, request.clientAddress);
+    auto record = c.prepare(
+        "INSERT INTO code_sends(sent_at, email, account_id, client, nonce) "
+        "VALUES(?1, ?2, ?3, ?4, ?5)");
+    record.bind(1, now).bind(2, address).bind(3, id).bind(4, request.clientAddress)
+        .bind(5, static_cast<std::int64_t>(*nonce));
     return store.run() && record.run();
   });
-  if (!ok) return serverError();
+  if (!ok) return storageFailure("regemail.php");
   if (limited) return text(tooManySends);
 
   Mail mail;
@@ -109,7 +113,13 @@ EndpointReply Endpoints::sendCode(std::int64_t id, std::string_view address,
               "It is valid for " + std::to_string(options_.codeLifetimeSeconds / 60) +
               " minutes. If you did not ask for it, ignore this mail.\r\n";
   if (!mailer_.send(mail)) {
-    log("regemail: a confirmation mail for account " + std::to_string(id) + " could not be sent");
+    bool released = database_.write([&](Connection& c) {
+      auto release = c.prepare("DELETE FROM code_sends WHERE nonce = ?1");
+      release.bind(1, static_cast<std::int64_t>(*nonce));
+      return release.run();
+    });
+    log("level=error endpoint=regemail.php cause=\"a confirmation mail could not be sent\" "
+        "account=" + std::to_string(id) + (released ? "" : " released=no"));
     return failure(500, "mail could not be sent, please retry");
   }
   return text("ok");
@@ -173,7 +183,7 @@ EndpointReply Endpoints::confirmCode(std::int64_t id, std::string_view address,
     outcome = Outcome::linked;
     return true;
   });
-  if (!ok) return serverError();
+  if (!ok) return storageFailure("regemail.php");
   switch (outcome) {
     case Outcome::none: return text(noCode);
     case Outcome::wrong: return text(wrongCode);

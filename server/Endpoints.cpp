@@ -1,5 +1,6 @@
 #include "server/Endpoints.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "server/Replies.h"
@@ -15,6 +16,11 @@ constexpr std::int64_t maxPlacement = 100;           // robots in one match, at 
 constexpr std::int64_t maxKills = maxPlacement - 1;  // everyone else
 constexpr std::int64_t maxDamageHundredths = 100000000;  // 1 000 000 hit points
 constexpr std::int64_t maxExperience = 100000;
+
+// A match report's own id, drawn by the game: 32 lower-case hex digits (128 random bits).
+bool isReportId(std::string_view text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -69,7 +75,27 @@ std::optional<std::string> Endpoints::issueDeviceSecret(Connection& c, std::int6
   return hex;
 }
 
-bool Endpoints::deviceOwns(std::int64_t id, const EndpointRequest& request) {
+EndpointReply Endpoints::storageFailure(std::string_view endpoint, std::string_view cause) const {
+  std::string why(cause.empty() ? std::string_view(Database::lastError()) : cause);
+  if (why.empty()) why = "storage failure";
+  for (char& c : why) {
+    if (c == '"' || c == '\n' || c == '\r') c = '\'';
+  }
+  log("level=error endpoint=" + std::string(endpoint) + " status=500 cause=\"" + why + "\"");
+  return serverError();
+}
+
+std::optional<EndpointReply> Endpoints::refuseUnlessOwner(std::optional<std::int64_t> id,
+                                                          const EndpointRequest& request,
+                                                          std::string_view endpoint) {
+  if (!id) return text(notSignedIn);
+  auto owns = deviceOwns(*id, request);
+  if (!owns) return storageFailure(endpoint);
+  if (!*owns) return text(notSignedIn);
+  return std::nullopt;
+}
+
+std::optional<bool> Endpoints::deviceOwns(std::int64_t id, const EndpointRequest& request) {
   if (!request.deviceSecret || request.deviceSecret->size() != 64 ||
       !fromHex(*request.deviceSecret)) {
     return false;
@@ -84,7 +110,8 @@ bool Endpoints::deviceOwns(std::int64_t id, const EndpointRequest& request) {
     owns = step == Statement::Step::row;
     return step != Statement::Step::error;
   });
-  return ok && owns;
+  if (!ok) return std::nullopt;
+  return owns;
 }
 
 EndpointReply Endpoints::makeId(const Form& form) {
@@ -96,7 +123,7 @@ EndpointReply Endpoints::makeId(const Form& form) {
     for (int attempt = 0; attempt < 32; ++attempt) {
       auto drawn = randomBetween(1, 2147483647);
       if (!drawn) return false;
-      auto insert = c.prepare("INSERT OR IGNORE INTO accounts(id, created_at) VALUES(?1, ?2)");
+      auto insert = c.prepare("INSERT INTO accounts(id, created_at) VALUES(?1, ?2) ON CONFLICT DO NOTHING");
       insert.bind(1, static_cast<std::int64_t>(*drawn)).bind(2, options_.clock());
       if (!insert.run()) return false;
       if (c.changes() == 1) {
@@ -109,8 +136,7 @@ EndpointReply Endpoints::makeId(const Form& form) {
     return secret.has_value();
   });
   if (!ok) {
-    log("makeid: could not create an account");
-    return serverError();
+    return storageFailure("makeid.php");
   }
   EndpointReply reply = text(std::to_string(id));
   reply.headers.emplace_back(std::string(deviceSecretHeader), *secret);
@@ -136,9 +162,11 @@ EndpointReply Endpoints::getInfo(const Form& form) {
     }
     return step != Statement::Step::error;
   });
-  if (!ok) return serverError();
-  if (!profile) return failure(404, "unknown player id");
-  return text(*profile);
+  if (!ok) return storageFailure("getinfo.php");
+  // An unknown id is answered like a profile with nothing in it: a player-level reply that ends
+  // the game's polling (an error status would be retried every second forever), the same for
+  // every unknown id.
+  return text(profile.value_or(std::string(unknownProfile)));
 }
 
 EndpointReply Endpoints::setName(const Form& form, const EndpointRequest& request) {
@@ -147,7 +175,7 @@ EndpointReply Endpoints::setName(const Form& form, const EndpointRequest& reques
   if (!idField || !parseBoundedInteger(*idField, 0, 2147483647)) return badField("myid");
   if (!name) return badField("username");
   auto id = parsePlayerId(*idField);
-  if (!id || !deviceOwns(*id, request)) return text(notSignedIn);
+  if (auto refused = refuseUnlessOwner(id, request, "setname.php")) return *refused;
   if (auto problem = usernameProblem(*name)) return text(*problem);
 
   bool taken = false;
@@ -164,7 +192,7 @@ EndpointReply Endpoints::setName(const Form& form, const EndpointRequest& reques
     update.bind(1, *name).bind(2, *id);
     return update.run() && c.changes() == 1;
   });
-  if (!ok) return serverError();
+  if (!ok) return storageFailure("setname.php");
   if (taken) return text(nameTaken);
   return text("ok/" + std::string(*name));
 }
@@ -173,7 +201,9 @@ EndpointReply Endpoints::reportMatch(const Form& form, const EndpointRequest& re
   auto idField = form.get("myid");
   if (!idField || !parseBoundedInteger(*idField, 0, 2147483647)) return badField("myid");
   auto id = parsePlayerId(*idField);
-  if (!id || !deviceOwns(*id, request)) return text(notSignedIn);
+  auto reportId = form.get("reportid");
+  if (reportId && !isReportId(*reportId)) return badField("reportid");
+  if (auto refused = refuseUnlessOwner(id, request, "reportmatch.php")) return *refused;
   auto field = [&](std::string_view name) { return form.get(name).value_or(std::string_view()); };
   auto placement = parseBoundedInteger(field("placement"), 1, maxPlacement);
   auto kills = parseBoundedInteger(field("kills"), 0, maxKills);
@@ -184,16 +214,54 @@ EndpointReply Endpoints::reportMatch(const Form& form, const EndpointRequest& re
   // robots that fell before it.
   if (*kills > maxPlacement - *placement) return text(implausibleMatch);
 
+  const std::int64_t now = options_.clock();
+  const ReportLimits& limits = options_.reportLimits;
+  std::int64_t waitSeconds = 0;
   bool ok = database_.write([&](Connection& c) {
+    if (reportId) {
+      // A repeated report (its first answer was lost on the way) is acknowledged again but
+      // counted once: the id and the counts are written in the same transaction.
+      auto seen = c.prepare("SELECT 1 FROM match_reports WHERE account_id = ?1 AND report_id = ?2");
+      seen.bind(1, *id).bind(2, *reportId);
+      auto step = seen.step();
+      if (step == Statement::Step::error) return false;
+      if (step == Statement::Step::row) return true;
+    }
+    // One report per interval on average with a small burst, kept as the time the account's
+    // allowance is next free (a rate cell): a full burst pushes it limit seconds ahead.
+    auto allowance = c.prepare("SELECT report_allowance_at FROM accounts WHERE id = ?1");
+    allowance.bind(1, *id);
+    if (allowance.step() != Statement::Step::row) return false;
+    std::int64_t freeAt = std::max(allowance.columnInt(0), now);
+    if (limits.intervalSeconds > 0) {
+      std::int64_t limit = limits.intervalSeconds * (std::max(limits.burst, 1) - 1);
+      if (freeAt - now > limit) {
+        waitSeconds = freeAt - now - limit;
+        return true;
+      }
+      freeAt += limits.intervalSeconds;
+    }
+    if (reportId) {
+      auto record = c.prepare(
+          "INSERT INTO match_reports(account_id, report_id, received_at) VALUES(?1, ?2, ?3)");
+      record.bind(1, *id).bind(2, *reportId).bind(3, now);
+      if (!record.run()) return false;
+    }
     auto update = c.prepare(
         "UPDATE accounts SET experience = experience + ?1, wins = wins + ?2, kills = kills + ?3, "
-        "damage_hundredths = damage_hundredths + ?4, games_played = games_played + 1 "
-        "WHERE id = ?5");
+        "damage_hundredths = damage_hundredths + ?4, games_played = games_played + 1, "
+        "report_allowance_at = ?6 WHERE id = ?5");
     update.bind(1, *experience).bind(2, *placement == 1 ? 1 : 0).bind(3, *kills).bind(4, *damage)
-        .bind(5, *id);
+        .bind(5, *id).bind(6, freeAt);
     return update.run() && c.changes() == 1;
   });
-  if (!ok) return serverError();
+  if (!ok) return storageFailure("reportmatch.php");
+  if (waitSeconds > 0) {
+    // An error status: the game keeps the report and sends it again, so nothing is lost.
+    EndpointReply reply = failure(429, "too many match reports, please retry later");
+    reply.headers.emplace_back("Retry-After", std::to_string(waitSeconds));
+    return reply;
+  }
   return text("ok");
 }
 

@@ -53,7 +53,15 @@ class Endpoints {
   EndpointReply reportMatch(const Form& form, const EndpointRequest& request);
 
   // Whether the request's device secret belongs to the account; a read, no transaction.
-  bool deviceOwns(std::int64_t id, const EndpointRequest& request);
+  // Nothing when the store could not answer.
+  std::optional<bool> deviceOwns(std::int64_t id, const EndpointRequest& request);
+  // The reply for a request whose device may not act for id (or whose ownership could not be
+  // read); nothing when it may.
+  std::optional<EndpointReply> refuseUnlessOwner(std::optional<std::int64_t> id,
+                                                 const EndpointRequest& request,
+                                                 std::string_view endpoint);
+  // A 500 whose cause goes to the log (the storage error, never a value from the request).
+  EndpointReply storageFailure(std::string_view endpoint, std::string_view cause = {}) const;
   // A fresh device secret for the account, stored hashed inside the caller's transaction.
   std::optional<std::string> issueDeviceSecret(Connection& c, std::int64_t id);
   Bytes codeMac(std::string_view code, std::string_view address, std::int64_t id) const;

@@ -1,19 +1,27 @@
 #include "server/GameServer.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "server/Database.h"
 #include "server/Endpoints.h"
@@ -22,15 +30,102 @@
 #include "server/WorkerPool.h"
 
 namespace kestrune::server {
-
 namespace {
 
-// The library listens with a backlog of 5, so a burst of connections overflows the accept queue
-// and clients stall in SYN retries; this reaches the listening socket to widen the backlog.
-class HttpServer : public httplib::Server {
- public:
-  bool widenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+using SteadyClock = std::chrono::steady_clock;
+
+// One open connection: when the head of its current request began, for the head deadline.
+struct ConnectionState {
+  int fd = -1;
+  SteadyClock::time_point headStarted;
+  bool inRequest = false;  // the head is complete and the request is being served
 };
+
+// One request: its body as it arrives, then the reply a worker made for it.
+struct RequestState {
+  EndpointRequest request;
+  bool tooLarge = false;
+  bool dispatched = false;
+  std::optional<EndpointReply> reply;
+  ConnectionState* connection = nullptr;
+};
+
+// Counters for the "metrics" endpoint: what a load balancer or an operator watches.
+struct Metrics {
+  std::atomic<std::uint64_t> requests{0};
+  std::array<std::atomic<std::uint64_t>, 6> byClass{};  // 1xx .. 5xx, by the first digit
+  std::atomic<std::uint64_t> storageErrors{0};
+  std::atomic<std::uint64_t> busy{0};
+  std::atomic<std::uint64_t> headDeadlines{0};
+  std::atomic<std::int64_t> openConnections{0};
+};
+
+std::string shortText(int status) {
+  switch (status) {
+    case 400: return "bad request";
+    case 404: return "unknown endpoint";
+    case 405: return "use POST";
+    case 413: return "request too large";
+    case 431: return "request headers too large";
+    case 503: return "server busy, please retry";
+    default: return status >= 500 ? "server error, please retry" : "request refused";
+  }
+}
+
+std::string addressText(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (!address) return text;
+  if (address->sa_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+  } else if (address->sa_family == AF_INET6) {
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                sizeof text);
+  }
+  return text;
+}
+
+// A bound, listening socket of our own: the port is known (and a busy one refused) before any
+// file is made, and SO_REUSEPORT is not set, so a second server cannot silently share it.
+int listenOn(const std::string& host, int port, int& boundPort, std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  std::string service = std::to_string(port);
+  if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
+    error = "cannot listen on " + host + ":" + service + ": " + ::gai_strerror(rc);
+    return -1;
+  }
+  int fd = -1;
+  int lastErrno = 0;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) {
+      lastErrno = errno;
+      continue;
+    }
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+      lastErrno = errno;
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ::freeaddrinfo(found);
+  if (fd < 0) {
+    error = "cannot listen on " + host + ":" + service + ": " + std::strerror(lastErrno);
+    return -1;
+  }
+  sockaddr_storage local{};
+  socklen_t size = sizeof local;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
+  boundPort = local.ss_family == AF_INET6
+                  ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
+                  : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+  return fd;
+}
 
 }  // namespace
 
@@ -39,27 +134,246 @@ struct GameServer::Impl {
   std::unique_ptr<Database> database;
   std::unique_ptr<Mailer> mailer;
   std::unique_ptr<Endpoints> endpoints;
-  HttpServer http;
-  std::thread listener;
+  std::unique_ptr<WorkerPool> workers;
+  MHD_Daemon* daemon = nullptr;
+  int listenFd = -1;
   int port = 0;
+  bool inlineReads = false;  // profile reads answered on the HTTP thread (SQLite only)
   bool stopped = false;
+  Metrics metrics;
+
+  // Every open connection, for the sweeper that enforces the head deadline.
+  std::mutex connectionsMutex;
+  std::unordered_set<ConnectionState*> connections;
+  std::thread sweeper;
+  std::mutex sweeperMutex;
+  std::condition_variable sweeperWake;
+  bool sweeperStop = false;
+
+  void log(const std::string& line) const { options.log(line); }
+  EndpointReply serveInternal(const EndpointRequest& request);
+  MHD_Result queue(MHD_Connection* connection, const EndpointReply& reply);
+  void sweep();
 };
 
 namespace {
 
-std::string shortText(int status) {
-  switch (status) {
-    case 400: return "bad request";
-    case 404: return "unknown endpoint";
-    case 405: return "use POST";
-    case 413: return "request too large";
-    case 414: return "request line too long";
-    case 503: return "server busy, please retry";
-    default: return status >= 500 ? "server error, please retry" : "request refused";
+void notifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                      MHD_ConnectionNotificationCode code) {
+  auto* impl = static_cast<GameServer::Impl*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    auto* state = new ConnectionState();
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    state->fd = info ? info->connect_fd : -1;
+    state->headStarted = SteadyClock::now();
+    *socketContext = state;
+    std::lock_guard lock(impl->connectionsMutex);
+    impl->connections.insert(state);
+    ++impl->metrics.openConnections;
+  } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+    auto* state = static_cast<ConnectionState*>(*socketContext);
+    if (!state) return;
+    {
+      // Removed before the library closes the descriptor, so the sweeper never touches a
+      // descriptor that has been reused.
+      std::lock_guard lock(impl->connectionsMutex);
+      impl->connections.erase(state);
+      --impl->metrics.openConnections;
+    }
+    delete state;
+    *socketContext = nullptr;
   }
 }
 
+void requestCompleted(void* cls, MHD_Connection* connection, void** requestContext,
+                      MHD_RequestTerminationCode) {
+  auto* impl = static_cast<GameServer::Impl*>(cls);
+  auto* request = static_cast<RequestState*>(*requestContext);
+  delete request;
+  *requestContext = nullptr;
+  // The next request on a kept-alive connection gets a full head deadline of its own.
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  if (info && info->socket_context) {
+    auto* state = static_cast<ConnectionState*>(info->socket_context);
+    std::lock_guard lock(impl->connectionsMutex);
+    state->headStarted = SteadyClock::now();
+    state->inRequest = false;
+  }
+}
+
+MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char* url,
+                         const char* method, const char*, const char* uploadData,
+                         size_t* uploadSize, void** requestContext) {
+  auto* impl = static_cast<GameServer::Impl*>(cls);
+  auto* state = static_cast<RequestState*>(*requestContext);
+  if (!state) {
+    // The whole head is here.
+    state = new RequestState();
+    *requestContext = state;
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (info && info->socket_context) {
+      state->connection = static_cast<ConnectionState*>(info->socket_context);
+      std::lock_guard lock(impl->connectionsMutex);
+      state->connection->inRequest = true;
+    }
+    auto headers = static_cast<std::size_t>(
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr));
+    if (headers > impl->options.maxHeaderCount) {
+      return impl->queue(connection, EndpointReply{431, shortText(431), {{"Connection", "close"}}});
+    }
+    EndpointRequest& r = state->request;
+    r.method = method;
+    r.path = url;
+    const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Type");
+    r.contentType = type ? type : "";
+    if (const char* secret = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                         std::string(deviceSecretHeader).c_str())) {
+      r.deviceSecret = secret;
+    }
+    const MHD_ConnectionInfo* peer =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    r.clientAddress = addressText(peer ? peer->client_addr : nullptr);
+    if (const char* length =
+            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length")) {
+      // Refused before a byte of the body is read.
+      char* end = nullptr;
+      unsigned long long promised = std::strtoull(length, &end, 10);
+      if (end != length && promised > impl->options.maxBodyBytes) {
+        return impl->queue(connection, EndpointReply{413, shortText(413), {{"Connection", "close"}}});
+      }
+    }
+    return MHD_YES;
+  }
+  if (*uploadSize > 0) {
+    if (state->request.body.size() + *uploadSize > impl->options.maxBodyBytes) {
+      state->tooLarge = true;
+    } else {
+      state->request.body.append(uploadData, *uploadSize);
+    }
+    *uploadSize = 0;
+    return MHD_YES;
+  }
+  if (state->tooLarge) {
+    return impl->queue(connection, EndpointReply{413, shortText(413), {{"Connection", "close"}}});
+  }
+  if (state->reply) return impl->queue(connection, *state->reply);
+  if (state->dispatched) return MHD_YES;
+
+  const std::string& path = state->request.path;
+  if (path == "/health" || path == "/metrics") {
+    return impl->queue(connection, impl->serveInternal(state->request));
+  }
+  // Answers that cannot stall run right here: those without storage, and on SQLite the profile
+  // read, one indexed statement that in WAL mode never waits for the writer (at most for a free
+  // reader connection, a matter of microseconds). The hand-over to a worker and back costs more
+  // than such a read. Everything that writes, mails or crosses a network goes to a worker.
+  if (path == "/checknet.php" || path == "/getversion.php" ||
+      (path == "/getinfo.php" && impl->inlineReads)) {
+    return impl->queue(connection, impl->endpoints->handle(state->request));
+  }
+  // The request runs on a worker; this HTTP thread goes back to its other connections and the
+  // worker resumes this one with the reply.
+  state->dispatched = true;
+  MHD_suspend_connection(connection);
+  bool queued = impl->workers->tryEnqueue([impl, connection, state] {
+    state->reply = impl->endpoints->handle(state->request);
+    MHD_resume_connection(connection);
+  });
+  if (!queued) {
+    ++impl->metrics.busy;
+    EndpointReply busy{503, shortText(503), {{"Retry-After", "1"}, {"Connection", "close"}}};
+    state->reply = busy;
+    MHD_resume_connection(connection);
+  }
+  return MHD_YES;
+}
+
+void logFromLibrary(void* cls, const char* format, va_list arguments) {
+  auto* impl = static_cast<GameServer::Impl*>(cls);
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  std::string line(text);
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+  for (char& c : line) {
+    if (c == '"') c = '\'';
+  }
+  impl->log("level=warning source=http message=\"" + line + "\"");
+}
+
 }  // namespace
+
+MHD_Result GameServer::Impl::queue(MHD_Connection* connection, const EndpointReply& reply) {
+  ++metrics.requests;
+  ++metrics.byClass[static_cast<std::size_t>(std::clamp(reply.status / 100, 0, 5))];
+  if (reply.status == 500) ++metrics.storageErrors;
+  MHD_Response* response = MHD_create_response_from_buffer(
+      reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (!response) return MHD_NO;
+  for (const auto& [name, value] : reply.headers) {
+    MHD_add_response_header(response, name.c_str(), value.c_str());
+  }
+  MHD_add_response_header(response, "Content-Type", "text/plain; charset=utf-8");
+  MHD_add_response_header(response, "Cache-Control", "no-store");
+  MHD_Result result = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+  MHD_destroy_response(response);
+  return result;
+}
+
+EndpointReply GameServer::Impl::serveInternal(const EndpointRequest& request) {
+  if (request.path == "/health") {
+    // For a load balancer: 200 only while the store answers.
+    bool ok = database->read([](Connection& c) {
+      auto one = c.prepare("SELECT 1");
+      return one.step() == Statement::Step::row;
+    });
+    if (!ok) {
+      log("level=error endpoint=health status=503 cause=\"" + Database::lastError() + "\"");
+      return EndpointReply{503, "storage unavailable", {}};
+    }
+    return EndpointReply{200, "ok", {}};
+  }
+  std::string text;
+  auto line = [&](const char* name, const char* help, std::uint64_t value, const char* type) {
+    text += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" +
+            name + " " + std::to_string(value) + "\n";
+  };
+  line("kestrune_requests_total", "Requests answered.", metrics.requests, "counter");
+  text += "# HELP kestrune_responses_total Requests answered, by status class.\n"
+          "# TYPE kestrune_responses_total counter\n";
+  for (std::size_t c = 1; c <= 5; ++c) {
+    text += "kestrune_responses_total{class=\"" + std::to_string(c) + "xx\"} " +
+            std::to_string(metrics.byClass[c].load()) + "\n";
+  }
+  line("kestrune_server_errors_total", "Requests answered 500.", metrics.storageErrors, "counter");
+  line("kestrune_busy_total", "Requests answered 503 because every worker was busy.",
+       metrics.busy, "counter");
+  line("kestrune_head_deadline_closes_total",
+       "Connections closed because their request head did not arrive in time.",
+       metrics.headDeadlines, "counter");
+  line("kestrune_open_connections", "Open client connections.",
+       static_cast<std::uint64_t>(std::max<std::int64_t>(metrics.openConnections, 0)), "gauge");
+  return EndpointReply{200, text, {}};
+}
+
+void GameServer::Impl::sweep() {
+  const auto deadline = std::chrono::seconds(options.headDeadlineSeconds);
+  std::unique_lock wait(sweeperMutex);
+  while (!sweeperStop) {
+    sweeperWake.wait_for(wait, std::chrono::milliseconds(200));
+    const auto now = SteadyClock::now();
+    std::lock_guard lock(connectionsMutex);
+    for (ConnectionState* c : connections) {
+      if (c->inRequest || c->fd < 0 || now - c->headStarted < deadline) continue;
+      // The library notices the hang-up and closes the connection on its own thread.
+      ::shutdown(c->fd, SHUT_RDWR);
+      c->fd = -1;
+      ++metrics.headDeadlines;
+    }
+  }
+}
 
 GameServer::GameServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -82,164 +396,103 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
     error = "a database path and a secret file are required";
     return nullptr;
   }
+  if (o.smtpUrl.empty() && o.outboxDirectory.empty()) {
+    error = "an outbox directory or an SMTP URL is required";
+    return nullptr;
+  }
+  // The port first: a busy one must fail the start before any file is made.
+  impl->listenFd = listenOn(o.host, o.port, impl->port, error);
+  if (impl->listenFd < 0) return nullptr;
+  // What this start creates, so that a start that fails leaves nothing new behind.
+  bool createdOutbox = false;
+  bool createdSecret = false;
+  auto fail = [&](std::string why) -> std::unique_ptr<GameServer> {
+    error = std::move(why);
+    impl->endpoints.reset();
+    impl->database.reset();
+    if (impl->listenFd >= 0) ::close(impl->listenFd);
+    if (createdSecret) ::unlink(o.secretFile.c_str());
+    if (createdOutbox) ::rmdir(o.outboxDirectory.c_str());
+    return nullptr;
+  };
   if (o.smtpUrl.empty()) {
-    if (o.outboxDirectory.empty()) {
-      error = "an outbox directory or an SMTP URL is required";
-      return nullptr;
-    }
-    if (::mkdir(o.outboxDirectory.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = "cannot create outbox " + o.outboxDirectory + ": " + std::strerror(errno);
-      return nullptr;
+    if (::mkdir(o.outboxDirectory.c_str(), 0700) == 0) {
+      createdOutbox = true;
+    } else if (errno != EEXIST) {
+      return fail("cannot create outbox " + o.outboxDirectory + ": " + std::strerror(errno));
     }
     impl->mailer = makeOutboxMailer(o.outboxDirectory);
   } else {
     impl->mailer = makeSmtpMailer(o.smtpUrl);
   }
-  auto key = loadOrCreateSecret(o.secretFile, error);
-  if (!key) return nullptr;
+  auto key = loadOrCreateSecret(o.secretFile, error, &createdSecret);
+  if (!key) return fail(error);
   std::size_t readers = o.readers;
   if (readers == 0) {
     readers = std::clamp<std::size_t>(2 * std::thread::hardware_concurrency(), 4, 64);
   }
   impl->database = Database::open(o.databasePath, readers, error);
-  if (!impl->database) return nullptr;
+  if (!impl->database) return fail(error);
   impl->endpoints = std::make_unique<Endpoints>(impl->options, *impl->database, *impl->mailer,
                                                 std::move(*key));
+  impl->workers = std::make_unique<WorkerPool>(o.maxWorkers, o.maxQueued);
+  impl->inlineReads = !Database::isPostgresUrl(o.databasePath);
 
-  HttpServer& http = impl->http;
-  const std::size_t maxWorkers = o.maxWorkers;
-  const std::size_t maxQueued = o.maxQueued;
-  http.new_task_queue = [maxWorkers, maxQueued] { return new WorkerPool(maxWorkers, maxQueued); };
-  http.set_payload_max_length(o.maxBodyBytes);
-  http.set_read_timeout(o.readTimeoutSeconds, 0);
-  http.set_write_timeout(o.writeTimeoutSeconds, 0);
-  http.set_keep_alive_timeout(o.keepAliveTimeoutSeconds);
-  http.set_keep_alive_max_count(o.keepAliveMaxRequests);
-  http.set_tcp_nodelay(true);
-  // The library's default also sets SO_REUSEPORT, which lets a second server (perhaps on another
-  // database) silently share the port; a busy port must fail the start instead.
-  http.set_socket_options([](int socket) {
-    int yes = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-
-  http.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!WorkerPool::overloaded()) return httplib::Server::HandlerResponse::Unhandled;
-    res.status = 503;
-    res.set_header("Retry-After", "1");
-    res.set_header("Connection", "close");
-    res.set_content(shortText(503), "text/plain");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  Endpoints* endpoints = impl->endpoints.get();
-  auto serve = [endpoints](const httplib::Request& req, httplib::Response& res) {
-    EndpointRequest request;
-    request.method = req.method;
-    request.path = req.path;
-    request.contentType = req.get_header_value("Content-Type");
-    request.body = req.body;
-    if (req.has_header(std::string(deviceSecretHeader).c_str())) {
-      request.deviceSecret = req.get_header_value(std::string(deviceSecretHeader).c_str());
-    }
-    request.clientAddress = req.remote_addr;
-    EndpointReply reply = endpoints->handle(request);
-    res.status = reply.status;
-    for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(reply.body, "text/plain; charset=utf-8");
+  unsigned threads = static_cast<unsigned>(
+      o.httpThreads ? o.httpThreads
+                    : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8));
+  // The pool of one connection holds its read buffer, its headers and its reply: the head
+  // limit plus the body limit plus room for the reply bounds it, so a flood of headers is
+  // refused with 431 once the pool is full and its memory is given back with the connection.
+  std::size_t memory = o.maxHeaderBytes + o.maxBodyBytes + 4096;
+  MHD_OptionItem settings[] = {
+      {MHD_OPTION_LISTEN_SOCKET, impl->listenFd, nullptr},
+      {MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr},
+      {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(o.maxConnections), nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<intptr_t>(o.maxConnectionsPerAddress), nullptr},
+      {MHD_OPTION_CONNECTION_TIMEOUT, o.keepAliveTimeoutSeconds, nullptr},
+      {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(memory), nullptr},
+      {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&notifyConnection), impl.get()},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&requestCompleted), impl.get()},
+      {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logFromLibrary), impl.get()},
+      {MHD_OPTION_END, 0, nullptr},
   };
-  http.Post(".*", serve);
-  http.Get(".*", serve);
-  http.Put(".*", serve);
-  http.Delete(".*", serve);
-  http.Patch(".*", serve);
-  // Library-made errors (too large, unparsable request) get the same short text replies.
-  http.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    res.set_content(shortText(res.status), "text/plain; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    res.status = 500;
-    res.set_content(shortText(500), "text/plain; charset=utf-8");
-  });
-
-  int port = o.port;
-  if (port == 0) {
-    port = http.bind_to_any_port(o.host);
-  } else if (!http.bind_to_port(o.host, port)) {
-    port = -1;
-  }
-  if (port <= 0) {
-    error = "cannot listen on " + o.host + ":" + std::to_string(o.port);
-    return nullptr;
-  }
-  if (!http.widenBacklog()) {
-    error = "cannot listen on " + o.host + ":" + std::to_string(port);
-    return nullptr;
-  }
-  impl->port = port;
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  impl->listener = std::thread([&http, finished] {
-    http.listen_after_bind();
-    *finished = true;
-  });
-  // stop() only takes effect once the library reports running, so wait for that here.
-  while (!http.is_running() && !*finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (*finished) {
-    impl->listener.join();
-    error = "the HTTP listener stopped at once";
-    return nullptr;
-  }
+  impl->daemon = MHD_start_daemon(
+      MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
+          MHD_USE_ITC,
+      0, nullptr, nullptr, reinterpret_cast<MHD_AccessHandlerCallback>(&handleRequest), impl.get(),
+      MHD_OPTION_ARRAY, settings, MHD_OPTION_END);
+  if (!impl->daemon) return fail("cannot start the HTTP server on " + o.host + ":" +
+                                 std::to_string(impl->port));
+  impl->listenFd = -1;  // the library owns it now
+  Impl* raw = impl.get();
+  impl->sweeper = std::thread([raw] { raw->sweep(); });
   return std::unique_ptr<GameServer>(new GameServer(std::move(impl)));
 }
-
-namespace {
-
-// The library's workers wait out the whole keep-alive time-out on an idle connection, even after
-// stop, so a stop would take that long. Shutting the read side of every connection accepted on
-// our port wakes them at once; the write side stays open, so a request being answered still gets
-// its reply. Linux: the process's sockets are found under /proc/self/fd.
-void wakeIdleConnections(int port) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-    int fd = 0;
-    try {
-      fd = std::stoi(entry.path().filename().string());
-    } catch (...) {
-      continue;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
-    int listening = 0;
-    socklen_t length = sizeof listening;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || listening) continue;
-    sockaddr_storage local{};
-    socklen_t size = sizeof local;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) continue;
-    int localPort = -1;
-    if (local.ss_family == AF_INET) localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
-    if (local.ss_family == AF_INET6) localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
-    if (localPort == port) ::shutdown(fd, SHUT_RD);
-  }
-}
-
-}  // namespace
 
 void GameServer::stop() {
   if (!impl_ || impl_->stopped) return;
   impl_->stopped = true;
-  impl_->http.stop();
-  wakeIdleConnections(impl_->port);
-  if (impl_->listener.joinable()) impl_->listener.join();
+  // No new connections; the requests on the workers finish and are answered (a suspended
+  // connection must be resumed before the library may stop).
+  MHD_socket listening = MHD_quiesce_daemon(impl_->daemon);
+  impl_->workers->shutdown();
+  {
+    std::lock_guard lock(impl_->sweeperMutex);
+    impl_->sweeperStop = true;
+  }
+  impl_->sweeperWake.notify_all();
+  if (impl_->sweeper.joinable()) impl_->sweeper.join();
+  MHD_stop_daemon(impl_->daemon);
+  if (listening != MHD_INVALID_SOCKET) ::close(listening);
+  impl_->daemon = nullptr;
   impl_->endpoints.reset();
   impl_->database.reset();
 }
 
-std::string checkDatabaseIntegrity(const std::string& path) {
+std::string checkDatabaseIntegrity(const std::string& location) {
   std::string error;
-  auto database = Database::open(path, 1, error);
+  auto database = Database::open(location, 1, error);
   if (!database) return error;
   return database->integrityCheck();
 }

@@ -6,7 +6,7 @@
 
 namespace kestrune::server {
 
-// The game server: every endpoint the game posts to, on one SQLite file. Start it with options,
+// The game server: every endpoint the game posts to, on a SQLite file or PostgreSQL. Start it with options,
 // read the bound port, stop it (or let it go out of scope). No globals: several servers can run
 // in one process, e.g. one per test.
 class GameServer {
@@ -25,13 +25,16 @@ class GameServer {
   // Stops accepting, lets the running requests finish and closes the database. Idempotent.
   void stop();
 
- private:
+  // The running parts; public only so the HTTP library's callbacks can reach them.
   struct Impl;
+
+ private:
   explicit GameServer(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 
-// PRAGMA integrity_check of a database file: "ok" when sound, otherwise SQLite's findings.
-std::string checkDatabaseIntegrity(const std::string& path);
+// The integrity check of a store (a SQLite file or a PostgreSQL URL): "ok" when sound,
+// otherwise the findings or why it could not be opened.
+std::string checkDatabaseIntegrity(const std::string& location);
 
 }  // namespace kestrune::server

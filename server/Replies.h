@@ -19,6 +19,9 @@ inline constexpr std::string_view noCode =
     "There is no valid code for this address, please request one";
 inline constexpr std::string_view tooManyAttempts = "Too many wrong codes, please request a new one";
 
+// The profile of an id the server does not know: every field empty, no number at all.
+inline constexpr std::string_view unknownProfile = "";
+
 inline EndpointReply text(std::string_view body) { return EndpointReply{200, std::string(body), {}}; }
 
 // Server errors: an HTTP error status, which the game retries every second.

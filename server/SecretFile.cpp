@@ -14,25 +14,47 @@ constexpr std::size_t keyBytes = 32;
 
 }  // namespace
 
-std::optional<Bytes> loadOrCreateSecret(const std::string& path, std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
+std::optional<Bytes> loadOrCreateSecret(const std::string& path, std::string& error,
+                                        bool* created) {
+  if (created) *created = false;
+  // A new key is written whole under a temporary name and then linked into place, so a second
+  // server starting at the same moment reads either no file or the complete one, never half.
+  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
+    auto suffix = randomBytes(8);
+    if (!suffix) {
+      error = "cannot create secret file " + path + ": no random bytes";
+      return std::nullopt;
+    }
+    std::string temporary = path + ".new." + toHex(*suffix);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      error = "cannot create secret file " + path + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
     auto key = randomBytes(keyBytes);
     std::string text = key ? toHex(*key) + "\n" : std::string();
     bool ok = key && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
               ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
-      ::unlink(path.c_str());
-      error = "cannot write secret file " + path;
+      ::unlink(temporary.c_str());
+      error = "cannot write secret file " + path + ": " + std::strerror(errno);
       return std::nullopt;
     }
-    return key;
+    int linked = ::link(temporary.c_str(), path.c_str());
+    int linkError = errno;
+    ::unlink(temporary.c_str());
+    if (linked == 0) {
+      if (created) *created = true;
+      return key;
+    }
+    if (linkError != EEXIST) {
+      error = "cannot create secret file " + path + ": " + std::strerror(linkError);
+      return std::nullopt;
+    }
+    // Another server created it first: use that one.
   }
-  if (errno != EEXIST) {
-    error = "cannot create secret file " + path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
+  int fd = -1;
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     error = "cannot open secret file " + path + ": " + std::strerror(errno);

@@ -1,45 +1,32 @@
 #include "server/WorkerPool.h"
 
 namespace kestrune::server {
-namespace {
-
-thread_local bool overloadMode = false;
-
-}  // namespace
 
 WorkerPool::WorkerPool(std::size_t maxWorkers, std::size_t maxQueued)
     : maxWorkers_(maxWorkers == 0 ? 1 : maxWorkers), maxQueued_(maxQueued) {}
 
 WorkerPool::~WorkerPool() { shutdown(); }
 
-bool WorkerPool::overloaded() { return overloadMode; }
-
-void WorkerPool::enqueue(std::function<void()> task) {
-  {
-    std::unique_lock lock(mutex_);
-    if (!stopping_) {
-      std::size_t waiting = queue_.size();
-      if (waiting < idle_) {
-        queue_.push_back(std::move(task));
-        lock.unlock();
-        wake_.notify_one();
-        return;
-      }
-      if (workers_.size() < maxWorkers_) {
-        queue_.push_back(std::move(task));
-        workers_.emplace_back([this] { work(); });
-        return;
-      }
-      if (waiting - idle_ < maxQueued_) {
-        queue_.push_back(std::move(task));
-        return;
-      }
-    }
+bool WorkerPool::tryEnqueue(std::function<void()> task) {
+  std::unique_lock lock(mutex_);
+  if (stopping_) return false;
+  std::size_t waiting = queue_.size();
+  if (waiting < idle_) {
+    queue_.push_back(std::move(task));
+    lock.unlock();
+    wake_.notify_one();
+    return true;
   }
-  // Every worker is busy and the queue is full: answer this connection 503 right here.
-  overloadMode = true;
-  task();
-  overloadMode = false;
+  if (workers_.size() < maxWorkers_) {
+    queue_.push_back(std::move(task));
+    workers_.emplace_back([this] { work(); });
+    return true;
+  }
+  if (waiting - idle_ < maxQueued_) {
+    queue_.push_back(std::move(task));
+    return true;
+  }
+  return false;
 }
 
 void WorkerPool::work() {
@@ -50,7 +37,7 @@ void WorkerPool::work() {
       ++idle_;
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       --idle_;
-      if (queue_.empty()) return;  // stopping, and nothing left to serve
+      if (queue_.empty()) return;  // stopping, and nothing left to run
       task = std::move(queue_.front());
       queue_.pop_front();
     }

@@ -1,6 +1,4 @@
 #pragma once
-#include <httplib.h>
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -11,22 +9,19 @@
 
 namespace kestrune::server {
 
-// The HTTP library's task queue, bounded. The library hands over one task per accepted connection
-// and that task holds its thread while the connection idles in keep-alive, so the pool grows on
-// demand up to maxWorkers threads (idle connections cannot starve new ones until that many are
-// open). Beyond that at most maxQueued connections wait; any further connection is served at once
-// on the accepting thread in overload mode, where every request is answered 503. That keeps the
-// queue bounded and pushes back on the listen backlog instead of queueing without limit.
-class WorkerPool : public httplib::TaskQueue {
+// The threads that run requests (storage and mail may block; the HTTP threads never do). The
+// pool grows on demand up to maxWorkers threads; beyond that at most maxQueued tasks wait, and
+// tryEnqueue refuses any further one, so the caller answers 503 instead of queueing without end.
+class WorkerPool {
  public:
   WorkerPool(std::size_t maxWorkers, std::size_t maxQueued);
-  ~WorkerPool() override;
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void enqueue(std::function<void()> task) override;
-  void shutdown() override;
-
-  // True on a thread that is serving a connection in overload mode.
-  static bool overloaded();
+  [[nodiscard]] bool tryEnqueue(std::function<void()> task);
+  // Runs what is queued, then ends every thread. Idempotent.
+  void shutdown();
 
  private:
   void work();

@@ -2,6 +2,8 @@
 // battle scene against a plain Bullet world holding the same bodies (built in the same run and
 // stepped in turn, so the machine's noise hits both alike), and frames per wall second of the
 // headless battle.
+#include <time.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -23,7 +25,17 @@
 namespace {
 
 using namespace kestrune;
-using Clock = std::chrono::steady_clock;
+// CPU time of this thread: the three worlds below are stepped in turn, and on a shared machine
+// wall time would charge each of them with whatever else ran meanwhile.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+  }
+};
 
 constexpr float kStep = 0.02f;  // seconds
 
@@ -142,6 +154,10 @@ void BM_BattlePhysicsStepVsBareBullet(benchmark::State& state) {
   state.counters["bare_us"] = bare / double(steps);
   state.counters["bare_solids_only_us"] = solidsOnly / double(steps);
   state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+  // The simulated seconds per second one core could reach if a frame cost nothing but the plain
+  // library stepping this match's solid bodies: the floor of any design that keeps them as
+  // library bodies.
+  state.counters["bare_solids_only_sim_x"] = solidsOnly > 0 ? kStep * 1e6 / (solidsOnly / double(steps)) : 0;
   state.counters["bodies"] = copy.bodies;
   state.counters["triggers"] = copy.triggers;
   state.counters["statics"] = copy.statics;

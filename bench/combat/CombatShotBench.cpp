@@ -11,7 +11,7 @@
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "bench/common/CountingAllocator.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "combat/turretController.h"
 #include "combat/weapon.h"
 #include "content/ArenaContent.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/common/CountingAllocator.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "engine/core/World.h"
 
 namespace {

@@ -9,7 +9,10 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include "engine/nav/BakeFiles.h"
 #include "engine/nav/NavMeshImpl.h"
+#include "engine/util/Fnv.h"
+#include "engine/util/Log.h"
 
 namespace engine::nav {
 
@@ -41,23 +44,17 @@ bool fail(std::string* error, const char* message) {
 // the first one (as it was before Detour linked it) stands for all the others.
 class BakeCache {
  public:
-  struct Baked {
-    std::vector<unsigned char> data;  // the packed tile, unlinked
-    int polygons = 0;
-  };
+  using Baked = BakedTile;
 
   static uint64_t key(const NavGeometry& geometry, const NavBakeSettings& settings) {
-    uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a over the exact bytes
-    const auto mix = [&](const void* bytes, size_t size) {
-      const auto* p = static_cast<const unsigned char*>(bytes);
-      for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-    };
+    Fnv1a hash;  // over the exact bytes
+    const auto mix = [&](const void* bytes, size_t size) { hash.bytes(bytes, size); };
     const uint64_t counts[2] = {geometry.vertices.size(), geometry.indices.size()};
     mix(counts, sizeof(counts));
     mix(geometry.vertices.data(), geometry.vertices.size() * sizeof(glm::vec3));
     mix(geometry.indices.data(), geometry.indices.size() * sizeof(uint32_t));
     mix(&settings, sizeof(settings));
-    return hash;
+    return hash.value();
   }
 
   // Copies the kept tile of exactly this input into `out`; false when there is none.
@@ -90,6 +87,23 @@ class BakeCache {
     return hits_;
   }
 
+  std::filesystem::path directory() {
+    std::lock_guard lock(mutex_);
+    return directory_;
+  }
+  void setDirectory(std::filesystem::path directory) {
+    std::lock_guard lock(mutex_);
+    directory_ = std::move(directory);
+  }
+  uint64_t fileHits() {
+    std::lock_guard lock(mutex_);
+    return fileHits_;
+  }
+  void countFileHit() {
+    std::lock_guard lock(mutex_);
+    ++fileHits_;
+  }
+
   static BakeCache& instance() {
     static BakeCache cache;
     return cache;
@@ -119,6 +133,8 @@ class BakeCache {
   std::mutex mutex_;
   std::vector<Entry> entries_;  // most recently used first
   uint64_t hits_ = 0;
+  std::filesystem::path directory_;  // empty: no files
+  uint64_t fileHits_ = 0;
 };
 
 bool buildTile(const NavGeometry& geometry, const NavBakeSettings& s, std::vector<unsigned char>& tile,
@@ -128,6 +144,8 @@ bool buildTile(const NavGeometry& geometry, const NavBakeSettings& s, std::vecto
 
 void NavMesh::forgetBakes() { BakeCache::instance().clear(); }
 uint64_t NavMesh::reusedBakes() { return BakeCache::instance().hits(); }
+void NavMesh::setBakeDirectory(std::filesystem::path directory) { BakeCache::instance().setDirectory(std::move(directory)); }
+uint64_t NavMesh::bakesReadFromFiles() { return BakeCache::instance().fileHits(); }
 
 NavMesh::Impl::Impl() {
   filter.setIncludeFlags(0xffff);
@@ -163,12 +181,25 @@ bool NavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& s, std::s
     if (index >= geometry.vertices.size()) return fail(error, "a triangle index is out of range");
   }
 
+  BakeCache& cache = BakeCache::instance();
   const uint64_t hash = BakeCache::key(geometry, s);
   BakeCache::Baked baked;
-  if (!BakeCache::instance().find(hash, geometry, s, baked)) {
-    if (!buildTile(geometry, s, baked.data, baked.polygons, error)) return false;
-    BakeCache::instance().store(hash, geometry, s, baked);
+  if (cache.find(hash, geometry, s, baked)) return load(baked.data, baked.polygons, error);
+  const std::filesystem::path directory = cache.directory();
+  if (!directory.empty()) {
+    // A file that Detour turns down (another build of the library, say) is baked over.
+    if (std::optional<BakedTile> kept = readBakeFile(directory, hash, geometry, s);
+        kept && load(kept->data, kept->polygons, nullptr)) {
+      cache.countFileHit();
+      cache.store(hash, geometry, s, std::move(*kept));
+      return true;
+    }
   }
+  if (!buildTile(geometry, s, baked.data, baked.polygons, error)) return false;
+  if (!directory.empty() && !writeBakeFile(directory, hash, geometry, s, baked)) {
+    log::warn("could not keep the navigation bake in " + directory.string());
+  }
+  cache.store(hash, geometry, s, baked);
   return load(baked.data, baked.polygons, error);
 }
 

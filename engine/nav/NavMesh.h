@@ -5,6 +5,7 @@
 // the 200 x 200 arena at the default cell size that is about 500 x 500 cells, well within one
 // tile, and one tile keeps the queries simple.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,12 @@ class NavMesh {
   // how many bakes it has answered so far.
   static void forgetBakes();
   static uint64_t reusedBakes();
+  // A directory that keeps bakes across processes too (one file per input, named by a hash of it;
+  // a file is used only for the very same input): a process that bakes a layout baked before by
+  // any process reads the result instead of baking. Empty (the default): the process alone keeps
+  // them. forgetBakes leaves the files alone. How many bakes were read from files so far.
+  static void setBakeDirectory(std::filesystem::path directory);
+  static uint64_t bakesReadFromFiles();
 
   struct Impl;
   Impl& impl() const { return *impl_; }

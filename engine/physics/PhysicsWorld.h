@@ -1,6 +1,6 @@
 #pragma once
-// The rigid-body simulation with plain types in and out; its source is the only place that
-// talks to the physics library.
+// The rigid-body simulation with plain types in and out; its sources (PhysicsWorldImpl.h and the
+// files it names) are the only place that talks to the physics library.
 //
 // Bodies own no shapes: shapes are created on their own and attached to a body (or left static).
 // The solid shapes of one body form one compound; a trigger shape attached to a body follows it

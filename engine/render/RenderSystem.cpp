@@ -112,7 +112,11 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
     const ui::Rect r = layout->worldRect();
     const Rect rect{r.min.x * scale + offset.x, r.min.y * scale + offset.y, r.size().x * scale,
                     r.size().y * scale};
-    if (const UiMask* mask = entity.get<UiMask>(); mask && mask->isActiveAndEnabled()) {
+    const UiMask* mask = entity.get<UiMask>();
+    const ui::InputField* box = entity.get<ui::InputField>();
+    // A text field shows its line inside its box only: a text wider than the box is cut at its
+    // edges instead of running over what lies beside it.
+    if ((mask && mask->isActiveAndEnabled()) || (box && box->isActiveAndEnabled())) {
       clip = clip ? intersect(*clip, rect) : rect;
     }
     // Rotation about z turns UI elements (the minimap's arrow).

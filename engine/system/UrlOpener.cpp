@@ -1,12 +1,20 @@
 #include "engine/system/UrlOpener.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "engine/util/Log.h"
 
@@ -23,6 +31,56 @@ std::mutex& launcherMutex() {
 Launcher& customLauncher() {
   static Launcher launcher;
   return launcher;
+}
+
+SchemeQuery& customSchemeQuery() {
+  static SchemeQuery query;
+  return query;
+}
+
+constexpr int kSchemeQueryMilliseconds = 2000;
+
+// Runs argv with its standard output in a pipe and returns what it printed, or nothing when it
+// could not start, failed or took longer than the limit (it is killed then).
+std::optional<std::string> outputOf(const std::vector<std::string>& argv, int limitMilliseconds) {
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return std::nullopt;
+  }
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMilliseconds);
+  bool finished = false;
+  while (!finished) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, int(left.count())) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n > 0) text.append(buffer, size_t(n));
+    else if (n == 0 || errno != EINTR) finished = true;
+  }
+  close(out[0]);
+  if (!finished) kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
 }
 
 // Children started by spawnDetached that have not been reaped yet.
@@ -68,6 +126,32 @@ bool spawnDetached(const std::vector<std::string>& argv) {
 void setLauncher(Launcher launcher) {
   std::lock_guard lock(launcherMutex());
   customLauncher() = std::move(launcher);
+}
+
+void setSchemeQuery(SchemeQuery query) {
+  std::lock_guard lock(launcherMutex());
+  customSchemeQuery() = std::move(query);
+}
+
+bool canOpenScheme(std::string_view scheme) {
+  SchemeQuery query;
+  bool launcherReplaced = false;
+  {
+    std::lock_guard lock(launcherMutex());
+    query = customSchemeQuery();
+    launcherReplaced = static_cast<bool>(customLauncher());
+  }
+  if (query) return query(scheme);
+  if (launcherReplaced) return true;
+  // Only letters, digits, "+", "-" and "." make a scheme; nothing else reaches the program.
+  if (scheme.empty() || !std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+      })) {
+    return false;
+  }
+  const std::optional<std::string> handler =
+      outputOf({"xdg-mime", "query", "default", "x-scheme-handler/" + std::string(scheme)}, kSchemeQueryMilliseconds);
+  return handler && handler->find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
 bool openURL(std::string_view url) {

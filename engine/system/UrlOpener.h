@@ -25,6 +25,16 @@ bool openURL(std::string_view url);
 // Replaces the launcher used by openURL; an empty function restores the default one.
 void setLauncher(Launcher launcher);
 
+// Whether the system has a program for links of `scheme` ("https", "market"): asks
+// `xdg-mime query default x-scheme-handler/SCHEME` (at most 2 s) and takes any answer as yes.
+// False when xdg-mime is missing. With a replaced launcher and no replaced query, every scheme
+// counts as openable: the launcher stands for the whole system.
+bool canOpenScheme(std::string_view scheme);
+
+// Replaces the question canOpenScheme asks; an empty function restores the default one.
+using SchemeQuery = std::function<bool(std::string_view scheme)>;
+void setSchemeQuery(SchemeQuery query);
+
 // The default launcher: posix_spawnp of argv[0]. Reaps earlier children that have exited, so
 // repeated clicks leave no zombie processes. Logs and returns false when the program is missing.
 bool spawnDetached(const std::vector<std::string>& argv);

@@ -24,6 +24,7 @@ void popCodePoint(std::string& s) {
 }  // namespace
 
 void InputField::setText(std::string value) {
+  std::erase_if(value, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
   text = std::move(value);
   show();
 }
@@ -54,7 +55,10 @@ void InputField::onFrame() {
 }
 
 void InputField::show() {
-  if (Text* display = textDisplay.get()) display->text = text.empty() && !focused ? placeholder : text;
+  if (Text* display = textDisplay.get()) {
+    display->wrap = false;
+    display->text = text.empty() && !focused ? placeholder : text;
+  }
 }
 
 }  // namespace engine::ui

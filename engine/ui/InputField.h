@@ -1,5 +1,6 @@
 #pragma once
-// An editable single-line text. While focused it takes typed text and backspace from Input.
+// An editable single-line text. While focused it takes typed text and backspace from Input. The
+// text never wraps: its display is kept to one line (and the renderer cuts it at the field's box).
 #include <functional>
 #include <string>
 
@@ -17,7 +18,7 @@ class InputField : public Component {
   Ref<Text> textDisplay;              // the Text that shows the content (or the placeholder)
   std::function<void(const std::string&)> onEndEdit;  // focus left or enter pressed
 
-  void setText(std::string value);
+  void setText(std::string value);  // line breaks and other control characters are left out
   void focus() { focused = true; }
   void blur();                        // leaves focus and reports onEndEdit
   size_t caret() const;               // caret position in code points (at the end)

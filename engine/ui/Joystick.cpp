@@ -44,6 +44,10 @@ void Joystick::press(glm::vec2 value) {
 void Joystick::onFrame() {
   EventSystem::of(world()).update();
   refresh();
+  if (playing_) {
+    value_ = recordedValue_;
+    pressed_ = recordedPressed_;
+  }
 }
 
 void Joystick::refresh() {

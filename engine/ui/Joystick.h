@@ -31,6 +31,14 @@ class Joystick : public Component {
   void press(glm::vec2 value);
   void release() { pointerUp(); }
 
+  // Playback of a recorded match: from this frame's onFrame on the joystick reads exactly the
+  // recorded value and pressed state, whatever the pointer and the external input do.
+  void playRecorded(glm::vec2 value, bool pressed) {
+    playing_ = true;
+    recordedValue_ = value;
+    recordedPressed_ = pressed;
+  }
+
   glm::vec2 baseCenter() const { return base_; }
 
   // Runs the UI event path first (see EventSystem), then takes this frame's external value.
@@ -45,6 +53,9 @@ class Joystick : public Component {
   glm::vec2 external_{0.0f};
   glm::vec2 base_{0.0f};
   bool pressed_ = false;
+  bool playing_ = false;
+  glm::vec2 recordedValue_{0.0f};
+  bool recordedPressed_ = false;
 };
 
 }  // namespace engine::ui

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/util/Fnv.h"
+
 namespace engine {
 namespace {
 
@@ -103,14 +105,11 @@ glm::vec3 Random::onUnitSphere() {
 }
 
 uint64_t Random::stateHash() const {
-  uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a over the four state words
+  Fnv1a hash;  // over the four state words, low byte first
   for (uint32_t word : state_) {
-    for (int i = 0; i < 4; ++i) {
-      hash ^= (word >> (8 * i)) & 0xffu;
-      hash *= 0x100000001b3ULL;
-    }
+    for (int i = 0; i < 4; ++i) hash.byte(uint8_t(word >> (8 * i)));
   }
-  return hash;
+  return hash.value();
 }
 
 }  // namespace engine

@@ -84,18 +84,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--robots", "10"}, "--robots needs --simulate M"},
                       BadCase{{"--hash-every", "10"}, "--hash-every needs --simulate M"},
                       BadCase{{"--simulate", "1", "--hash-every", "0"}, "--hash-every needs a whole number >= 1"},
+                      BadCase{{"--jobs", "4"}, "--jobs needs --simulate M"},
+                      BadCase{{"--simulate", "1", "--jobs", "0"}, "--jobs needs a whole number >= 1, not '0'"},
+                      BadCase{{"--simulate", "1", "--jobs"}, "--jobs needs a whole number >= 1"},
                       BadCase{{"--simulate", "1", "--frames", "0"}, "--frames with --simulate is the frame cap"},
-                      BadCase{{"--simulate", "1", "--screenshot", "a.png", "--frames", "5"}, "no --screenshot"}));
+                      BadCase{{"--simulate", "1", "--screenshot", "a.png", "--frames", "5"}, "no --screenshot"},
+                      BadCase{{"--simulate", "1", "--difficulty", "insane"}, "--difficulty needs easy, normal or hard, not 'insane'"},
+                      BadCase{{"--difficulty", "hard"}, "--difficulty needs --simulate M or --headless"},
+                      BadCase{{"--record", "dir"}, "--record needs --simulate M"},
+                      BadCase{{"--simulate", "1", "--record"}, "--record needs a directory"},
+                      BadCase{{"--replay"}, "--replay needs a file"},
+                      BadCase{{"--replay", "a.kreplay", "--simulate", "1"}, "--replay plays the recorded match"}));
+
+TEST(Options, DifficultyRecordAndReplay) {
+  const ParsedOptions parsed = parse({"--simulate", "3", "--difficulty", "easy", "--record", "out"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.difficulty, "easy");
+  EXPECT_EQ(parsed.options.record, "out");
+  EXPECT_EQ(parse({"--headless", "--difficulty", "hard"}).options.difficulty, "hard");
+  const ParsedOptions replay = parse({"--replay", "m.kreplay", "--headless"});
+  ASSERT_EQ(replay.error, "");
+  EXPECT_EQ(replay.options.replay, "m.kreplay");
+  EXPECT_EQ(parse({"--simulate", "1"}).options.difficulty, "") << "the default level";
+}
 
 TEST(Options, SimulateWithRobotsHashesAndAFrameCap) {
   const ParsedOptions parsed =
-      parse({"--simulate", "50", "--seed", "7", "--robots", "100", "--hash-every", "250", "--frames", "1000"});
+      parse({"--simulate", "50", "--seed", "7", "--robots", "100", "--hash-every", "250", "--frames", "1000", "--jobs", "3"});
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.simulate, 50);
   EXPECT_EQ(parsed.options.seed, 7u);
   EXPECT_EQ(parsed.options.robots, 100);
   EXPECT_EQ(parsed.options.hashEvery, 250);
   EXPECT_EQ(parsed.options.frames, 1000);
+  EXPECT_EQ(parsed.options.jobs, 3);
+  EXPECT_EQ(parse({"--simulate", "1"}).options.jobs, 0) << "one per core";
   EXPECT_EQ(parse({"--simulate", "1", "--robots", "2"}).options.robots, 2);
   EXPECT_FALSE(parse({"--simulate", "1"}).options.robots) << "the scene's own count";
   EXPECT_EQ(parse({}).options.simulate, 0);
@@ -115,6 +138,9 @@ TEST(Options, DefaultDataDirectory) {
   EXPECT_EQ(defaultDataDir("", "/home/u"), std::filesystem::path("/home/u/.local/share/kestrune"));
   EXPECT_EQ(defaultDataDir(nullptr, "/home/u"), std::filesystem::path("/home/u/.local/share/kestrune"));
   EXPECT_TRUE(defaultDataDir(nullptr, nullptr).empty());
+  EXPECT_EQ(defaultCacheDir("/x/cache", "/home/u"), std::filesystem::path("/x/cache/kestrune"));
+  EXPECT_EQ(defaultCacheDir("", "/home/u"), std::filesystem::path("/home/u/.cache/kestrune"));
+  EXPECT_TRUE(defaultCacheDir(nullptr, "").empty());
 }
 
 TEST(HeadlessBattle, SeededRunRepeatsAndCountsFramesAndTime) {

@@ -11,14 +11,14 @@
 #include "battle/mapmaker.h"
 #include "battle/maploader.h"
 #include "battle/sceneconfigScript.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Joystick.h"
 #include "engine/util/Random.h"
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 
 namespace kestrune::testing {
 namespace {

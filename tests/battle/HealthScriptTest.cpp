@@ -6,7 +6,7 @@
 #include "battle/BattleLayers.h"
 #include "battle/healthScript.h"
 #include "battle/zoneScript.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "content/ArenaContent.h"
 #include "content/RobotTemplates.h"
 #include "engine/physics/BoxCollider.h"

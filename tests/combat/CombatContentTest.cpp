@@ -1,7 +1,7 @@
 // The game's own robots and bullets carry what the combat components need.
 #include <gtest/gtest.h>
 
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "combat/bulletController.h"
 #include "combat/turretController.h"
 #include "combat/weapon.h"

@@ -12,7 +12,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "combat/bulletController.h"
 #include "combat/damager.h"
 #include "combat/turretController.h"

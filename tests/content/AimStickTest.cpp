@@ -17,7 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Joystick.h"
-#include "presentation/mouseAim.h"
+#include "ai/mouseAim.h"
 
 namespace kestrune::content {
 namespace {

@@ -15,7 +15,7 @@
 #include "battle/robotController.h"
 #include "battle/robotGetter.h"
 #include "battle/zoneScript.h"
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "content/ArenaContent.h"
 #include "content/CombatContent.h"
 #include "content/BattleScene.h"

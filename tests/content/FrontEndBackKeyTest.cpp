@@ -13,6 +13,8 @@
 #include "engine/ui/Button.h"
 #include "frontend/UIDialogBattleResult.h"
 #include "frontend/UIDialogMessage.h"
+#include "frontend/rules.h"
+#include "online/checkversion.h"
 #include "presentation/AudioHandler.h"
 
 namespace kestrune::content {
@@ -51,6 +53,15 @@ class FrontEndBackKey : public ::testing::Test {
     FAIL() << "no answer " << caption;
   }
 
+  // Copies of the rules panel on screen.
+  int rulesShown() {
+    int shown = 0;
+    for (engine::Entity* copy : world.findObjectOfType<rules>()->entity().children()) {
+      shown += copy->activeInHierarchy() && !copy->destroyPending();
+    }
+    return shown;
+  }
+
   engine::World world;
 };
 
@@ -82,6 +93,39 @@ TEST_F(FrontEndBackKey, TheMenuAsksOnceAndNoReturnsToIt) {
   EXPECT_EQ(boxMessage(), "Do you want to exit the game?") << "asked again after No";
   answer("Yes");
   EXPECT_TRUE(engine::system::quitRequested());
+}
+
+TEST_F(FrontEndBackKey, TheRulesPanelClosesFirstAndOnlyThenTheMenuAsks) {
+  open(Screen::rules);
+  ASSERT_NE(world.findByName("RulesPanel"), nullptr);
+  ASSERT_TRUE(world.findByName("RulesPanel")->activeInHierarchy());
+  back();
+  seconds(0.2f);
+  EXPECT_EQ(world.findByName("RulesPanel"), nullptr) << "the press closed the rules";
+  EXPECT_FALSE(UIDialogMessage::InShowing) << "and did nothing more";
+  back();
+  EXPECT_EQ(boxMessage(), "Do you want to exit the game?") << "the next press asks as before";
+}
+
+TEST_F(FrontEndBackKey, TheTopmostPanelClosesFirst) {
+  open(Screen::menu);
+  // The update prompt over a copy of the rules the player asked for.
+  world.findObjectOfType<rules>()->showRules();
+  auto* check = world.findObjectOfType<checkversion>();
+  ASSERT_NE(check, nullptr);
+  engine::Entity* update = check->activeupdate.get();
+  ASSERT_NE(update, nullptr);
+  update->setActive(true);  // as the version check does for a newer version
+  step();
+  back();
+  EXPECT_FALSE(update->activeSelf()) << "the update prompt lies on top";
+  EXPECT_EQ(rulesShown(), 1) << "the rules stay for the next press";
+  back();
+  seconds(0.2f);
+  EXPECT_EQ(rulesShown(), 0);
+  EXPECT_FALSE(UIDialogMessage::InShowing);
+  back();
+  EXPECT_EQ(boxMessage(), "Do you want to exit the game?");
 }
 
 TEST_F(FrontEndBackKey, AnOpenMessageBoxWaitsForAnAnswerOrItsCloseButton) {

@@ -9,6 +9,7 @@
 #include "battle/robotGetter.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
+#include "content/ClickAt.h"
 #include "content/LoaderScene.h"
 #include "content/MenuScene.h"
 #include "content/Scenes.h"
@@ -32,7 +33,7 @@
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
 #include "frontend/robotchanger.h"
-#include "frontend/tutMenuScript.h"
+#include "online/tutMenuScript.h"
 #include "online/mainnet.h"
 #include "presentation/uihelperScript.h"
 
@@ -160,20 +161,8 @@ TEST_F(Scenes, FromProcessStartThroughMenuBattleAndBackToTheMenu) {
   expectAccountKept();
 }
 
-// A pointer click on a named element, through the engine's input as a player's finger gives it:
-// at `at` of its rectangle ({0.5, 0.5} the middle), which must be the element's own to press (a
-// graphic in front of it would take the press away); then one frame for the UI to take it.
 void clickAt(engine::World& world, const std::string& name, glm::vec2 at = {0.5f, 0.5f}) {
-  Entity* e = world.findByName(name);
-  ASSERT_NE(e, nullptr) << name;
-  const ui::RectLayout* layout = e->get<ui::RectLayout>();
-  ASSERT_NE(layout, nullptr) << name;
-  const ui::Rect r = layout->worldRect();
-  const glm::vec2 point = r.min + (r.max - r.min) * at;
-  const Entity* target = ui::EventSystem::of(world).pressTarget(point);
-  ASSERT_EQ(target, e) << name << " is covered there by " << (target ? target->name() : std::string("nothing"));
-  world.input().tap(point);
-  world.step(kFrame);
+  kestrune::testing::clickAt(world, name, at, kFrame);
 }
 
 // A returning player goes the whole way with real input only: the menu's play button and the
@@ -315,12 +304,18 @@ TEST_F(Scenes, ALossAlsoLeadsBackToTheMenu) {
   EXPECT_EQ(world.prefs().getInt("myid"), 4711);
 }
 
-// The first start: the menu greets the player and sends them into the tutorial battle, which
-// ends in the menu with the tutorial recorded.
+// The first start: the menu shows the rules, then greets the player and sends them into the
+// tutorial battle, which ends in the menu with the tutorial recorded.
 TEST_F(Scenes, AFirstStartPlaysTheTutorialBattleAndReturnsToTheMenu) {
   start();
   ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
+  seconds(2.0f);
+  ASSERT_NE(world.findByName("RulesPanel"), nullptr);
+  EXPECT_TRUE(element("RulesPanel").activeInHierarchy()) << "the rules come first";
+  EXPECT_FALSE(UIDialogMessage::InShowing) << "nothing covers them while they are open";
+  clickAt(world, "close");  // the rules panel's OK, where it is drawn
   seconds(0.5f);
+  EXPECT_EQ(world.findByName("RulesPanel"), nullptr);
   ASSERT_TRUE(UIDialogMessage::InShowing) << "the greeting";
   EXPECT_EQ(UIDialogMessage::instance->Title->text, "Tutorial");
   Entity* answer = nullptr;
@@ -477,9 +472,10 @@ class Menu : public Scenes {
   void SetUp() override {
     SceneSettings settings;
     settings.googleGameID = "1234567";
-    // A returning player: no first-run greeting in the way.
+    // A returning player: no first-run greeting or rules panel in the way.
     world.prefs().setInt("tut", 1);
     world.prefs().setInt("myid", 4711);
+    world.prefs().setInt("rulesAccepted", 1);
     start(settings);
     ASSERT_TRUE(runUntilScene(kMenuSceneIndex));
     seconds(1.0f);

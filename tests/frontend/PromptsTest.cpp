@@ -1,5 +1,7 @@
 #include "DialogFixture.h"
 
+#include <algorithm>
+
 #include "engine/prefs/Prefs.h"
 #include "engine/system/UrlOpener.h"
 #include "engine/ui/InputField.h"
@@ -161,6 +163,55 @@ TEST_F(Prompts, StoreLinksUseTheApplicationIdentifierAtTheMomentOfTheClick) {
   links.OnClickRate();
   EXPECT_EQ(opened, (std::vector<std::string>{"market://search?q=pub:Lumbrisk", "market://details?id=com.kestrune.game",
                                               "market://details?id=org.example.renamed"}));
+}
+
+// A desktop opens web pages but knows nothing of the store's own scheme: the links go to the
+// store's web site; where nothing opens even that, the player reads one line saying so.
+TEST_F(Prompts, StoreLinksFallBackToTheStoresWebPageAndSaySoWhenNothingOpens) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> openable;  // schemes the system has a program for
+    std::vector<std::string> opened;
+    bool told;
+  };
+  const std::string web = "https://store.example/";
+  const std::vector<Case> cases = {
+      {"a phone", {"market", "bazaar", "https"}, {"market://search?q=pub:Lumbrisk", "market://details?id=com.kestrune.game"}, false},
+      {"a desktop", {"https"}, {web + "search?q=pub:Lumbrisk", web + "details?id=com.kestrune.game"}, false},
+      {"nothing at all", {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opened.clear();
+    engine::system::setSchemeQuery([&c](std::string_view scheme) {
+      return std::find(c.openable.begin(), c.openable.end(), scheme) != c.openable.end();
+    });
+    auto& links = world.createEntity("More").add<moreapps>();
+    links.storeWebBase = web;
+    links.OnClickMoreApps();
+    links.OnClickRate();
+    world.step(kFrame);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(UIDialogMessage::InShowing, c.told);
+    if (c.told) {
+      EXPECT_EQ(box.Message->text, "This computer has no program that can open the store page.");
+      EXPECT_EQ(box.Title->text, "Store");
+      EXPECT_EQ(captions(), std::vector<std::string>{"ok"});
+      UIDialogMessage::Hide();
+      seconds(0.5f);
+    }
+  }
+
+  // The rating link (its own store's scheme) the same way, on a desktop.
+  opened.clear();
+  engine::system::setSchemeQuery([](std::string_view scheme) { return scheme == "https"; });
+  auto& rating = world.createEntity("Rate").add<ratingScript>();
+  rating.storeWebBase = web;
+  rating.onClickRating();
+  world.step(kFrame);
+  clickAnswer(box, 0);
+  EXPECT_EQ(opened, std::vector<std::string>{web + "details?id=com.kestrune.game"});
+  engine::system::setSchemeQuery(nullptr);
 }
 
 TEST_F(Prompts, PlayerNameIsLoadedAndSavedAsTyped) {

@@ -1,6 +1,6 @@
 #include "DialogFixture.h"
 
-#include "frontend/Tweens.h"
+#include "presentation/Tweens.h"
 
 namespace kestrune::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "OnlineFixture.h"
 #include "engine/util/Log.h"
-#include "frontend/tutMenuScript.h"
+#include "online/tutMenuScript.h"
 #include "server/ServerFixture.h"
 
 namespace kestrune::onlinetest {

@@ -14,6 +14,7 @@ constexpr const char* kSceneText = "-";
 
 class Profile : public OnlineFixture {
  protected:
+  static std::string d() { return kSceneText; }
   Profile() {
     menu = [](World& w) {
       Entity& root = w.createEntity("profile");
@@ -57,6 +58,18 @@ TEST_F(Profile, ShowsTheRealServersStatisticsOfTheStoredIdIncludingAReportedMatc
   ASSERT_EQ(sentTo("getinfo.php").size(), 1u);
   EXPECT_EQ(sentTo("getinfo.php")[0].form, fields({{"myid", std::to_string(player.id)}}));
   EXPECT_EQ(texts(), (std::vector<std::string>{"Rust_Bucket", "38", "1", "3", "250.5", "1"}));
+}
+
+TEST_F(Profile, AnIdTheServerDoesNotKnowLeavesThePanelEmptyAndIsAskedOnce) {
+  server::test::ServerFixture server;
+  serverUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+  server.makePlayer();  // the server knows someone, just not this device's id
+  prefs.setInt("myid", 2147483647);
+  boot();
+  ASSERT_TRUE(answered("getinfo.php"));
+  frames(3.0);
+  EXPECT_EQ(sentTo("getinfo.php").size(), 1u) << "answered, so not asked again";
+  EXPECT_EQ(texts(), (std::vector<std::string>{"", d(), d(), d(), d(), d()})) << "no name, no figures";
 }
 
 TEST_F(Profile, WithoutAnIdThePanelAsksNothingAndKeepsItsTexts) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "content/ArenaContent.h"
 #include "content/SupplyContent.h"
 #include "engine/core/World.h"

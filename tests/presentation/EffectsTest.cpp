@@ -1,7 +1,7 @@
 // Effect lifetimes, the fade, and the two sound singletons.
 #include <gtest/gtest.h>
 
-#include "combat/ObjectPool.h"
+#include "battle/ObjectPool.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/World.h"
@@ -17,7 +17,7 @@
 #include "presentation/ParticleUnparent.h"
 #include "presentation/destroyOnlick.h"
 #include "presentation/moveSound.h"
-#include "presentation/unspawnAfter.h"
+#include "battle/unspawnAfter.h"
 #include "presentation/xpeffect.h"
 
 namespace kestrune {

@@ -1,7 +1,7 @@
 // The minimap: map scroll, arrow toward the next-zone marker, zone rings.
 #include <gtest/gtest.h>
 
-#include "battle/gameConfigs.h"
+#include "battle/robotController.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "presentation/minimaphandler.h"
@@ -123,15 +123,16 @@ TEST(minimaphandlerScene, MissingZoneObjectsKeepTheMapStill) {
 }
 
 TEST_F(MinimapFixture, FollowsThePlayersCurrentRobotThroughACapture) {
-  gameConfigs& configs = world.createEntity("gameConfigs").add<gameConfigs>();
   engine::Entity& first = world.createEntity("first");
   engine::Entity& second = world.createEntity("second");
+  robotController& firstRC = first.add<robotController>();
+  robotController& secondRC = second.add<robotController>();
   first.transform().setPosition({100, 0, 50});
   second.transform().setPosition({0, 0, 0});
-  configs.playerBot = first;
+  firstRC.setRobotState(robotState::player);
   world.step(kFrame);
   EXPECT_NEAR(map.transform().localPosition().x, 256, 1e-3f);
-  configs.playerBot = second;  // what a capture does
+  secondRC.setRobotState(robotState::player);  // what a capture does
   world.step(kFrame);
   EXPECT_NEAR(map.transform().localPosition().x, 512, 1e-3f);
 }

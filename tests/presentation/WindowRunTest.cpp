@@ -37,6 +37,16 @@ TEST(WindowRun, HeadlessRunsTheAskedFramesAndSumsUp) {
   EXPECT_EQ(r.err, "") << "asked for headless: no fallback line";
 }
 
+TEST(WindowRun, TheWholeGameClosesWithoutABattleSummary) {
+  WindowRunOptions options;
+  options.headless = true;
+  options.frames = 5;
+  options.wholeGame = true;
+  const RunResult r = run(options);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "") << "no summary line";
+}
+
 TEST(WindowRun, ScreenshotNeedsAFrameCountAndAWindow) {
   WindowRunOptions options;
   options.headless = true;

@@ -43,7 +43,9 @@ TEST(ServerConcurrency, FiftyParallelConfirmationsOfOneCodeGiveExactlyOneSuccess
 }
 
 TEST(ServerConcurrency, HundredParallelClaimsOfOneUsernameGiveExactlyOne) {
-  ServerFixture server;
+  ServerOptions options;
+  options.maxConnectionsPerAddress = 200;  // every claim comes from the loopback address
+  ServerFixture server(options);
   std::vector<Player> players;
   for (int i = 0; i < 100; ++i) players.push_back(server.makePlayer());
   auto bodies = together(100, [&](int i) {

@@ -127,7 +127,9 @@ struct LimitCase {
 
 TEST(EmailLinkLimits, SendsAreLimitedPerAddressPerAccountAndPerClient) {
   const std::vector<LimitCase> cases = {
-      {"per address", SendLimits{3, 100, 100, 3600}, 3, true, true},
+      {"per address and account", SendLimits{3, 100, 100, 3600, 100}, 3, false, true},
+      // Other accounts asking for one address meet a higher ceiling, not the pair's limit.
+      {"per address over all accounts", SendLimits{3, 100, 100, 3600, 5}, 5, true, true},
       {"per account", SendLimits{100, 5, 100, 3600}, 5, false, false},
       {"per client socket", SendLimits{100, 100, 4, 3600}, 4, true, false},
   };
@@ -157,6 +159,20 @@ TEST(EmailLinkLimits, SendsAreLimitedPerAddressPerAccountAndPerClient) {
     server.now += 3601;
     EXPECT_EQ(send(c.allowed + 1), "ok");
   }
+}
+
+TEST(EmailLinkLimits, AMailThatCouldNotBeSentDoesNotCount) {
+  ServerOptions options;
+  options.sendLimits = SendLimits{2, 100, 100, 3600, 100};
+  ServerFixture server(options);
+  Player me = server.makePlayer();
+  // A mail outage: every send fails, and none of them counts toward the limit.
+  std::filesystem::remove_all(server.options().outboxDirectory);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(server.sendCode(me, "outage@example.com").status, 500);
+  std::filesystem::create_directories(server.options().outboxDirectory);
+  EXPECT_EQ(server.sendCode(me, "outage@example.com").body, "ok");
+  EXPECT_EQ(server.sendCode(me, "outage@example.com").body, "ok");
+  EXPECT_EQ(server.sendCode(me, "outage@example.com").body, tooManySends);
 }
 
 TEST(EmailLinkLimits, TheClientAddressComesFromTheSocketNotFromAHeader) {

@@ -73,6 +73,8 @@ TEST_F(EndpointsTest, EveryEndpointAnswersItsSuccessAndErrorReplies) {
       {"makeid without doid", "/makeid.php", {}, Secret::none, 400, "bad or missing field: doid"},
       {"makeid with doid 2", "/makeid.php", {{"doid", "2"}}, Secret::none, 400, "*doid"},
       {"profile", "/getinfo.php", {{"myid", "$me"}}, Secret::none, 200, "Alpha/0/0/0/0/0"},
+      {"profile of an unknown id", "/getinfo.php", {{"myid", "2147483647"}}, Secret::none, 200, ""},
+      {"profile of another unknown id", "/getinfo.php", {{"myid", "1"}}, Secret::none, 200, ""},
       {"profile without id", "/getinfo.php", {}, Secret::none, 400, "*myid"},
       {"profile of id 0", "/getinfo.php", {{"myid", "0"}}, Secret::none, 400, "*myid"},
       {"profile of a signed id", "/getinfo.php", {{"myid", "-5"}}, Secret::none, 400, "*myid"},
@@ -107,6 +109,8 @@ TEST_F(EndpointsTest, EveryEndpointAnswersItsSuccessAndErrorReplies) {
       {"confirm without secret", "/regemail.php", {{"myid", "$me"}, {"email", "x@example.com"}, {"emailcode", "123456"}}, Secret::none, 200, notSignedIn},
       {"regemail without id", "/regemail.php", {{"sendemail", "x@example.com"}}, Secret::mine, 400, "*myid"},
       {"match report", "/reportmatch.php", {{"myid", "$me"}, {"placement", "1"}, {"kills", "4"}, {"damage", "120.5"}, {"experience", "30"}}, Secret::mine, 200, "ok"},
+      {"match report with a short id", "/reportmatch.php", {{"myid", "$me"}, {"reportid", "abc123"}, {"placement", "2"}, {"kills", "0"}, {"damage", "1"}, {"experience", "3"}}, Secret::mine, 400, "*reportid"},
+      {"match report with an id in capitals", "/reportmatch.php", {{"myid", "$me"}, {"reportid", std::string(32, 'A')}, {"placement", "2"}, {"kills", "0"}, {"damage", "1"}, {"experience", "3"}}, Secret::mine, 400, "*reportid"},
       {"match report without secret", "/reportmatch.php", {{"myid", "$me"}, {"placement", "1"}, {"kills", "4"}, {"damage", "1"}, {"experience", "3"}}, Secret::none, 200, notSignedIn},
       {"match with too many kills", "/reportmatch.php", {{"myid", "$me"}, {"placement", "1"}, {"kills", "100"}, {"damage", "1"}, {"experience", "3"}}, Secret::mine, 200, implausible},
       {"kills beyond the robots that fell first", "/reportmatch.php", {{"myid", "$me"}, {"placement", "50"}, {"kills", "51"}, {"damage", "1"}, {"experience", "3"}}, Secret::mine, 200, implausible},
@@ -220,6 +224,67 @@ TEST_F(EndpointsTest, MatchReportsAddUpInTheProfile) {
   EXPECT_EQ(parts[3], "11");     // kills
   EXPECT_EQ(parts[4], "10.75");  // damage
   EXPECT_EQ(parts[5], "3");      // games played
+}
+
+TEST_F(EndpointsTest, AReportIdIsCountedOnceHoweverOftenItArrives) {
+  const std::string first(32, 'a');
+  const std::string second = "0123456789abcdef0123456789abcdef";
+  auto report = [&](const Player& p, const std::string& reportId, const char* kills) {
+    Fields fields = {{"myid", id(p)}, {"placement", "2"}, {"kills", kills}, {"damage", "1"},
+                     {"experience", "5"}};
+    if (!reportId.empty()) fields.insert(fields.begin() + 1, {"reportid", reportId});
+    return server.post("/reportmatch.php", fields, p.secret).body;
+  };
+  auto games = [&](const Player& p) {
+    auto parts = splitReply(server.post("/getinfo.php", {{"myid", id(p)}}).body);
+    return parts.size() == 6 ? parts[5] + " games, " + parts[3] + " kills" : "no profile";
+  };
+  // Refused reports leave their id unspent.
+  EXPECT_EQ(report(me, first, "99"), implausible);
+  EXPECT_EQ(games(me), "0 games, 0 kills");
+  EXPECT_EQ(report(me, first, "2"), "ok");
+  // The answer was lost and the game sends the same report again: acknowledged, not counted.
+  EXPECT_EQ(report(me, first, "2"), "ok");
+  EXPECT_EQ(report(me, first, "3"), "ok");
+  EXPECT_EQ(games(me), "1 games, 2 kills");
+  EXPECT_EQ(report(me, second, "1"), "ok");
+  EXPECT_EQ(games(me), "2 games, 3 kills");
+  // Ids belong to their account; a report without an id is counted every time.
+  EXPECT_EQ(report(other, first, "4"), "ok");
+  EXPECT_EQ(report(other, "", "1"), "ok");
+  EXPECT_EQ(report(other, "", "1"), "ok");
+  EXPECT_EQ(games(other), "3 games, 6 kills");
+  EXPECT_EQ(games(me), "2 games, 3 kills");
+}
+
+TEST_F(EndpointsTest, MatchReportsArePacedPerAccountAndARepeatCostsNothing) {
+  auto report = [&](const Player& p, const std::string& reportId) {
+    return server.post("/reportmatch.php",
+                       {{"myid", id(p)}, {"reportid", reportId}, {"placement", "2"},
+                        {"kills", "1"}, {"damage", "1"}, {"experience", "5"}},
+                       p.secret);
+  };
+  auto reportId = [](int n) {
+    std::string text = std::to_string(n);
+    return std::string(32 - text.size(), '0') + text;
+  };
+  // A burst of three, then one per 15 seconds.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(report(me, reportId(i)).body, "ok") << i;
+  Reply paced = report(me, reportId(3));
+  EXPECT_EQ(paced.status, 429);
+  EXPECT_EQ(paced.body, "too many match reports, please retry later");
+  // A report already counted is acknowledged again without using up the allowance...
+  EXPECT_EQ(report(me, reportId(0)).body, "ok");
+  // ...and the allowance is the account's own.
+  EXPECT_EQ(report(other, reportId(3)).body, "ok");
+  server.now += 14;
+  EXPECT_EQ(report(me, reportId(3)).status, 429);
+  server.now += 1;
+  EXPECT_EQ(report(me, reportId(3)).body, "ok");
+  EXPECT_EQ(report(me, reportId(4)).status, 429);
+  auto parts = splitReply(server.post("/getinfo.php", {{"myid", id(me)}}).body);
+  ASSERT_EQ(parts.size(), 6u);
+  EXPECT_EQ(parts[5], "4");
 }
 
 }  // namespace

@@ -22,11 +22,10 @@ TEST(ServerPersistence, ARestartKeepsAccountsNamesStatisticsLinksSecretsAndPendi
   const std::string myId = std::to_string(me.id);
   ASSERT_EQ(server.post("/setname.php", {{"myid", myId}, {"username", "Keeper"}}, me.secret).body,
             "ok/Keeper");
-  ASSERT_EQ(server.post("/reportmatch.php",
-                        {{"myid", myId}, {"placement", "1"}, {"kills", "3"}, {"damage", "9.5"},
-                         {"experience", "12"}},
-                        me.secret).body,
-            "ok");
+  const Fields report = {{"myid", myId},    {"reportid", std::string(32, 'e')},
+                         {"placement", "1"}, {"kills", "3"},
+                         {"damage", "9.5"},  {"experience", "12"}};
+  ASSERT_EQ(server.post("/reportmatch.php", report, me.secret).body, "ok");
   ASSERT_EQ(server.sendCode(me, "keep@example.com").body, "ok");
   ASSERT_EQ(server.confirm(me, "keep@example.com", *server.takeCode("keep@example.com")).body,
             "ok/" + myId);
@@ -35,6 +34,9 @@ TEST(ServerPersistence, ARestartKeepsAccountsNamesStatisticsLinksSecretsAndPendi
 
   server.restart();
 
+  EXPECT_EQ(server.post("/getinfo.php", {{"myid", myId}}).body, "Keeper/12/1/3/9.5/1");
+  // A report the server took before the restart is still known by its id.
+  EXPECT_EQ(server.post("/reportmatch.php", report, me.secret).body, "ok");
   EXPECT_EQ(server.post("/getinfo.php", {{"myid", myId}}).body, "Keeper/12/1/3/9.5/1");
   EXPECT_EQ(server.post("/setname.php", {{"myid", myId}, {"username", "Keeper2"}}, me.secret).body,
             "ok/Keeper2");
@@ -80,8 +82,11 @@ TEST(ServerPersistence, ADatabaseFromANewerServerIsRefusedUntouched) {
     std::string error;
     auto database = Database::open(server.options().databasePath, 1, error);
     ASSERT_TRUE(database) << error;
-    EXPECT_EQ(database->schemaVersion(), 1);
-    ASSERT_TRUE(database->write([](Connection& c) { return c.execute("PRAGMA user_version=99"); }));
+    EXPECT_EQ(database->schemaVersion(), 3);
+    ASSERT_TRUE(database->write([](Connection& c) {
+      return c.execute(onPostgres() ? "UPDATE kestrune_schema SET version = 99"
+                                    : "PRAGMA user_version=99");
+    }));
   }
   std::string error;
   EXPECT_EQ(GameServer::start(server.options(), error), nullptr);
@@ -123,6 +128,7 @@ TEST(ServerCrashSafety, EveryAcknowledgedWriteSurvivesKillNineAtRandomMoments) {
   files.stop();
   ServerOptions options = files.options();
   options.clock = systemClock();
+  options.reportLimits.intervalSeconds = 0;  // a write load, not one player's pace
   std::mt19937 random(20260);
   std::vector<Writer> everyone;
   for (int round = 0; round < 20; ++round) {

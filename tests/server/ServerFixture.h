@@ -1,6 +1,8 @@
 #pragma once
 #include <httplib.h>
+#include <libpq-fe.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -44,20 +46,93 @@ struct Player {
   std::string secret;
 };
 
-// A real server on an ephemeral loopback port with its files in a fresh directory, a clock the
-// test moves by hand, and the log lines it wrote.
+// The PostgreSQL server the suite runs against, when it does: scripts/with-postgres starts one
+// of its own and names it in KESTRUNE_TEST_POSTGRES. Without it the suite runs on SQLite.
+inline const char* testPostgres() { return std::getenv("KESTRUNE_TEST_POSTGRES"); }
+inline bool onPostgres() { return testPostgres() != nullptr; }
+
+// Runs one statement on the test's PostgreSQL server as its administrator.
+inline void postgresAdmin(const std::string& sql) {
+  PGconn* conn = PQconnectdb(testPostgres());
+  bool ok = PQstatus(conn) == CONNECTION_OK;
+  std::string why = PQerrorMessage(conn);
+  if (ok) {
+    PGresult* result = PQexec(conn, sql.c_str());
+    ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!ok) why = PQresultErrorMessage(result);
+    PQclear(result);
+  }
+  PQfinish(conn);
+  if (!ok) throw std::runtime_error("PostgreSQL: " + sql + ": " + why);
+}
+
+// The URL of database name on the test's PostgreSQL server.
+inline std::string postgresUrl(const std::string& name) {
+  std::string base = testPostgres();
+  return base.substr(0, base.rfind('/') + 1) + name;
+}
+
+// A form post to a server on 127.0.0.1, with the device secret header when one is given.
+inline Reply postForm(int port, const std::string& path, const Fields& fields, const std::string& secret = {}) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(5);
+  client.set_read_timeout(10);
+  httplib::Headers headers;
+  if (!secret.empty()) headers.emplace(secretHeader, secret);
+  auto result = client.Post(path.c_str(), headers, encodeForm(fields), "application/x-www-form-urlencoded");
+  Reply reply;
+  if (!result) {
+    reply.failure = httplib::to_string(result.error());
+    reply.body = "(no reply: " + reply.failure + ")";
+    return reply;
+  }
+  reply.status = result->status;
+  reply.body = result->body;
+  reply.secret = result->get_header_value(secretHeader);
+  return reply;
+}
+
+// Reads and removes every mail in an outbox directory addressed to address (compared as given);
+// returns the code of the newest one, or nothing when none came.
+inline std::optional<std::string> takeMailedCode(const std::filesystem::path& outbox, const std::string& address) {
+  std::vector<std::filesystem::path> mails;
+  for (const auto& entry : std::filesystem::directory_iterator(outbox)) {
+    if (entry.path().extension() == ".eml") mails.push_back(entry.path());
+  }
+  std::sort(mails.begin(), mails.end());
+  std::optional<std::string> code;
+  for (const auto& mail : mails) {
+    std::ifstream in(mail);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string content = text.str();
+    if (content.find("To: " + address + "\r\n") == std::string::npos) continue;
+    if (auto at = content.find("code is "); at != std::string::npos) code = content.substr(at + 8, 6);
+    std::filesystem::remove(mail);
+  }
+  return code;
+}
+
+// A real server on an ephemeral loopback port with its files in a fresh directory (and, on
+// PostgreSQL, a fresh database), a clock the test moves by hand, and the log lines it wrote.
 class ServerFixture {
  public:
   explicit ServerFixture(ServerOptions extra = {}) : options_(std::move(extra)) {
     static std::atomic<int> counter{0};
+    const int number = counter++;
     std::random_device seed;
     directory_ = std::filesystem::temp_directory_path() /
                  ("kestrune-server-test-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++) + "-" + std::to_string(seed()));
+                  std::to_string(number) + "-" + std::to_string(seed()));
     std::filesystem::create_directories(directory_);
     options_.host = "127.0.0.1";
     options_.port = 0;
     options_.databasePath = (directory_ / "kestrune.db").string();
+    if (onPostgres()) {
+      postgresDatabase_ = "kestrune_test_" + std::to_string(::getpid()) + "_" + std::to_string(number);
+      postgresAdmin("CREATE DATABASE " + postgresDatabase_);
+      options_.databasePath = postgresUrl(postgresDatabase_);
+    }
     options_.outboxDirectory = (directory_ / "outbox").string();
     options_.secretFile = (directory_ / "kestrune.secret").string();
     options_.clock = [this] { return now.load(); };
@@ -69,6 +144,12 @@ class ServerFixture {
   }
   ~ServerFixture() {
     server_.reset();
+    if (!postgresDatabase_.empty()) {
+      try {
+        postgresAdmin("DROP DATABASE IF EXISTS " + postgresDatabase_ + " WITH (FORCE)");
+      } catch (const std::exception&) {
+      }
+    }
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
   }
@@ -88,23 +169,7 @@ class ServerFixture {
   const std::filesystem::path& directory() const { return directory_; }
 
   Reply post(const std::string& path, const Fields& fields, const std::string& secret = {}) const {
-    httplib::Client client("127.0.0.1", port());
-    client.set_connection_timeout(5);
-    client.set_read_timeout(10);
-    httplib::Headers headers;
-    if (!secret.empty()) headers.emplace(secretHeader, secret);
-    auto result = client.Post(path.c_str(), headers, encodeForm(fields),
-                              "application/x-www-form-urlencoded");
-    Reply reply;
-    if (!result) {
-      reply.failure = httplib::to_string(result.error());
-      reply.body = "(no reply: " + reply.failure + ")";
-      return reply;
-    }
-    reply.status = result->status;
-    reply.body = result->body;
-    reply.secret = result->get_header_value(secretHeader);
-    return reply;
+    return postForm(port(), path, fields, secret);
   }
 
   Player makePlayer() const {
@@ -126,22 +191,7 @@ class ServerFixture {
   // Reads and removes every mail in the outbox addressed to address (compared as given); returns
   // the code of the newest one, or nothing when none came.
   std::optional<std::string> takeCode(const std::string& address) const {
-    std::vector<std::filesystem::path> mails;
-    for (const auto& entry : std::filesystem::directory_iterator(options_.outboxDirectory)) {
-      if (entry.path().extension() == ".eml") mails.push_back(entry.path());
-    }
-    std::sort(mails.begin(), mails.end());
-    std::optional<std::string> code;
-    for (const auto& mail : mails) {
-      std::ifstream in(mail);
-      std::stringstream text;
-      text << in.rdbuf();
-      std::string content = text.str();
-      if (content.find("To: " + address + "\r\n") == std::string::npos) continue;
-      if (auto at = content.find("code is "); at != std::string::npos) code = content.substr(at + 8, 6);
-      std::filesystem::remove(mail);
-    }
-    return code;
+    return takeMailedCode(options_.outboxDirectory, address);
   }
 
   std::vector<std::string> logLines() const {
@@ -154,6 +204,7 @@ class ServerFixture {
  private:
   ServerOptions options_;
   std::filesystem::path directory_;
+  std::string postgresDatabase_;
   std::unique_ptr<GameServer> server_;
   mutable std::mutex logMutex_;
   std::vector<std::string> logLines_;

@@ -2,6 +2,9 @@
 #include "engine/nav/NavigationSystem.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
@@ -210,6 +214,113 @@ TEST(NavMeshReuse, FailedBakesAreNotKept) {
   EXPECT_EQ(error, first);
   EXPECT_EQ(nav::NavMesh::reusedBakes(), before);
   EXPECT_FALSE(mesh.valid());
+}
+
+// Bakes kept in files: a fixture with a directory of its own, handed back empty at the end.
+class NavMeshFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("navbakes-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(directory_);
+    nav::NavMesh::setBakeDirectory(directory_);
+  }
+  void TearDown() override {
+    nav::NavMesh::setBakeDirectory({});
+    nav::NavMesh::forgetBakes();
+    std::filesystem::remove_all(directory_);
+  }
+  // Bakes as a new process would: nothing kept in memory.
+  Answers bakeAnew(const nav::NavGeometry& geometry) {
+    nav::NavMesh::forgetBakes();
+    nav::NavMesh mesh;
+    EXPECT_TRUE(mesh.bake(geometry));
+    return answersOf(mesh);
+  }
+  std::vector<std::filesystem::path> files() const {
+    std::vector<std::filesystem::path> out;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) out.push_back(entry.path());
+    return out;
+  }
+  std::filesystem::path directory_;
+};
+
+TEST_F(NavMeshFiles, ALaterProcessReadsTheBakeAndAnswersAlike) {
+  nav::NavMesh::setBakeDirectory({});
+  const Answers fresh = freshAnswers(planeWithBlock());
+  nav::NavMesh::setBakeDirectory(directory_);
+  const uint64_t before = nav::NavMesh::bakesReadFromFiles();
+  EXPECT_TRUE(bakeAnew(planeWithBlock()) == fresh);
+  EXPECT_EQ(nav::NavMesh::bakesReadFromFiles(), before) << "the first bake has no file to read";
+  ASSERT_EQ(files().size(), 1u) << "one file, nothing left under a temporary name";
+  EXPECT_TRUE(bakeAnew(planeWithBlock()) == fresh);
+  EXPECT_EQ(nav::NavMesh::bakesReadFromFiles(), before + 1);
+
+  nav::NavGeometry moved = planeWithBlock();
+  for (size_t i = 4; i < moved.vertices.size(); ++i) moved.vertices[i].x += 8.0f;
+  const Answers movedAnswers = bakeAnew(moved);
+  EXPECT_FALSE(movedAnswers == fresh);
+  EXPECT_EQ(nav::NavMesh::bakesReadFromFiles(), before + 1) << "another layout is baked, not read";
+  EXPECT_EQ(files().size(), 2u);
+}
+
+TEST_F(NavMeshFiles, ADamagedOrForeignFileIsBakedOverAndMended) {
+  nav::NavGeometry other = planeWithBlock();
+  other.addGround(40, 0, 44, 4);
+  nav::NavMesh::setBakeDirectory({});
+  const Answers fresh = freshAnswers(planeWithBlock());
+  const Answers otherFresh = freshAnswers(other);
+  nav::NavMesh::setBakeDirectory(directory_);
+  bakeAnew(other);
+  const std::filesystem::path otherFile = files().at(0);
+  bakeAnew(planeWithBlock());
+  std::filesystem::path file;
+  for (const auto& f : files()) {
+    if (f != otherFile) file = f;
+  }
+  ASSERT_FALSE(file.empty());
+  const auto readAll = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string good = readAll(file);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x10);
+  const std::vector<Case> cases = {
+      {"cut short", good.substr(0, good.size() - 100)},
+      {"one byte changed in the middle", flipped},
+      {"empty", ""},
+      {"another layout's file under this one's name", readAll(otherFile)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    const uint64_t before = nav::NavMesh::bakesReadFromFiles();
+    EXPECT_TRUE(bakeAnew(planeWithBlock()) == fresh);
+    EXPECT_EQ(nav::NavMesh::bakesReadFromFiles(), before) << "not read";
+    EXPECT_EQ(readAll(file), good) << "written anew";
+    EXPECT_TRUE(bakeAnew(planeWithBlock()) == fresh);
+    EXPECT_EQ(nav::NavMesh::bakesReadFromFiles(), before + 1) << "and read next time";
+  }
+  EXPECT_TRUE(bakeAnew(other) == otherFresh);
+}
+
+TEST_F(NavMeshFiles, ADirectoryThatCannotBeWrittenLeavesTheBakeWhole) {
+  std::filesystem::create_directories(directory_);
+  const std::filesystem::path blocked = directory_ / "a-file";
+  std::ofstream(blocked) << "not a directory";
+  nav::NavMesh::setBakeDirectory(blocked / "bakes");
+  nav::NavMesh::forgetBakes();
+  nav::NavMesh mesh;
+  std::string error;
+  EXPECT_TRUE(mesh.bake(planeWithBlock(), {}, &error)) << error;
+  EXPECT_GT(mesh.polygonCount(), 3);
 }
 
 class NavScene : public ::testing::Test {

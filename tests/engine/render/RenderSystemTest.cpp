@@ -347,6 +347,31 @@ TEST_F(RenderSystemTest, aFocusedInputFieldShowsACaretAfterItsText) {
   for (const auto& item : frame().ui) EXPECT_FALSE(std::holds_alternative<UiQuad>(item));
 }
 
+TEST_F(RenderSystemTest, anInputFieldKeepsItsTextOnOneLineInsideItsBox) {
+  Entity& canvas = world.createEntity("canvas");
+  canvas.add<ui::Canvas>();
+  Entity& box = uiBox(canvas, "field", {100, 100}, {240, 50});
+  box.add<ui::Image>();
+  auto& field = box.add<ui::InputField>();
+  Entity& label = uiBox(box, "text", {110, 103}, {220, 44});
+  auto& shown = label.add<ui::Text>();
+  ASSERT_TRUE(shown.wrap) << "a plain text wraps";
+  field.textDisplay = Ref<ui::Text>(&shown);
+  field.characterLimit = 16;
+  field.setText("WWWWWWWW\nWWWWWWWW");  // sixteen wide letters, and a line break that must not count
+  EXPECT_EQ(field.text, "WWWWWWWWWWWWWWWW");
+
+  const DrawList& list = frame();
+  const UiText* text = nullptr;
+  for (const auto& item : list.ui) {
+    if (const auto* t = std::get_if<UiText>(&item)) text = t;
+  }
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(text->wrap) << "one line, however long";
+  EXPECT_EQ(text->clip, (Rect{100, 100, 240, 50})) << "cut at the field's box, not spilling beside it";
+  EXPECT_FLOAT_EQ(shown.preferredHeight(220.0f), shown.preferredHeight(10000.0f)) << "never taller than a line";
+}
+
 TEST_F(RenderSystemTest, screenshotsFailCleanlyHeadless) {
   system->requestScreenshot("/tmp/headless.png");
   frame();

@@ -66,5 +66,18 @@ TEST(SpawnDetached, StartsAProgramFromPathAndReportsAMissingOne) {
   EXPECT_FALSE(spawnDetached({""}));
 }
 
+TEST(OpenUrl, SchemesAreAskedOfTheSystemOrOfWhatReplacedIt) {
+  // Nothing that is not a scheme reaches a program.
+  for (const char* bad : {"", "mar ket", "market;id", "https/x"}) EXPECT_FALSE(canOpenScheme(bad)) << bad;
+  {
+    RecordingLauncher launcher;  // stands for the whole system
+    EXPECT_TRUE(canOpenScheme("market"));
+    setSchemeQuery([](std::string_view scheme) { return scheme == "https"; });
+    EXPECT_FALSE(canOpenScheme("market")) << "a replaced question wins";
+    EXPECT_TRUE(canOpenScheme("https"));
+    setSchemeQuery(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace engine::system

@@ -1,0 +1,38 @@
+#include "content/PlayerInput.h"
+
+#include "engine/core/World.h"
+
+namespace kestrune::content {
+
+void PlayerInputPort::find() {
+  if (move_ && aim_) return;
+  auto stick = [this](const char* tag) -> engine::ui::Joystick* {
+    engine::Entity* holder = world_.findWithTag(tag);
+    return holder ? holder->get<engine::ui::Joystick>() : nullptr;
+  };
+  if (!move_) move_ = stick("joystickMove");
+  if (!aim_) aim_ = stick("joystickWeapon");
+}
+
+PlayerInput PlayerInputPort::read(float frameSeconds) {
+  find();
+  PlayerInput input;
+  input.frameSeconds = frameSeconds;
+  if (const engine::ui::Joystick* move = move_.get()) {
+    input.move = move->value();
+    input.movePressed = move->pressed();
+  }
+  if (const engine::ui::Joystick* aim = aim_.get()) {
+    input.aim = aim->value();
+    input.aimPressed = aim->pressed();
+  }
+  return input;
+}
+
+void PlayerInputPort::play(const PlayerInput& input) {
+  find();
+  if (engine::ui::Joystick* move = move_.get()) move->playRecorded(input.move, input.movePressed);
+  if (engine::ui::Joystick* aim = aim_.get()) aim->playRecorded(input.aim, input.aimPressed);
+}
+
+}  // namespace kestrune::content

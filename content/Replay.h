@@ -1,0 +1,101 @@
+#pragma once
+// Replays: a whole battle kept as its seed, the settings that shape it and the player's input
+// frame by frame, with state hashes to prove that playing it again gives the same match.
+//
+// File layout (little-endian): "KSTRPLAY", u16 format, u32 body length, the body, and a CRC-32 of
+// everything before it. The body: build id, seed, robots, difficulty, start frame, autopilot, creation time,
+// the result (ended, placement, kills), the settings (key, value), the frame count, the input
+// (run-length and delta coded, then deflated) and the (frame, state hash) pairs, the final last.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "battle/botTuning.h"
+#include "content/PlayerInput.h"
+
+namespace engine {
+class World;
+}
+
+namespace kestrune::content {
+
+struct MatchRecord;
+
+inline constexpr uint16_t kReplayFormat = 1;
+inline constexpr std::string_view kReplayExtension = ".kreplay";
+
+// Names the simulation this game runs: its revision and its content data. A replay plays only on
+// the build that recorded it.
+std::string buildId();
+
+struct Replay {
+  uint16_t format = kReplayFormat;
+  std::string build;                    // buildId() of the recording game
+  uint64_t seed = 0;
+  int robots = 0;                       // driven robots at the drop-in, the player's included
+  Difficulty difficulty = Difficulty::normal;
+  int startFrame = 1;                   // the start button was pressed after this frame; 0: never
+  bool autopilot = false;               // the autopilot played: its decisions are part of the match
+  int64_t createdUnix = 0;              // when it was recorded, seconds since 1970
+  bool ended = false;                   // the match was decided (not given up)
+  int placement = 0;
+  int kills = 0;
+  std::vector<std::pair<std::string, std::string>> settings;  // preferences the battle reads
+  std::vector<PlayerInput> frames;                             // one per frame, from frame 1
+  std::vector<std::pair<int64_t, uint64_t>> hashes;            // every few seconds, the final last
+};
+
+std::string encodeReplay(const Replay& replay);
+
+struct ReplayRead {
+  std::optional<Replay> replay;
+  std::string error;  // why there is none: empty, not a replay, another format, cut short, altered, ...
+};
+ReplayRead decodeReplay(std::string_view bytes);
+ReplayRead readReplayFile(const std::filesystem::path& file);
+// Written to a temporary file beside it, then renamed: a crash never leaves half a replay.
+bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error);
+
+// Records one battle: the player's input after every frame, then the replay of its record.
+class ReplayRecorder {
+ public:
+  ReplayRecorder(int robots, Difficulty difficulty, bool autopilot)
+      : robots_(robots), difficulty_(difficulty), autopilot_(autopilot) {}
+  void afterFrame(engine::World& world, float frameSeconds);
+  // The replay of the finished match: its seed, result and hashes from the record.
+  Replay finish(const MatchRecord& record) const;
+  // finish() written to dir as <seed>-<difficulty>.kreplay; a failure is logged, never fatal.
+  void save(const MatchRecord& record, const std::filesystem::path& dir) const;
+
+ private:
+  int robots_;
+  Difficulty difficulty_;
+  bool autopilot_;
+  std::optional<PlayerInputPort> port_;
+  std::vector<PlayerInput> frames_;
+  std::vector<std::pair<std::string, std::string>> settings_;
+};
+
+struct ReplayCheck {
+  bool matched = false;       // every stored hash and the final one matched
+  int hashesChecked = 0;
+  std::string error;          // where the match parted from the recording; empty when matched
+  std::string resultLine;     // the match's JSON line, as --simulate prints it
+};
+// Plays the replay headless from its input alone and compares every stored hash.
+ReplayCheck verifyReplay(const Replay& replay);
+
+// The replays in a directory, newest first, with the decoded ones' results.
+struct ReplayEntry {
+  std::filesystem::path file;
+  Replay replay;  // frames left out
+};
+std::vector<ReplayEntry> listReplays(const std::filesystem::path& dir);
+// Removes the oldest replays of the directory until at most keep are left.
+void pruneReplays(const std::filesystem::path& dir, int keep);
+
+}  // namespace kestrune::content

@@ -1,0 +1,73 @@
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace engine::physics {
+
+// Gives the broadphase an object's bounds with `room` on every side, unless the bounds it holds
+// already contain the exact ones: a bigger entry only adds candidate pairs, which the narrow
+// phase and the trigger test then decide exactly.
+void placeBounds(btCollisionWorld& world, btCollisionObject& object, float room) {
+  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  if (proxy == nullptr) return;
+  // The exact bounds, as the library computes them (swept over the step for dynamic bodies).
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  btVector3 low;
+  btVector3 high;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+  low -= threshold;
+  high += threshold;
+  if (world.getDispatchInfo().m_useContinuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+      !object.isStaticOrKinematicObject()) {
+    btVector3 sweptLow;
+    btVector3 sweptHigh;
+    object.getCollisionShape()->getAabb(object.getInterpolationWorldTransform(), sweptLow, sweptHigh);
+    low.setMin(sweptLow - threshold);
+    high.setMax(sweptHigh + threshold);
+  }
+  const btVector3& kept0 = proxy->m_aabbMin;
+  const btVector3& kept1 = proxy->m_aabbMax;
+  if (kept0.x() <= low.x() && kept0.y() <= low.y() && kept0.z() <= low.z() && high.x() <= kept1.x() &&
+      high.y() <= kept1.y() && high.z() <= kept1.z()) {
+    return;
+  }
+  if ((high - low).length2() >= btScalar(1e12)) {
+    world.updateSingleAabb(&object);  // runaway bounds: the library's own handling takes the object out
+    return;
+  }
+  const btVector3 margin(room, room, room);
+  world.getBroadphase()->setAabb(proxy, low - margin, high + margin, world.getDispatcher());
+}
+
+// Static shapes never move on their own: their bounds are set where they are placed (added,
+// moved, parked, shown) and the step leaves them alone. The library would otherwise recompute
+// every static bound each step and, worse, keep each of them in the broadphase's moving set,
+// where it is tested against all the others again every step. Parked objects wait where they
+// were put. Everything else keeps its broadphase bounds while its exact bounds stay inside them.
+void SteppedWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* object = m_collisionObjects[i];
+    if (object->isStaticObject() || object->getActivationState() == DISABLE_SIMULATION) continue;
+    placeBounds(*this, *object, kBoundsRoom);
+  }
+}
+
+void SteppedWorld::saveKinematicState(btScalar timeStep) {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {  // bodies may turn kinematic after joining
+    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    if (body == nullptr || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    if (body->getMotionState() == nullptr && body->getLinearVelocity().isZero() &&
+        body->getAngularVelocity().isZero() && body->getInterpolationLinearVelocity().isZero() &&
+        body->getInterpolationAngularVelocity().isZero() &&
+        body->getWorldTransform() == body->getInterpolationWorldTransform()) {
+      continue;
+    }
+    body->saveKinematicState(timeStep);
+  }
+}
+
+void PhysicsWorld::Impl::refreshAabbs() const {
+  if (!aabbsStale) return;
+  const_cast<SteppedWorld&>(world).updateAabbs();
+  aabbsStale = false;
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,16 @@
+#pragma once
+// Lossless compression of byte strings (zlib's deflate) and a CRC-32 for telling a damaged file.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+std::string compressBytes(std::string_view bytes);
+// The original bytes, or none when the data is not a whole deflate stream of exactly rawSize bytes.
+std::optional<std::string> decompressBytes(std::string_view compressed, size_t rawSize);
+uint32_t crc32Of(std::string_view bytes);
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+#pragma once
+#include "base/base.h"
+#include "c/c.h"
