@@ -29,13 +29,13 @@ void mouseAim::onFrame() {
   }
   glm::vec2 direction;
   if (!pointerDirection(direction)) return;  // the stick keeps the last way it was held
-  stick->press(direction);
+  stick->setExternal(direction);
   holding_ = true;
 }
 
 void mouseAim::onDisable() {
   if (holding_) {
-    if (engine::ui::Joystick* stick = joystick.get()) stick->release();
+    if (engine::ui::Joystick* stick = joystick.get()) stick->setExternal(glm::vec2(0.0f));
   }
   holding_ = false;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Aiming with the mouse on a desktop: while the right button is held, the aim stick is held out
-// from the player's robot toward the pointer, as if a thumb dragged it that way; let go, the stick
-// is released. It sits on the aim stick's object and only ever moves that stick.
+// Aiming with the mouse on a desktop: while the right button is held, the aim stick is deflected
+// fully from the player's robot toward the pointer, as a gamepad's right stick deflects it; let
+// go, the deflection ends. It sits on the aim stick's object and only ever moves that stick.
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -25,7 +25,7 @@ class mouseAim : public engine::Component {
   bool pointerDirection(glm::vec2& direction) const;
 
  private:
-  bool holding_ = false;  // this component holds the stick out
+  bool holding_ = false;  // this component deflects the stick
 };
 
 }  // namespace kestrune

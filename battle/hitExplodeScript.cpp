@@ -7,6 +7,7 @@
 #include "battle/massScript.h"
 #include "battle/robotController.h"
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 
 namespace kestrune {
@@ -27,7 +28,14 @@ void hitExplodeScript::onTriggerBegin(engine::Collider& other) {
     return;
   }
   for (engine::Entity* piece : entity().children()) {
-    if (engine::RigidBody* body = piece->get<engine::RigidBody>()) body->setKinematic(false);
+    engine::RigidBody* body = piece->get<engine::RigidBody>();
+    if (!body) {
+      body = &piece->add<engine::RigidBody>();
+      body->setMass(pieceMass);
+      piece->add<engine::BoxCollider>().setSize(pieceSize);
+      if (massScript* mass = piece->get<massScript>()) mass->myrb = body;
+    }
+    body->setKinematic(false);
   }
   startRoutine(piecesToMass());
 }

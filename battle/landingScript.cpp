@@ -1,9 +1,9 @@
 #include "battle/landingScript.h"
 
-#include "battle/robotController.h"
-#include "battle/soundRequest.h"
 #include "battle/ObjectPool.h"
+#include "battle/robotController.h"
 #include "engine/core/World.h"
+#include "presentation/AudioHandler.h"
 
 namespace kestrune {
 
@@ -24,6 +24,6 @@ void landingScript::onFrame() {
   setEnabled(false);
 }
 
-void landingScript::playLandSound() { requestSound("land"); }
+void landingScript::playLandSound() { AudioHandler::request("land"); }
 
 }  // namespace kestrune

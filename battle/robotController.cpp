@@ -6,9 +6,9 @@
 #include "battle/healthScript.h"
 #include "battle/robotDriver.h"
 #include "engine/anim/AnimationController.h"
-#include "battle/soundRequest.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "presentation/AudioHandler.h"
 #include "presentation/flowplayer.h"
 #include "presentation/groupcolor.h"
 #include "presentation/minimaphandler.h"
@@ -92,7 +92,7 @@ void robotController::announceLevel() {
   if (upgradeEffect) {
     world().spawn(*upgradeEffect, transform().position(), engine::math::euler(-90.0f, 0.0f, 0.0f), &entity());
   }
-  requestSound("item");
+  AudioHandler::request("item");
 }
 
 void robotController::setRobotState(robotState state) {

@@ -4,7 +4,7 @@
 
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
-#include "battle/soundRequest.h"
+#include "presentation/AudioHandler.h"
 #include "engine/core/World.h"
 
 namespace kestrune {
@@ -89,7 +89,7 @@ void robotGetter::capture(engine::Entity& capturer) {
   idle.setTag("robot");
   capturer.setTag("itembot");
   const robotState driver = oldController->botstate;
-  if (driver == robotState::player) requestSound("changebot");
+  if (driver == robotState::player) AudioHandler::request("changebot");
   newController->setRobotState(driver);
   oldController->setRobotState(robotState::non);
   if (gameConfigs::ins) ++gameConfigs::ins->captures;

@@ -177,6 +177,16 @@ void layOutTag(Entity& tag) {
   }
 }
 
+}  // namespace
+
+AudioHandler& addSoundHook(engine::World& world) {
+  Entity& audio = world.createEntity("audio");
+  audio.add<engine::AudioSource>();
+  return audio.add<AudioHandler>();
+}
+
+namespace {
+
 void addCamera(engine::World& world) {
   Entity* holder = findBuilt(world, "MainCamera", true);
   if (!holder) return;
@@ -187,9 +197,7 @@ void addCamera(engine::World& world) {
 }
 
 void addSounds(engine::World& world) {
-  Entity& audio = world.createEntity("audio");
-  audio.add<engine::AudioSource>();
-  AudioHandler& handler = audio.add<AudioHandler>();
+  AudioHandler& handler = addSoundHook(world);
   handler.audios = {engine::clipsynth::pickUp(), engine::clipsynth::capture(), engine::clipsynth::explosion()};
 
   Entity& movement = world.createEntity("move sound");

@@ -13,6 +13,10 @@ class Entity;
 class World;
 }  // namespace engine
 
+namespace kestrune {
+class AudioHandler;
+}
+
 namespace kestrune::content {
 
 // Team colours, shared by every robot: a clear blue for the player, a clear red for the others.
@@ -53,5 +57,8 @@ void addHealLooks(engine::Entity& root);
 // Dresses the battle scene once it is built: the main camera, the sound singletons, the HUD and
 // minimap, and whatever arena pieces the scene holds (ground, zone ring).
 void addBattleLooks(engine::World& world);
+// The scene's named-sound hook (an AudioHandler on an object of its own), which every named sound
+// request of the scene reaches.
+AudioHandler& addSoundHook(engine::World& world);
 
 }  // namespace kestrune::content

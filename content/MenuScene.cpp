@@ -5,6 +5,7 @@
 #include "battle/roboholder.h"
 #include "content/AccountContent.h"
 #include "content/BattleScene.h"
+#include "content/Looks.h"
 #include "content/MenuDifficulty.h"
 #include "content/RobotTemplates.h"
 #include "content/Scenes.h"
@@ -207,6 +208,7 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
     fps.mytext = fps.entity().get<ui::Text>();
     fps.entity().add<fpsRefresh>().display = &fps;
 
+    addSoundHook(w);  // the buttons' and the exit prompt's sounds reach it
     w.createEntity("exitgame").add<exitgame>();
     adsinit& ads = w.createEntity("adsinit").add<adsinit>();
     ads.googleGameID = settings.googleGameID;

@@ -19,6 +19,8 @@
 namespace kestrune::content {
 namespace {
 
+constexpr int kLevelSampleFrames = 5;
+
 // Milliseconds are plenty for the figures and keep the printed number short and exact.
 double toMilli(double v) { return std::round(v * 1000.0) / 1000.0; }
 
@@ -98,7 +100,8 @@ MatchRecord playMatch(const SimulationOptions& options, int index) {
   engine::Ref<UIDialogBattleResult> dialog;
   run.afterFrame = [&](engine::World& world, int frame) {
     if (frame == 1) record.robots = int(world.findAllWithTag("robot").size());  // the drop-in is done
-    record.maxLevel = std::max(record.maxLevel, highestLevel(world));
+    // Every tenth of a second is plenty: a level is reached and kept for longer than that.
+    if (frame % kLevelSampleFrames == 0) record.maxLevel = std::max(record.maxLevel, highestLevel(world));
     if (options.hashEvery > 0 && frame % options.hashEvery == 0) record.stateHashes.emplace_back(frame, stateHash(world));
     if (recorder) recorder->afterFrame(world, kFrameSeconds);
     if (options.afterFrame) options.afterFrame(world, frame);

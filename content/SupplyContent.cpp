@@ -19,8 +19,6 @@
 #include "content/Looks.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -163,15 +161,14 @@ void buildScrap(engine::Entity& root, const ScrapDescription& scrap) {
   // On the items' layer the volume hears robots only, never its own pieces.
   root.setLayer(layers::item);
   addTrigger(root, scrap.triggerRadius);
-  root.add<hitExplodeScript>();
+  // The pieces wait without physics bodies; the burst gives each its body and box.
+  hitExplodeScript& heap = root.add<hitExplodeScript>();
+  heap.pieceSize = scrap.pieceSize;
+  heap.pieceMass = scrap.pieceMass;
   for (size_t i = 0; i < scrap.pieces.size(); ++i) {
     engine::Entity& piece = root.createChild("piece" + std::to_string(i));
     piece.setLayer(layers::minimap);  // not collectable before the collect delay
     piece.transform().setLocalPosition(scrap.pieces[i]);
-    engine::RigidBody& body = piece.add<engine::RigidBody>();
-    body.setMass(scrap.pieceMass);
-    body.setKinematic(true);  // until the burst
-    piece.add<engine::BoxCollider>().setSize(scrap.pieceSize);
     piece.add<massScript>();
     addPieceLook(piece, scrap.pieceSize);
   }
@@ -256,7 +253,12 @@ bool readSupplyData(std::string_view jsonText, SupplyData& out, std::string* err
       scrap.triggerRadius = s.at("triggerRadius").get<float>();
       scrap.pieceSize = readVec3(s.at("pieceSize"));
       scrap.pieceMass = s.at("pieceMass").get<float>();
-      for (const nlohmann::json& p : s.at("pieces")) scrap.pieces.push_back(readVec3(p));
+      // "layers" stacks the listed pieces that many times, each layer one piece height higher.
+      const int layers = s.value("layers", 1);
+      for (int layer = 0; layer < layers; ++layer) {
+        const glm::vec3 up(0.0f, scrap.pieceSize.y * float(layer), 0.0f);
+        for (const nlohmann::json& p : s.at("pieces")) scrap.pieces.push_back(readVec3(p) + up);
+      }
       data.scrap.push_back(std::move(scrap));
     }
     if (const char* fault = invalidValue(data)) {

@@ -20,7 +20,7 @@ struct ScrapDescription {
   float triggerRadius = 0;           // world units
   glm::vec3 pieceSize{1.0f};         // full size of one piece's box, world units
   float pieceMass = 1;               // kilograms
-  std::vector<glm::vec3> pieces;     // local positions of the pieces, world units
+  std::vector<glm::vec3> pieces;     // local positions of the pieces, world units (layers stacked)
 };
 
 struct SupplyData {

@@ -8,7 +8,7 @@
 #include "frontend/UIDialogBattleResult.h"
 #include "online/matchReport.h"
 #include "frontend/UIDialogMessage.h"
-#include "frontend/uiSound.h"
+#include "presentation/AudioHandler.h"
 #include "presentation/uihelperScript.h"
 
 namespace kestrune::content {
@@ -125,7 +125,7 @@ namespace {
 ui::Button& makeButton(engine::Entity& entity, const std::string& caption) {
   entity.add<ui::Image>().color = kButtonColour;
   ui::Button& button = entity.add<ui::Button>();
-  button.addListener([] { playUiSound("button"); });
+  button.addListener([] { AudioHandler::request("button"); });
   engine::Entity& text = entity.createChild("Text");
   stretchRect(text);
   ui::Text& label = text.add<ui::Text>();

@@ -5,7 +5,7 @@
 #include "engine/system/Application.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/closeOnBack.h"
-#include "frontend/uiSound.h"
+#include "presentation/AudioHandler.h"
 
 namespace kestrune {
 
@@ -21,7 +21,7 @@ void exitgame::onFrame() {
 }
 
 void exitgame::MessageBoxResult(int result) {
-  playUiSound("button");
+  AudioHandler::request("button");
   if (result == 0) engine::system::requestQuit();
 }
 

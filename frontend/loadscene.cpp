@@ -1,14 +1,13 @@
 #include "frontend/loadscene.h"
 
 #include "engine/core/World.h"
-#include "presentation/Tweens.h"
 
 namespace kestrune {
 namespace {
 
 constexpr double kIntroSeconds = 1.4;  // real seconds the canvas stays hidden at the start
 constexpr double kExitSeconds = 0.6;   // real seconds of the exit animation before the load
-constexpr float kOutScale = 1.25f;     // the stand-in "out" animation grows the object by this factor
+constexpr const char* kOutState = "out";
 
 }  // namespace
 
@@ -28,22 +27,17 @@ engine::Routine loadscene::fadein() {
 
 void loadscene::loadSceneWithFade(std::string sceneName) {
   if (canvasobj) canvasobj->setEnabled(false);
-  if (cameraAnim) {
-    cameraAnim->setActive(true);
-    playOut(*cameraAnim);
+  if (engine::AnimationController* camera = cameraAnim.get()) {
+    camera->setEnabled(true);
+    camera->play(kOutState);
   }
-  if (cloudAnim) playOut(*cloudAnim);
+  if (engine::AnimationController* clouds = cloudAnim.get()) clouds->play(kOutState);
   startRoutine(loadfade(std::move(sceneName)));
 }
 
 engine::Routine loadscene::loadfade(std::string sceneName) {
   co_await engine::realSeconds(kExitSeconds);
   world().loadScene(sceneName);
-}
-
-void loadscene::playOut(engine::Entity& target) {
-  const glm::vec3 scale = target.transform().localScale();
-  Tweens::of(world()).scale(target, float(kExitSeconds), scale, scale * kOutScale).setEasing(TweenEasing::easeOut);
 }
 
 }  // namespace kestrune

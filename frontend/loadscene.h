@@ -1,12 +1,10 @@
 #pragma once
 // The fade loader of a scene: keeps the UI canvas hidden during the intro, and on request plays
-// the camera's and the clouds' exit animation before loading a scene by name.
-//
-// The animation controllers are not part of the engine yet: `cameraAnim` and `cloudAnim` name
-// the animated objects, and playOut() stands in for playing their "out" state with a short
-// tween. Once controllers exist, playOut is the one place to bind.
+// the "out" state of the camera's and the clouds' animation controllers before loading a scene by
+// name.
 #include <string>
 
+#include "engine/anim/AnimationController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -19,8 +17,8 @@ class loadscene : public engine::Component {
  public:
   static engine::Ref<loadscene> ins;
 
-  engine::Ref<engine::Entity> cameraAnim;       // the camera; its animation has a state "out"
-  engine::Ref<engine::Entity> cloudAnim;        // the clouds; their animation has a state "out"
+  engine::Ref<engine::AnimationController> cameraAnim;  // the camera's animation, with a state "out"
+  engine::Ref<engine::AnimationController> cloudAnim;   // the clouds' animation, with a state "out"
   engine::Ref<engine::ui::Canvas> canvasobj;    // the scene's UI, not drawn during intro and exit
 
   // Plays the exit animation, then loads the scene with this name. Bound to buttons.
@@ -32,8 +30,6 @@ class loadscene : public engine::Component {
  private:
   engine::Routine fadein();
   engine::Routine loadfade(std::string sceneName);
-  // Plays the "out" state of the animation on `target`.
-  void playOut(engine::Entity& target);
 };
 
 }  // namespace kestrune

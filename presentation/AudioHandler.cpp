@@ -10,6 +10,13 @@ void AudioHandler::onCreate() {
   mysource = get<engine::AudioSource>();
 }
 
-void AudioHandler::Play(const std::string& audioName) { (void)audioName; }
+void AudioHandler::request(std::string_view audioName) {
+  if (AudioHandler* handler = ins.get()) handler->Play(std::string(audioName));
+}
+
+void AudioHandler::Play(const std::string& audioName) {
+  ++heard_;
+  lastHeard_ = audioName;
+}
 
 }  // namespace kestrune

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/Entity.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/util/Format.h"
@@ -107,11 +108,16 @@ bool setTweenOpacity(engine::Entity& target, float alpha) {
 }
 
 bool setMaterialsAlpha(engine::Entity& target, float alpha) {
-  // Binds to the colour alpha of the target's mesh renderer materials once the rendering module
-  // provides them; until then a target without a group or an image keeps its looks.
-  (void)target;
-  (void)alpha;
-  return false;
+  const std::vector<engine::MeshRenderer*> meshes = target.getAll<engine::MeshRenderer>();
+  bool tinted = false;
+  for (engine::MeshRenderer* mesh : meshes) {
+    // The renderer's own copy: fading one object leaves the others that share its material alone.
+    if (const engine::MaterialPtr material = mesh->material()) {
+      material->color.a = alpha;
+      tinted = true;
+    }
+  }
+  return tinted;
 }
 
 }  // namespace kestrune

@@ -153,7 +153,7 @@ struct BurstCase {
   float playerDistance;  // world units from the scrap object
   bool robotToucher;
   bool bursts;
-  int paid;             // mass the toucher gets at once
+  bool paysPieces;      // the toucher gets one unit per piece at once
 };
 
 class ScrapTouch : public ScrapObject, public ::testing::WithParamInterface<BurstCase> {};
@@ -176,17 +176,17 @@ TEST_P(ScrapTouch, BurstsNearThePlayerAndPaysOutFarAway) {
     EXPECT_EQ(got, 0);
   } else {
     EXPECT_FALSE(scrap);
-    EXPECT_EQ(got, c.paid);
+    EXPECT_EQ(got, c.paysPieces ? pieceCount : 0);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Distances, ScrapTouch,
-    ::testing::Values(BurstCase{"exactly40", true, 40.0f, true, true, 0},
-                      BurstCase{"near", true, 10.0f, true, true, 0},
-                      BurstCase{"noPlayer", false, 0.0f, true, true, 0},
-                      BurstCase{"far", true, 40.5f, true, false, 6},
-                      BurstCase{"farNonRobot", true, 40.5f, false, false, 0}),
+    ::testing::Values(BurstCase{"exactly40", true, 40.0f, true, true, false},
+                      BurstCase{"near", true, 10.0f, true, true, false},
+                      BurstCase{"noPlayer", false, 0.0f, true, true, false},
+                      BurstCase{"far", true, 40.5f, true, false, true},
+                      BurstCase{"farNonRobot", true, 40.5f, false, false, false}),
     [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScrapObject, BurstPiecesFallScatterAndAreCollectedByTheRobotThere) {

@@ -134,16 +134,15 @@ TEST_F(AimStick, TheRightMouseButtonHoldsTheStickTowardThePointer) {
   };
   for (const Case& c : {Case{{3000, 0}, {1, 0}}, Case{{-3000, 0}, {-1, 0}}, Case{{0, 3000}, {0, 1}}}) {
     world.input().secondaryDown(glm::vec2(640, 360) + c.pointer);
-    hold(kFrame);
-    EXPECT_TRUE(stick->pressed());
+    hold(2 * kFrame);  // the stick takes the deflection in its next frame
     EXPECT_GT(glm::dot(stick->value(), c.way), 0.95f) << c.pointer.x << ", " << c.pointer.y;
   }
   hold(1.0f);
   EXPECT_TRUE(turret->steeredByStick());
   EXPECT_GT(glm::dot(turretWay(), stickWay(stick->value())), 0.999f);
   world.input().secondaryUp({640, 3360});
-  hold(kFrame);
-  EXPECT_FALSE(stick->pressed()) << "let go, the stick is released";
+  hold(2 * kFrame);
+  EXPECT_EQ(stick->value(), glm::vec2(0.0f)) << "let go, the stick rests";
   EXPECT_FALSE(turret->steeredByStick());
 }
 

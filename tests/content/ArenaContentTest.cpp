@@ -234,8 +234,9 @@ TEST_F(ArenaScene, LayersMeetAsTheBattleNeeds) {
        ground | bit(layers::robot) | bit(layers::turret) | bit(layers::mass) | bit(layers::item) | bit(layers::bullet) |
            bit(layers::safezone)},
       {"turret spheres", layers::turret, bit(layers::robot)},
-      {"thrown-off parts", layers::minimap, ground | bit(layers::minimap)},
-      {"mass pieces", layers::mass, ground | bit(layers::robot) | bit(layers::mass) | bit(layers::collector)},
+      // Pieces do not meet each other: a heap of them would cost every step while it lies there.
+      {"thrown-off parts", layers::minimap, ground},
+      {"mass pieces", layers::mass, ground | bit(layers::robot) | bit(layers::collector)},
       {"items", layers::item, bit(layers::robot) | bit(layers::collector)},
       {"bullets", layers::bullet, ground | bit(layers::robot)},
       {"safe zone", layers::safezone, bit(layers::robot) | bit(layers::collector)},

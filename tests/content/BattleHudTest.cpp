@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
+#include "presentation/AudioHandler.h"
 #include "presentation/minimaphandler.h"
 #include "presentation/uihelperScript.h"
 
@@ -73,6 +74,21 @@ TEST(BattleHud, BarsFollowACapturedBody) {
   hs.health = 0.6f * body->get<robotController>()->health;
   world.step(kFrame);
   EXPECT_NEAR(barsOf(world).health, 0.6f, 1e-5f);
+}
+
+// The battle's named sounds reach the scene's sound hook.
+TEST(BattleSounds, CaptureAndLevelUpRequestsReachTheSoundHook) {
+  const auto battle = startBattle(5);
+  engine::World& world = *battle;
+  ASSERT_TRUE(AudioHandler::ins);
+  const AudioHandler& hook = *AudioHandler::ins;
+  ASSERT_NE(captureABody(world, kFrame), nullptr);
+  EXPECT_EQ(hook.lastHeard(), "changebot");
+  const int heard = hook.heard();
+  playerRobotOf(world)->get<robotController>()->collectedMass = 100;
+  world.step(kFrame);
+  EXPECT_EQ(hook.heard(), heard + 1);
+  EXPECT_EQ(hook.lastHeard(), "item") << "the level-up announcement";
 }
 
 // The marker hangs under an object at the zone's centre; the ring must stand at the marker's world

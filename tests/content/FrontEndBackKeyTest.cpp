@@ -15,6 +15,7 @@
 #include "frontend/UIDialogMessage.h"
 #include "frontend/rules.h"
 #include "online/checkversion.h"
+#include "presentation/AudioHandler.h"
 
 namespace kestrune::content {
 namespace {
@@ -80,8 +81,12 @@ TEST_F(FrontEndBackKey, TheMenuAsksOnceAndNoReturnsToIt) {
   back();  // a second press neither closes the prompt nor opens another
   seconds(0.5f);
   EXPECT_EQ(boxMessage(), "Do you want to exit the game?");
+  ASSERT_TRUE(AudioHandler::ins) << "the menu's sound hook";
+  const int heard = AudioHandler::ins->heard();
   answer("No");
   seconds(0.5f);
+  EXPECT_GT(AudioHandler::ins->heard(), heard) << "the answer's button sound reached the hook";
+  EXPECT_EQ(AudioHandler::ins->lastHeard(), "button");
   EXPECT_FALSE(UIDialogMessage::InShowing);
   EXPECT_FALSE(engine::system::quitRequested());
   back();

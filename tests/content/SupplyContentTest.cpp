@@ -76,7 +76,7 @@ TEST(SupplyContent, CapturePointHasTriggerRingFourHexagonsAndLabel) {
   EXPECT_FALSE(getter->itembot.wasSet());
 }
 
-TEST(SupplyContent, ScrapObjectsHoldKinematicMassPiecesThatAreNotYetCollectable) {
+TEST(SupplyContent, ScrapObjectsHoldMassPiecesWithoutBodiesThatAreNotYetCollectable) {
   ASSERT_FALSE(scrapTemplates().empty());
   for (const engine::Template* tmpl : scrapTemplates()) {
     SCOPED_TRACE(tmpl->name());
@@ -88,12 +88,11 @@ TEST(SupplyContent, ScrapObjectsHoldKinematicMassPiecesThatAreNotYetCollectable)
     ASSERT_FALSE(root.children().empty());
     for (const engine::Entity* piece : root.children()) {
       ASSERT_NE(piece->get<massScript>(), nullptr);
-      ASSERT_NE(piece->get<engine::RigidBody>(), nullptr);
-      EXPECT_TRUE(piece->get<engine::RigidBody>()->isKinematic());
-      ASSERT_NE(piece->get<engine::BoxCollider>(), nullptr);
-      EXPECT_FALSE(piece->get<engine::BoxCollider>()->isTrigger());
+      EXPECT_EQ(piece->get<engine::RigidBody>(), nullptr) << "a waiting heap costs the physics nothing";
+      EXPECT_EQ(piece->get<engine::BoxCollider>(), nullptr) << "nor joins the heap's volume";
       EXPECT_EQ(piece->layer(), layers::minimap);
     }
+    EXPECT_GT(root.get<hitExplodeScript>()->pieceMass, 0.0f) << "what the burst gives each piece";
   }
 }
 
@@ -180,8 +179,10 @@ TEST(SupplyContent, BattleSceneIsStockedWithItemsSupplyRobotsAndScrap) {
   engine::World world;
   registerBattleScene(world);
   world.loadSceneNow(kBattleSceneIndex);
-  // Scrap volumes hear robots only: without that pair rule their unburst pieces would set them off.
-  world.ensureSystem<engine::PhysicsSystem>().setCollides(layers::item, layers::minimap, false);
+  // What is stocked, before anything is touched: a robot dropped beside a scrap heap would collect
+  // it at once.
+  world.ensureSystem<engine::PhysicsSystem>().setCollides(layers::item, layers::robot, false);
+  world.ensureSystem<engine::PhysicsSystem>().setCollides(layers::item, layers::collector, false);
   world.step(kFrame);
   const SupplyData& data = supplyData();
   EXPECT_EQ(world.findAllWithTag("item").size(), size_t(data.itemNumber));

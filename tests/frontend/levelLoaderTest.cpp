@@ -143,9 +143,16 @@ TEST(FadeLoader, HidesTheCanvasForTheIntroAndFadesOutBeforeLoadingByName) {
   world.loadSceneNow(1);
   Entity& canvasEntity = world.createEntity("Canvas");
   auto& canvas = canvasEntity.add<ui::Canvas>();
-  Entity& camera = world.createEntity("Camera");
-  camera.setActive(false);
-  Entity& clouds = world.createEntity("Clouds");
+  // Each animation rests in "idle"; "out" moves its object forward.
+  auto animated = [&](const char* name) -> engine::AnimationController& {
+    auto& controller = world.createEntity(name).add<engine::AnimationController>();
+    controller.addState({.name = "idle", .length = 1.0f});
+    controller.addState({.name = "out", .length = 0.6f, .loop = false, .rootSpeed = 10.0f});
+    return controller;
+  };
+  engine::AnimationController& camera = animated("Camera");
+  camera.setEnabled(false);
+  engine::AnimationController& clouds = animated("Clouds");
   Entity& holder = world.createEntity("FadeLoader");
   holder.setActive(false);
   auto& fader = holder.add<loadscene>();
@@ -160,11 +167,16 @@ TEST(FadeLoader, HidesTheCanvasForTheIntroAndFadesOutBeforeLoadingByName) {
   world.steps(6, kFrame);
   EXPECT_TRUE(canvas.enabled());
 
+  EXPECT_TRUE(clouds.isInState("idle"));
+  const float cloudsAt = clouds.transform().position().z;
   fader.loadSceneWithFade("battle");
   EXPECT_FALSE(canvas.enabled());
-  EXPECT_TRUE(camera.activeSelf());
+  EXPECT_TRUE(camera.enabled());
   world.steps(18, kFrame);  // 0.3 s
-  EXPECT_GT(clouds.transform().localScale().x, 1.0f) << "the exit animation plays";
+  EXPECT_TRUE(camera.isInState("out"));
+  EXPECT_TRUE(clouds.isInState("out"));
+  EXPECT_GT(clouds.transform().position().z, cloudsAt + 2.0f) << "the exit animation plays";
+  EXPECT_GT(camera.transform().position().z, 2.0f);
   EXPECT_EQ(world.activeSceneIndex(), 1);
   world.steps(20, kFrame);
   EXPECT_EQ(world.activeSceneIndex(), 2);

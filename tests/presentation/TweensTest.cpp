@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "presentation/Tweens.h"
@@ -73,7 +74,25 @@ TEST_F(TweenFixture, OpacityGoesToTheGroupFirstThenTheImage) {
   EXPECT_EQ(image.color.a, 1.0f) << "a group takes the opacity instead of the image";
 
   Entity& bare = world.createEntity("bare");
-  EXPECT_FALSE(setTweenOpacity(bare, 0.5f)) << "mesh materials are not bound yet";
+  EXPECT_FALSE(setTweenOpacity(bare, 0.5f)) << "nothing to fade";
+}
+
+TEST_F(TweenFixture, OpacityWithoutGroupOrImageFadesTheMeshMaterialsOfThatObjectOnly) {
+  const engine::MaterialPtr shared = engine::Material::create({0.2f, 0.4f, 0.6f, 1.0f});
+  Entity& crate = world.createEntity("crate");
+  auto& body = crate.add<engine::MeshRenderer>(engine::PrimitiveMesh::cube, shared);
+  auto& lid = crate.add<engine::MeshRenderer>(engine::PrimitiveMesh::cube, shared);
+  Entity& other = world.createEntity("other");
+  auto& otherMesh = other.add<engine::MeshRenderer>(engine::PrimitiveMesh::cube, shared);
+  tweens.alpha(crate, 1.0f, 1.0f, 0.0f);
+  world.step(0.5f);
+  EXPECT_NEAR(body.materialColor().a, 0.5f, 1e-5f);
+  EXPECT_NEAR(lid.materialColor().a, 0.5f, 1e-5f);
+  EXPECT_FLOAT_EQ(body.materialColor().r, 0.2f) << "only the alpha changes";
+  EXPECT_FLOAT_EQ(otherMesh.materialColor().a, 1.0f) << "an object sharing the material keeps it";
+  EXPECT_FLOAT_EQ(shared->color.a, 1.0f);
+  world.step(0.6f);
+  EXPECT_FLOAT_EQ(body.materialColor().a, 0.0f);
 }
 
 TEST_F(TweenFixture, ScaleWithEaseOutBackOvershootsThenSettlesOnOne) {
