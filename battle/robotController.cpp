@@ -56,16 +56,16 @@ void robotController::upgradeRobot() {
   }
   curLevel = level;
   if (engine::ui::Image* bar = levelimg.get()) bar->setFill(float(m - level * kMassPerLevel) / float(kMassPerLevel));
-  // First and second fire intervals by level, seconds between shots of a burst. Level 1 writes none.
-  static constexpr float kIntervals[kTopLevel + 1][2] = {
-      {0.4f, 0.4f}, {0.4f, 0.4f}, {0.3f, 0.4f}, {0.3f, 0.3f}, {0.2f, 0.3f}, {0.15f, 0.2f}, {0.15f, 0.2f}};
-  auto writeIntervals = [this](float first, float second) {
-    if (weapons.size() > 0) weapons[0].shootspeed = first;
-    if (weapons.size() > 1) weapons[1].shootspeed = second;
+  // The first and second fire intervals of the level, seconds between shots of a burst.
+  const FireIntervals* table = fireIntervals.get();
+  auto writeIntervals = [this, table](int row) {
+    if (!table || size_t(row) >= table->byLevel.size()) return;
+    if (weapons.size() > 0) weapons[0].shootspeed = table->byLevel[size_t(row)][0];
+    if (weapons.size() > 1) weapons[1].shootspeed = table->byLevel[size_t(row)][1];
   };
   if (level == 0) {
-    writeIntervals(kIntervals[0][0], kIntervals[0][1]);
-    if (botstate == robotState::player && !weapons.empty()) weapons[0].shootspeed = kPlayerFirstInterval;
+    writeIntervals(0);
+    if (table && botstate == robotState::player && !weapons.empty()) weapons[0].shootspeed = table->playerFirst;
   } else {
     showUpgradePart(size_t(level - 1));
     if (level == 1) {
@@ -74,7 +74,7 @@ void robotController::upgradeRobot() {
         if (engine::Component* extra = wpups[0].get()) extra->setEnabled(true);
       }
     } else {
-      writeIntervals(kIntervals[level][0], kIntervals[level][1]);
+      writeIntervals(level);
     }
   }
   if (lastlevel < curLevel) announceLevel();

@@ -1,6 +1,8 @@
 #pragma once
 // The component on every robot's root: fixed stats, weapons, level state and control state.
 // setRobotState is the one place where a robot is bound to the player or to the computer.
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,13 @@
 #include "engine/ui/Text.h"
 
 namespace kestrune {
+
+// Seconds between the shots of a robot's first two guns at each level from 0, and of the player's
+// first gun at level 0. Tuning data (robots.json), shared by every robot of a catalogue.
+struct FireIntervals {
+  std::vector<std::array<float, 2>> byLevel;  // row k: level k; level 1 keeps what level 0 wrote
+  float playerFirst = 0;
+};
 
 class robotController : public engine::Component {
  public:
@@ -41,6 +50,7 @@ class robotController : public engine::Component {
   const engine::Template* upgradeEffect = nullptr;  // effect made on each level-up
   int curLevel = 0;                       // 0 to 6
   engine::Ref<engine::ui::Text> uilevel;  // shows curLevel + 1
+  std::shared_ptr<const FireIntervals> fireIntervals;  // none: the level step leaves the intervals alone
 
   void onCreate() override;
   void onFrame() override;
@@ -54,7 +64,6 @@ class robotController : public engine::Component {
   static constexpr float kMediumRange = 14;  // world units: medrange, the reach otherwise
   static constexpr int kMassPerLevel = 100;     // units of scrap mass per level
   static constexpr int kTopLevel = 6;
-  static constexpr float kPlayerFirstInterval = 0.35f;  // seconds: the player's first gun at level 0
 
   // The per-frame level step: turns collectedMass into curLevel, the bar, the shown upgrade part,
   // the extra gun and the fire intervals of the first two guns; announces each new level.

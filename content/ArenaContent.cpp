@@ -40,6 +40,13 @@ namespace kestrune::content {
 
 namespace {
 
+// arena.json parsed once, for the arena's data and its templates alike.
+const engine::Result<nlohmann::json>& arenaRoot() {
+  static const engine::Result<nlohmann::json> root =
+      readEmbeddedJson<nlohmann::json>("arena.json", [](const nlohmann::json& j) { return j; });
+  return root;
+}
+
 constexpr float kGroundThickness = 2.0f;  // world units of the ground slab below y = 0
 constexpr double kPropSettleSeconds = 3;  // a prop dropped from 8 units has landed and stopped by then
 
@@ -143,9 +150,15 @@ const Catalogue& catalogue() {
     auto* made = new Catalogue;
     const ArenaData& data = arenaData();
     using Pieces = std::pair<std::vector<LayoutDescription>, std::vector<PropDescription>>;
-    auto [layouts, props] = valueOrReport(readEmbeddedJson<Pieces>("arena.json", [](const nlohmann::json& root) {
-      return Pieces(readLayouts(root), readProps(root));
-    }), "arena.json");
+    auto [layouts, props] = valueOrReport([]() -> engine::Result<Pieces> {
+      const engine::Result<nlohmann::json>& root = arenaRoot();
+      if (!root) return engine::Result<Pieces>::failure(root.error());
+      try {
+        return Pieces(readLayouts(root.value()), readProps(root.value()));
+      } catch (const nlohmann::json::exception& e) {
+        return engine::Result<Pieces>::failure(e.what());
+      }
+    }(), "arena.json");
     for (LayoutDescription& layout : layouts) {
       const std::string name = layout.name;
       made->view.layouts.push_back(
@@ -307,9 +320,10 @@ void buildDropIn(engine::World& world, const BattleSetup& setup) {
 
 }  // namespace
 
-bool readArenaData(std::string_view jsonText, ArenaData& out, std::string* error) {
+namespace {
+
+bool readArenaRoot(const nlohmann::json& root, ArenaData& out, std::string* error) {
   try {
-    const nlohmann::json root = nlohmann::json::parse(jsonText);
     ArenaData data;
     const nlohmann::json& layerData = root.at("layers");
     data.minimapLayer = layerData.at("minimap").get<int>();
@@ -364,11 +378,27 @@ bool readArenaData(std::string_view jsonText, ArenaData& out, std::string* error
   }
 }
 
+}  // namespace
+
+bool readArenaData(std::string_view jsonText, ArenaData& out, std::string* error) {
+  try {
+    return readArenaRoot(nlohmann::json::parse(jsonText), out, error);
+  } catch (const nlohmann::json::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
 const ArenaData& arenaData() {
   static const ArenaData data = [] {
     ArenaData read;
     std::string error;
-    if (!readArenaData(embeddedFile("arena.json"), read, &error)) reportEmbeddedProblem("arena.json", error);
+    const engine::Result<nlohmann::json>& root = arenaRoot();
+    if (!root) {
+      reportEmbeddedProblem("arena.json", root.error());
+    } else if (!readArenaRoot(root.value(), read, &error)) {
+      reportEmbeddedProblem("arena.json", error);
+    }
     return read;
   }();
   return data;

@@ -40,6 +40,7 @@ struct RobotDescription {
   std::vector<Weapons> weapons;       // the main guns
   std::vector<Weapons> extraWeapons;  // guns that join with level-ups; their records follow the main ones
   std::vector<std::string> upgradeParts;
+  std::shared_ptr<const FireIntervals> fireIntervals;  // the catalogue's, when its data has them
 };
 
 Weapons readWeapon(const nlohmann::json& j) {
@@ -56,10 +57,22 @@ Weapons readWeapon(const nlohmann::json& j) {
 
 std::vector<RobotDescription> readRobots(const nlohmann::json& root) {
   const auto parts = root.at("upgradeParts").get<std::vector<std::string>>();
+  std::shared_ptr<const FireIntervals> intervals;
+  if (root.contains("fireIntervals")) {
+    const nlohmann::json& table = root.at("fireIntervals");
+    auto read = std::make_shared<FireIntervals>();
+    for (const nlohmann::json& row : table.at("byLevel")) read->byLevel.push_back({row.at(0).get<float>(), row.at(1).get<float>()});
+    if (read->byLevel.size() != size_t(robotController::kTopLevel + 1)) {
+      throw nlohmann::json::other_error::create(501, "fireIntervals.byLevel needs one row per level, 0 to 6", &table);
+    }
+    read->playerFirst = table.at("playerFirst").get<float>();
+    intervals = std::move(read);
+  }
   std::vector<RobotDescription> robots;
   for (const nlohmann::json& j : root.at("robots")) {
     RobotDescription robot;
     robot.name = j.at("name").get<std::string>();
+    robot.fireIntervals = intervals;
     robot.robottype = robotType(j.at("robottype").get<int32_t>());
     robot.movetype = MoveType(j.at("movetype").get<int32_t>());
     robot.health = j.at("health").get<float>();
@@ -98,6 +111,7 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot, RobotNaming
   rc.moveTrunSpeed = robot.moveTrunSpeed;
   rc.turretTurnSpeed = robot.turretTurnSpeed;
   rc.weapons = robot.weapons;
+  rc.fireIntervals = robot.fireIntervals;
   rc.weapons.insert(rc.weapons.end(), robot.extraWeapons.begin(), robot.extraWeapons.end());
 
   healthScript& hs = root.add<healthScript>();

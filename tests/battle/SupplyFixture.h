@@ -13,6 +13,7 @@
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "combat/weapon.h"
+#include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -73,6 +74,8 @@ class SupplyFixture : public BattleFixture {
       rc.robotName = desc.name;
       rc.health = desc.maxHealth;
       rc.weapons = {makeWeapon(10, 5, 2, 0.25f), makeWeapon(10, 5, 2, 0.25f), makeWeapon(12, 3, 2, 0.5f)};
+      // The game's own interval table, as every robot of the catalogue carries it.
+      rc.fireIntervals = content::robotTemplates().front()->stats<robotController>()->fireIntervals;
       healthScript& hs = root.add<healthScript>();
       hs.health = desc.maxHealth;
       hs.shild = desc.shild;

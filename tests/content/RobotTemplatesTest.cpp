@@ -138,7 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   R"({"upgradeParts": [], "robots": [{"name": "x", "robottype": 0, "movetype": 0,
                                       "moveSpeed": 1, "moveTrunSpeed": 1, "turretTurnSpeed": 1,
                                       "weapons": [], "extraWeapons": []}]})"},
-                      BadDataCase{"WrongType", R"({"upgradeParts": [], "robots": [{"name": 3}]})"}));
+                      BadDataCase{"WrongType", R"({"upgradeParts": [], "robots": [{"name": 3}]})"},
+                      BadDataCase{"IntervalRowMissing", R"({"upgradeParts": [], "robots": [],
+                                      "fireIntervals": {"byLevel": [[0.4, 0.4]], "playerFirst": 0.35}})"}));
+
+TEST(RobotTemplates, EveryRobotCarriesTheOneLevelIntervalTable) {
+  const std::shared_ptr<const FireIntervals>& table = robotTemplates().front()->stats<robotController>()->fireIntervals;
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->byLevel.size(), size_t(robotController::kTopLevel + 1));
+  EXPECT_FLOAT_EQ(table->byLevel[0][0], 0.4f);
+  EXPECT_FLOAT_EQ(table->playerFirst, 0.35f);
+  for (const engine::Template* tmpl : robotTemplates()) {
+    EXPECT_EQ(tmpl->stats<robotController>()->fireIntervals, table) << tmpl->name() << ": shared, not a copy";
+  }
+}
 
 }  // namespace
 }  // namespace kestrune::content
