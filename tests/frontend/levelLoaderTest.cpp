@@ -167,14 +167,14 @@ TEST(FadeLoader, HidesTheCanvasForTheIntroAndFadesOutBeforeLoadingByName) {
   world.steps(6, kFrame);
   EXPECT_TRUE(canvas.enabled());
 
-  EXPECT_TRUE(clouds.isInState("idle"));
+  EXPECT_EQ(clouds.currentState(), "idle");
   const float cloudsAt = clouds.transform().position().z;
   fader.loadSceneWithFade("battle");
   EXPECT_FALSE(canvas.enabled());
   EXPECT_TRUE(camera.enabled());
   world.steps(18, kFrame);  // 0.3 s
-  EXPECT_TRUE(camera.isInState("out"));
-  EXPECT_TRUE(clouds.isInState("out"));
+  EXPECT_EQ(camera.currentState(), "out");
+  EXPECT_EQ(clouds.currentState(), "out");
   EXPECT_GT(clouds.transform().position().z, cloudsAt + 2.0f) << "the exit animation plays";
   EXPECT_GT(camera.transform().position().z, 2.0f);
   EXPECT_EQ(world.activeSceneIndex(), 1);
