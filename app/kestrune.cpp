@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
   if (options.framesGiven) window.fixedFrameSeconds = 0.02f;
 
   std::unique_ptr<kestrune::BuiltInServer> builtIn;  // lives as long as the game
+  if (window.wholeGame && !dataDir.empty()) window.scenes.replayDir = dataDir / "replays";
   if (window.wholeGame) {
     if (!options.server.empty()) {
       window.scenes.serverUrl = options.server;

@@ -6,6 +6,7 @@
 //
 //   content::registerScenes(world, settings);
 //   world.loadSceneNow(content::kLoaderSceneIndex);
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@ struct SceneSettings {
   std::string googleGameID;  // advertising game id (belongs to the game's advertising account)
   std::string appleGameID;   // game id for the other mobile platform; not read
   std::optional<BattleSetup> battle;  // none: the battle's own tuning (tests give a small match)
+  std::filesystem::path replayDir;    // where the game keeps its replays; empty: none are kept
   bool autopilot = false;    // the battle adds the autopilot for the player's robot (headless runs)
 };
 
