@@ -45,12 +45,14 @@ void gameReplayRecorder::afterStep(float dt) {
     replay.ended = true;
     replay.placement = dialog->result().placed;
     replay.kills = dialog->result().kills;
+    replay.hashes.emplace_back(frame, stateHash(world()));  // the final state
     save();
   }
 }
 
 void gameReplayRecorder::onDestroy() {
-  // A match left before its end is kept too, as far as it went.
+  // A match left before its end is kept too, as far as it went; the world is being taken down
+  // here, so its last stored hash is the periodic one before.
   if (!saved_ && !dir.empty() && !replay.frames.empty()) save();
   if (active.get() == this) active.reset();
 }
@@ -59,7 +61,6 @@ void gameReplayRecorder::save() {
   saved_ = true;
   const int kept = world().prefs().getInt(kReplaysKeptPref, kDefaultReplaysKept);
   if (kept <= 0) return;
-  replay.hashes.emplace_back(int64_t(replay.frames.size()), stateHash(world()));
   replay.createdUnix =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   char name[64];

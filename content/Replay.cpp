@@ -418,11 +418,13 @@ ReplayCheck verifyReplay(const Replay& replay) {
   const MatchRecord record = playMatch(sim, 0);
   check.resultLine = toJson(record);
   if (check.error.empty() && next < replay.hashes.size()) {
-    check.error = "the match ended at frame " + std::to_string(record.frames) + ", before the recorded frame " +
+    check.error = "the match ended before the recorded frame " +
                   std::to_string(replay.hashes[next].first);
   }
-  if (check.error.empty() && replay.frames.size() != size_t(record.frames)) {
-    check.error = "the match ran " + std::to_string(record.frames) + " frames; the recording has " +
+  // The game's own battles count their frames from the world's clock at the build.
+  const int64_t ran = record.frames - (replay.fromGame ? replay.clock.frameCount : 0);
+  if (check.error.empty() && replay.frames.size() != size_t(ran)) {
+    check.error = "the match ran " + std::to_string(ran) + " frames; the recording has " +
                   std::to_string(replay.frames.size());
   }
   check.matched = check.error.empty();
