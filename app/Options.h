@@ -27,6 +27,7 @@ struct Options {
   std::string difficulty;                       // "easy", "normal" or "hard"; empty: the default
   std::filesystem::path record;                 // with --simulate: a replay of each match goes here
   std::filesystem::path replay;                 // a replay file to play (window) or verify (--headless)
+  bool killcam = false;                         // with --replay: the last seconds before the player fell
 };
 
 inline constexpr int kMinRobots = 2;    // a match needs an opponent
@@ -70,7 +71,9 @@ inline constexpr std::string_view kUsage =
     "  --replay FILE     play a replay file in the window (Space pauses, 1-4 set the speed to\n"
     "                    0.5x/1x/2x/4x, Left/Right seek 10 s, C switches free and follow camera);\n"
     "                    with --headless: play it headless, print its result line and whether\n"
-    "                    every stored state hash matched (exit status 1 when one did not)\n";
+    "                    every stored state hash matched (exit status 1 when one did not)\n"
+    "  --killcam         with --replay: play the last 8 seconds before the player's robot fell,\n"
+    "                    the camera following the robot that destroyed it\n";
 
 namespace detail {
 template <class T>
@@ -145,6 +148,8 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
         return {o, "--difficulty needs easy, normal or hard" + (text ? ", not '" + std::string(*text) + "'" : std::string())};
       }
       o.difficulty = std::string(*text);
+    } else if (arg == "--killcam") {
+      o.killcam = true;
     } else if (arg == "--record" || arg == "--replay") {
       const auto text = value();
       if (!text || text->empty()) return {o, std::string(arg) + (arg == "--record" ? " needs a directory" : " needs a file")};
@@ -159,6 +164,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
   }
   if (!o.screenshot.empty() && (!o.framesGiven || o.frames < 1)) return {o, "--screenshot needs --frames N with N >= 1"};
   if (!o.difficulty.empty() && o.simulate == 0 && !o.headless) return {o, "--difficulty needs --simulate M or --headless"};
+  if (o.killcam && (o.replay.empty() || o.headless)) return {o, "--killcam needs --replay FILE in the window"};
   if (!o.record.empty() && o.simulate == 0) return {o, "--record needs --simulate M"};
   if (!o.replay.empty() && (o.simulate > 0 || o.framesGiven || !o.screenshot.empty())) {
     return {o, "--replay plays the recorded match: no --simulate, --frames or --screenshot"};

@@ -158,6 +158,15 @@ PlayerFall findPlayerFall(const Replay& replay) {
   return fall;
 }
 
+ReplayWindowOptions killcamOf(const Replay& replay, const PlayerFall& fall) {
+  ReplayWindowOptions options;
+  const float frameSeconds = replay.frames.empty() ? kFrameSeconds : replay.frames.front().frameSeconds;
+  options.fromFrame = std::max(0, fall.frame - int(kKillcamSeconds / double(frameSeconds)));
+  options.toFrame = fall.frame;
+  options.followRobot = fall.attacker;
+  return options;
+}
+
 int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, std::ostream& out, std::ostream& err) {
   engine::system::clearQuitRequest();
   engine::WindowSettings settings;
@@ -178,8 +187,7 @@ int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, st
   if (windowed) events = std::make_unique<engine::EventPump>(controls);
   const int last = options.toFrame > 0 ? std::min(options.toFrame, int(replay.frames.size())) : int(replay.frames.size());
   const float frameSeconds = replay.frames.empty() ? kFrameSeconds : replay.frames.front().frameSeconds;
-  std::string attacker;
-  if (options.followAttacker) attacker = findPlayerFall(replay).attacker;
+  const std::string& attacker = options.followRobot;
 
   bool paused = false;
   int speed = kNormalSpeed;

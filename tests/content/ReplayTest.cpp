@@ -13,6 +13,7 @@
 #include "battle/gameConfigs.h"
 #include "content/GameReplayRecorder.h"
 #include "content/Replay.h"
+#include "content/ReplayWindow.h"
 #include "content/Simulation.h"
 #include "engine/core/World.h"
 #include "engine/ui/Joystick.h"
@@ -236,6 +237,31 @@ TEST(GameReplayRecorder, ABattleLeftMidwayIsSavedAndPlaysAgain) {
   const ReplayCheck check = verifyReplay(*read.replay);
   EXPECT_TRUE(check.matched) << check.error;
   EXPECT_EQ(check.hashesChecked, int(read.replay->hashes.size()));
+}
+
+}  // namespace
+}  // namespace kestrune::content
+
+namespace kestrune::content {
+namespace {
+
+// The killcam's fall: the frame the match was decided against the player, and the robot credited
+// with the kill; the killcam covers the seconds before it.
+TEST(ReplayKillcam, FindsTheFallAndTheAttacker) {
+  const Recorded rec = record(11, 30, 6000, true);
+  ASSERT_TRUE(rec.record.ended && !rec.record.won) << "the case is a match the player loses";
+  const PlayerFall fall = findPlayerFall(rec.replay);
+  EXPECT_EQ(fall.frame, int(rec.record.frames));
+  const ReplayWindowOptions killcam = killcamOf(rec.replay, fall);
+  EXPECT_EQ(killcam.toFrame, fall.frame);
+  EXPECT_EQ(killcam.fromFrame, fall.frame - 400);
+  EXPECT_EQ(killcam.followRobot, fall.attacker);
+  // The replay played through the window's path (headless here) passes every stored hash.
+  ReplayWindowOptions whole;
+  whole.headless = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(runReplayWindow(rec.replay, whole, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find(std::to_string(rec.replay.hashes.size()) + " state hashes checked"), std::string::npos) << out.str();
 }
 
 }  // namespace
