@@ -28,6 +28,7 @@ struct Options {
   std::string difficulty;                       // "easy", "normal" or "hard"; empty: the default
   std::filesystem::path record;                 // with --simulate: a replay of each match goes here
   std::filesystem::path replay;                 // a replay file to play (window) or verify (--headless)
+  bool killcam = false;                         // with --replay: the last seconds before the player fell
 };
 
 inline constexpr int kMinRobots = 2;    // a match needs an opponent
@@ -112,11 +113,14 @@ inline void defineOptions(CLI::App& app, Options& o, OptionalValues& given) {
   app.add_option("--record", given.record, "with --simulate: write a replay file of each match into DIR")
       ->type_name("DIR")->check(notEmpty("a directory"));
   app.add_option("--replay", given.replay,
-                 "play a replay file in the window (Space pauses, 1-4 set the speed to 0.5x/1x/2x/4x,\n"
-                 "Left/Right seek 10 s, C switches free and follow camera); with --headless: play it\n"
-                 "headless, print its result line and whether every stored state hash matched (exit\n"
-                 "status 1 when one did not)")
+                 "play a replay file in the window (Space pauses, Up/Down set the speed 0.5x/1x/2x/4x,\n"
+                 "Left/Right seek 10 s, Tab switches the follow and free (WASD) camera, Escape closes);\n"
+                 "with --headless: play it headless, print its result line and whether every stored\n"
+                 "state hash matched (exit status 1 when one did not)")
       ->type_name("FILE")->check(notEmpty("a file"));
+  app.add_flag("--killcam", o.killcam,
+               "with --replay: play the last 8 seconds before the player's robot fell, the camera\n"
+               "following the robot that destroyed it");
 }
 
 // The generated --help text.
@@ -150,6 +154,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
   if (!o.replay.empty() && (o.simulate > 0 || o.framesGiven || !o.screenshot.empty())) {
     return {o, "--replay plays the recorded match: no --simulate, --frames or --screenshot"};
   }
+  if (o.killcam && (o.replay.empty() || o.headless)) return {o, "--killcam needs --replay FILE in the window"};
   if (o.simulate == 0) {
     if (o.robots) return {o, "--robots needs --simulate M"};
     if (o.hashEvery > 0) return {o, "--hash-every needs --simulate M"};

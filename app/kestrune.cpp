@@ -127,7 +127,16 @@ int main(int argc, char** argv) {
       std::cerr << "kestrune: " << options.replay.string() << ": " << read.error << "\n";
       return 1;
     }
-    return kestrune::content::runReplayWindow(*read.replay, {}, std::cout, std::cerr);
+    kestrune::content::ReplayWindowOptions play;
+    if (options.killcam) {
+      const kestrune::content::PlayerFall fall = kestrune::content::findPlayerFall(*read.replay);
+      if (fall.frame == 0) {
+        std::cerr << "kestrune: " << options.replay.string() << ": the player's robot did not fall in this match\n";
+        return 1;
+      }
+      play = kestrune::content::killcamOf(*read.replay, fall);
+    }
+    return kestrune::content::runReplayWindow(*read.replay, play, std::cout, std::cerr);
   }
   const std::filesystem::path dataDir =
       options.dataDir ? *options.dataDir : kestrune::app::defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
@@ -170,6 +179,7 @@ int main(int argc, char** argv) {
   if (options.framesGiven) window.fixedFrameSeconds = 0.02f;
 
   std::unique_ptr<kestrune::BuiltInServer> builtIn;  // lives as long as the game
+  if (window.wholeGame && !dataDir.empty()) window.scenes.replayDir = dataDir / "replays";
   if (window.wholeGame) {
     if (!options.server.empty()) {
       window.scenes.serverUrl = options.server;

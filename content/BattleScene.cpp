@@ -11,6 +11,7 @@
 #include "content/DifficultyContent.h"
 #include "content/EmbeddedData.h"
 #include "content/JsonRead.h"
+#include "content/GameReplayRecorder.h"
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
@@ -53,6 +54,7 @@ void buildHud(engine::World& world, engine::Entity& canvas) {
 }
 
 void buildBattle(engine::World& world, const BattleSetup& setup) {
+  const BattleStart start = battleStart(world);  // before anything below draws from the random source
   engine::Entity& canvasObject = world.createEntity("canvas");
   canvasObject.add<engine::ui::Canvas>().fitScreen = true;  // corner elements stay in their corners at 4:3
   canvasObject.add<engine::ui::CanvasGroup>();  // the HUD's opacity, which the tutorial turns to 0
@@ -73,6 +75,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   addSupplies(world);  // after the arena: it places on the mesh the arena bakes
   addBattleLooks(world);  // it dresses what the steps before placed
   if (setup.tutorial) addTutorial(world);  // it switches off parts of all the above
+  if (setup.replaySlot) addGameReplayRecorder(world, setup, start);
   // It follows whichever robot is the player's, so it lives on an object of its own.
   if (setup.autopilot) world.createEntity("autopilot").add<autopilot>();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The battle scene (build index 2): match rules with their board, the robot catalogue, the
 // camera, the HUD, the arena with its safe zone, and the drop-in of the robots.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ struct BattleSetup {
   bool autopilot = false;
   // How the computer robots play; none: the level kept in the preferences store.
   std::optional<Difficulty> difficulty;
+  // The game's replay recorder is part of the battle (also, inert, in the replays it made), and
+  // writes each match into replayDir when that is set.
+  bool replaySlot = false;
+  std::filesystem::path replayDir;
 };
 
 // The embedded battle.json; an unreadable file gives the logged reason and an empty setup.

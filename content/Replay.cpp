@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "ai/autopilot.h"
+#include "battle/gameConfigs.h"
 #include "content/EmbeddedData.h"
 #include "content/Simulation.h"
 #include "content/StateHash.h"
@@ -17,6 +18,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/util/Compress.h"
 #include "engine/util/Log.h"
+#include "engine/util/Random.h"
 
 namespace kestrune::content {
 namespace {
@@ -29,6 +31,7 @@ constexpr uint32_t kMaxFrames = 90000 * 4;  // four times the longest headless m
 constexpr uint32_t kMaxListed = 4096;       // settings or hashes; far more than a file holds
 // The preferences the battle reads: the player's name is on the robot and in the tables.
 constexpr const char* kReplaySettings[] = {"playerName"};
+constexpr const char* kTutorialSetting = "tut";  // a whole number: 0 while the tutorial runs
 
 // ---- bytes ----------------------------------------------------------------------------------
 
@@ -172,7 +175,15 @@ std::string encodeReplay(const Replay& replay) {
   body.fixed(uint32_t(replay.robots));
   body.fixed(uint8_t(replay.difficulty));
   body.fixed(uint32_t(replay.startFrame));
-  body.fixed(uint8_t(replay.autopilot ? 1 : 0));
+  body.fixed(uint8_t((replay.autopilot ? 1 : 0) | (replay.tutorial ? 2 : 0) | (replay.fromGame ? 4 : 0)));
+  if (replay.fromGame) {
+    const engine::Time::Snapshot& c = replay.clock;
+    for (const double d : {c.time, c.unscaledTime, c.realTime, c.fixedAccumulator}) body.fixed(std::bit_cast<uint64_t>(d));
+    body.fixed(uint64_t(c.frameCount));
+    for (const float f : {c.delta, c.unscaledDelta, c.timeScale}) body.fixed(std::bit_cast<uint32_t>(f));
+    body.fixed(replay.randomSeed);
+    for (const uint32_t word : replay.randomState) body.fixed(word);
+  }
   body.fixed(uint64_t(replay.createdUnix));
   body.fixed(uint8_t(replay.ended ? 1 : 0));
   body.fixed(uint32_t(replay.placement));
@@ -228,7 +239,18 @@ ReplayRead decodeReplay(std::string_view bytes) {
   replay.robots = int(in.fixed<uint32_t>());
   const uint8_t level = in.fixed<uint8_t>();
   replay.startFrame = int(in.fixed<uint32_t>());
-  replay.autopilot = in.fixed<uint8_t>() != 0;
+  const uint8_t kinds = in.fixed<uint8_t>();
+  replay.autopilot = (kinds & 1) != 0;
+  replay.tutorial = (kinds & 2) != 0;
+  replay.fromGame = (kinds & 4) != 0;
+  if (replay.fromGame) {
+    engine::Time::Snapshot& c = replay.clock;
+    for (double* d : {&c.time, &c.unscaledTime, &c.realTime, &c.fixedAccumulator}) *d = std::bit_cast<double>(in.fixed<uint64_t>());
+    c.frameCount = int64_t(in.fixed<uint64_t>());
+    for (float* f : {&c.delta, &c.unscaledDelta, &c.timeScale}) *f = std::bit_cast<float>(in.fixed<uint32_t>());
+    replay.randomSeed = in.fixed<uint64_t>();
+    for (uint32_t& word : replay.randomState) word = in.fixed<uint32_t>();
+  }
   replay.createdUnix = int64_t(in.fixed<uint64_t>());
   replay.ended = in.fixed<uint8_t>() != 0;
   replay.placement = int(in.fixed<uint32_t>());
@@ -334,24 +356,48 @@ void ReplayRecorder::save(const MatchRecord& record, const std::filesystem::path
   if (!writeReplayFile(file, finish(record), error)) engine::log::warn("replay not saved: " + error);
 }
 
+BattleSetup replaySetup(const Replay& replay) {
+  BattleSetup setup = battleSetup();
+  setup.computerRobots = replay.robots - 1;
+  setup.difficulty = replay.difficulty;
+  setup.tutorial = replay.tutorial;
+  setup.replaySlot = replay.fromGame;
+  return setup;
+}
+
+void prepareReplayWorld(engine::World& world, const Replay& replay) {
+  for (const auto& [key, value] : replay.settings) {
+    if (key == kTutorialSetting) {
+      world.prefs().setInt(key, std::atoi(value.c_str()));
+    } else {
+      world.prefs().setString(key, value);
+    }
+  }
+  if (replay.fromGame) {
+    world.time().restore(replay.clock);
+    world.random().restore(replay.randomSeed, replay.randomState);
+  }
+}
+
 ReplayCheck verifyReplay(const Replay& replay) {
   ReplayCheck check;
   SimulationOptions sim;
   sim.seed = replay.seed;
   sim.robots = replay.robots;
   sim.difficulty = replay.difficulty;
+  sim.setup = replaySetup(replay);
   sim.autopilot = replay.autopilot;
+  sim.pressStart = false;  // pressed at the recorded frame below
   sim.hashEvery = 0;
   sim.frameCap = std::max(1, int(replay.frames.size()));
-  sim.beforeLoad = [&replay](engine::World& world) {
-    for (const auto& [key, value] : replay.settings) world.prefs().setString(key, value);
-  };
+  sim.beforeLoad = [&replay](engine::World& world) { prepareReplayWorld(world, replay); };
   std::optional<PlayerInputPort> port;
   sim.beforeFrame = [&](engine::World& world, int frame) {
     if (!port) {
       port.emplace(world);
       if (autopilot* pilot = world.findObjectOfType<autopilot>()) pilot->drivesSticks = false;
     }
+    if (frame == replay.startFrame && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;
     const size_t at = size_t(frame - 1);
     if (at >= replay.frames.size()) return 0.02f;
     port->play(replay.frames[at]);
@@ -372,11 +418,13 @@ ReplayCheck verifyReplay(const Replay& replay) {
   const MatchRecord record = playMatch(sim, 0);
   check.resultLine = toJson(record);
   if (check.error.empty() && next < replay.hashes.size()) {
-    check.error = "the match ended at frame " + std::to_string(record.frames) + ", before the recorded frame " +
+    check.error = "the match ended before the recorded frame " +
                   std::to_string(replay.hashes[next].first);
   }
-  if (check.error.empty() && replay.frames.size() != size_t(record.frames)) {
-    check.error = "the match ran " + std::to_string(record.frames) + " frames; the recording has " +
+  // The game's own battles count their frames from the world's clock at the build.
+  const int64_t ran = record.frames - (replay.fromGame ? replay.clock.frameCount : 0);
+  if (check.error.empty() && replay.frames.size() != size_t(ran)) {
+    check.error = "the match ran " + std::to_string(ran) + " frames; the recording has " +
                   std::to_string(replay.frames.size());
   }
   check.matched = check.error.empty();

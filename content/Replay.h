@@ -6,6 +6,7 @@
 // everything before it. The body: build id, seed, robots, difficulty, start frame, autopilot, creation time,
 // the result (ended, placement, kills), the settings (key, value), the frame count, the input
 // (run-length and delta coded, then deflated) and the (frame, state hash) pairs, the final last.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "battle/botTuning.h"
+#include "engine/core/Time.h"
+#include "content/BattleScene.h"
 #include "content/PlayerInput.h"
 
 namespace engine {
@@ -38,8 +41,15 @@ struct Replay {
   uint64_t seed = 0;
   int robots = 0;                       // driven robots at the drop-in, the player's included
   Difficulty difficulty = Difficulty::normal;
-  int startFrame = 1;                   // the start button was pressed after this frame; 0: never
+  int startFrame = 2;                   // the start button was pressed before this frame; 0: never
   bool autopilot = false;               // the autopilot played: its decisions are part of the match
+  bool tutorial = false;                // the battle had the first-run tutorial built in
+  bool fromGame = false;                // recorded by the game itself, in a world that ran before it
+  // The clocks and the random source when the battle was built (fromGame only; a fresh world's
+  // otherwise).
+  engine::Time::Snapshot clock;
+  uint64_t randomSeed = 0;
+  std::array<uint32_t, 4> randomState{};
   int64_t createdUnix = 0;              // when it was recorded, seconds since 1970
   bool ended = false;                   // the match was decided (not given up)
   int placement = 0;
@@ -79,6 +89,12 @@ class ReplayRecorder {
   std::vector<PlayerInput> frames_;
   std::vector<std::pair<std::string, std::string>> settings_;
 };
+
+// The battle a replay plays: the scene's tuning with the recorded robots, level and tutorial.
+BattleSetup replaySetup(const Replay& replay);
+// Sets a fresh world up as the recorded battle's was before it was built: the preferences it
+// reads and, for the game's own recordings, the clocks and the random source.
+void prepareReplayWorld(engine::World& world, const Replay& replay);
 
 struct ReplayCheck {
   bool matched = false;       // every stored hash and the final one matched

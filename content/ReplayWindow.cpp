@@ -8,7 +8,6 @@
 
 #include "ai/autopilot.h"
 #include "battle/gameConfigs.h"
-#include "battle/jumpingScript.h"
 #include "battle/robotController.h"
 #include "content/BattleRun.h"
 #include "content/BattleScene.h"
@@ -48,11 +47,8 @@ class ReplayPlayback {
       world_->addSystem(std::make_unique<engine::PhysicsSystem>(*world_));
       world_->addSystem(engine::AudioSystem::create(*world_, false, nullptr));
     }
-    for (const auto& [key, value] : replay.settings) world_->prefs().setString(key, value);
-    BattleSetup setup = battleSetup();
-    setup.computerRobots = replay.robots - 1;
-    setup.difficulty = replay.difficulty;
-    registerBattleScene(*world_, setup);
+    prepareReplayWorld(*world_, replay);
+    registerBattleScene(*world_, replaySetup(replay));
     world_->loadSceneNow(kBattleSceneIndex);
     if (UIDialogBattleResult* results = world_->findObjectOfType<UIDialogBattleResult>(true)) results->sendMatchReport = nullptr;
     if (replay.autopilot) world_->createEntity("autopilot").add<autopilot>().drivesSticks = false;
@@ -70,11 +66,9 @@ class ReplayPlayback {
     if (done()) return;
     const PlayerInput& input = replay_.frames[size_t(frame_)];
     port_->play(input);
+    if (frame_ + 1 == replay_.startFrame && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;
     world_->step(input.frameSeconds);
     ++frame_;
-    if (frame_ == replay_.startFrame) {
-      if (jumpingScript* drop = world_->findObjectOfType<jumpingScript>()) drop->setGameStarted(true);
-    }
     while (nextHash_ < replay_.hashes.size() && replay_.hashes[nextHash_].first <= frame_) {
       if (replay_.hashes[nextHash_].first == frame_) {
         ++checked_;
@@ -164,6 +158,15 @@ PlayerFall findPlayerFall(const Replay& replay) {
   return fall;
 }
 
+ReplayWindowOptions killcamOf(const Replay& replay, const PlayerFall& fall) {
+  ReplayWindowOptions options;
+  const float frameSeconds = replay.frames.empty() ? kFrameSeconds : replay.frames.front().frameSeconds;
+  options.fromFrame = std::max(0, fall.frame - int(kKillcamSeconds / double(frameSeconds)));
+  options.toFrame = fall.frame;
+  options.followRobot = fall.attacker;
+  return options;
+}
+
 int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, std::ostream& out, std::ostream& err) {
   engine::system::clearQuitRequest();
   engine::WindowSettings settings;
@@ -184,8 +187,7 @@ int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, st
   if (windowed) events = std::make_unique<engine::EventPump>(controls);
   const int last = options.toFrame > 0 ? std::min(options.toFrame, int(replay.frames.size())) : int(replay.frames.size());
   const float frameSeconds = replay.frames.empty() ? kFrameSeconds : replay.frames.front().frameSeconds;
-  std::string attacker;
-  if (options.followAttacker) attacker = findPlayerFall(replay).attacker;
+  const std::string& attacker = options.followRobot;
 
   bool paused = false;
   int speed = kNormalSpeed;

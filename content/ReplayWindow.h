@@ -5,6 +5,7 @@
 // the start at full speed), Tab switches between the follow camera and a free one moved with
 // WASD, Escape ends the replay. Every stored state hash the playback passes is checked.
 #include <iosfwd>
+#include <string>
 
 #include "content/Replay.h"
 
@@ -13,7 +14,7 @@ namespace kestrune::content {
 struct ReplayWindowOptions {
   int fromFrame = 0;           // the playback starts here (skipped to at full speed); 0: the start
   int toFrame = 0;             // and ends after this frame; 0: the recording's end
-  bool followAttacker = false; // the camera follows the robot that destroyed the player's robot
+  std::string followRobot;     // the follow camera is on this robot (the killcam's attacker); empty: the player's
   bool headless = false;       // never open a window (tests)
   int width = 1280;
   int height = 720;
@@ -26,6 +27,10 @@ struct PlayerFall {
   std::string attacker;
 };
 PlayerFall findPlayerFall(const Replay& replay);
+
+inline constexpr double kKillcamSeconds = 8;
+// The last kKillcamSeconds before the fall, the camera on the robot that destroyed the player's.
+ReplayWindowOptions killcamOf(const Replay& replay, const PlayerFall& fall);
 
 // Plays the replay; the summary line goes to out, errors to err. Returns the exit status: 0, or 1
 // when a passed state hash did not match.

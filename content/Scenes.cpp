@@ -12,6 +12,8 @@ void registerScenes(engine::World& world, const SceneSettings& settings) {
   BattleSetup battle = settings.battle ? *settings.battle : battleSetup();
   battle.tutorial = true;
   battle.autopilot = settings.autopilot;
+  battle.replaySlot = !settings.replayDir.empty();
+  battle.replayDir = settings.replayDir;
   registerBattleScene(world, battle);
 }
 

@@ -6,6 +6,7 @@
 //
 //   content::registerScenes(world, settings);
 //   world.loadSceneNow(content::kLoaderSceneIndex);
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@ struct SceneSettings {
   // program for the store's own scheme, as on a desktop.
   std::string storeWebBase = "https://store.kestrune.example/";
   std::optional<BattleSetup> battle;  // none: the battle's own tuning (tests give a small match)
+  std::filesystem::path replayDir;    // where the game keeps its replays; empty: none are kept
   bool autopilot = false;    // the battle adds the autopilot for the player's robot (headless runs)
 };
 

@@ -89,6 +89,7 @@ MatchRecord playMatch(const SimulationOptions& options, int index) {
   run.seed = record.seed;
   run.frames = options.frameCap;
   run.autopilot = options.autopilot;
+  run.pressStart = options.pressStart;
   BattleSetup setup = options.setup ? *options.setup : battleSetup();
   if (options.robots > 0) setup.computerRobots = options.robots - 1;
   if (!setup.difficulty) setup.difficulty = options.difficulty;

@@ -27,6 +27,7 @@ struct SimulationOptions {
   int frameCap = 90000;     // frames of 0.02 s after which an unfinished match is given up (30 min)
   int hashEvery = 250;      // frames between two state hashes
   bool autopilot = true;    // the player's robot is driven like a player would drive it
+  bool pressStart = true;   // press the start button after frame 1 (a replay presses it itself)
   Difficulty difficulty = Difficulty::normal;  // the computer robots' level, unless setup names one
   // Called after every frame of every match (tests check invariants with it).
   std::function<void(engine::World&, int frame)> afterFrame;

@@ -7,6 +7,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
+#include "content/GameReplayRecorder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -104,7 +105,9 @@ bool BattleWindow::frame(float dt) {
   timers_->physics = 0;
   timers_->render = 0;
   const Clock::time_point start = Clock::now();
-  world_->step(std::clamp(dt, 0.0f, kLongestFrame));
+  const float stepped = std::clamp(dt, 0.0f, kLongestFrame);
+  world_->step(stepped);
+  if (gameReplayRecorder* recorder = gameReplayRecorder::active.get()) recorder->afterStep(stepped);
   const double total = secondsSince(start);
   ++framesRun_;
   // The start button does no more than raise the flag (as BattleRun does headless).

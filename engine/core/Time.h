@@ -21,6 +21,31 @@ class Time {
   void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
   int64_t frameCount() const { return frameCount_; }
 
+  // The clocks as plain numbers, and back: a replay restores the clocks its battle began with.
+  struct Snapshot {
+    double time = 0;
+    double unscaledTime = 0;
+    double realTime = 0;
+    double fixedAccumulator = 0;
+    int64_t frameCount = 0;
+    float delta = 0;
+    float unscaledDelta = 0;
+    float timeScale = 1;
+  };
+  Snapshot snapshot() const {
+    return {time_, unscaledTime_, realTime_, fixedAccumulator_, frameCount_, delta_, unscaledDelta_, timeScale_};
+  }
+  void restore(const Snapshot& s) {
+    time_ = s.time;
+    unscaledTime_ = s.unscaledTime;
+    realTime_ = s.realTime;
+    fixedAccumulator_ = s.fixedAccumulator;
+    frameCount_ = s.frameCount;
+    delta_ = s.delta;
+    unscaledDelta_ = s.unscaledDelta;
+    timeScale_ = s.timeScale;
+  }
+
  private:
   friend class World;
   float delta_ = 0;

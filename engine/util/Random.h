@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <glm/vec2.hpp>
@@ -31,6 +33,13 @@ class Random {
   glm::vec2 insideUnitCircle();
   glm::vec3 insideUnitSphere();
   glm::vec3 onUnitSphere();
+
+  // The generator's whole state, and back: a replay restores the state its battle began with.
+  std::array<uint32_t, 4> state() const { return {state_[0], state_[1], state_[2], state_[3]}; }
+  void restore(uint64_t seed, const std::array<uint32_t, 4>& state) {
+    seed_ = seed;
+    for (size_t i = 0; i < state.size(); ++i) state_[i] = state[i];
+  }
 
   // A digest of the generator's state, for determinism checks.
   uint64_t stateHash() const;

@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--simulate", "1", "--record"}, "--record: needs a value"},
                       BadCase{{"--replay"}, "--replay: needs a value"},
                       BadCase{{"--replay", ""}, "--replay: needs a file"},
-                      BadCase{{"--replay", "a.kreplay", "--simulate", "1"}, "--replay plays the recorded match"}));
+                      BadCase{{"--replay", "a.kreplay", "--simulate", "1"}, "--replay plays the recorded match"},
+                      BadCase{{"--killcam"}, "--killcam needs --replay FILE in the window"},
+                      BadCase{{"--replay", "a.kreplay", "--killcam", "--headless"}, "--killcam needs --replay FILE in the window"}));
 
 TEST(Options, DifficultyRecordAndReplay) {
   const ParsedOptions parsed = parse({"--simulate", "3", "--difficulty", "easy", "--record", "out"});
@@ -109,6 +111,7 @@ TEST(Options, DifficultyRecordAndReplay) {
   const ParsedOptions replay = parse({"--replay", "m.kreplay", "--headless"});
   ASSERT_EQ(replay.error, "");
   EXPECT_EQ(replay.options.replay, "m.kreplay");
+  EXPECT_TRUE(parse({"--replay", "m.kreplay", "--killcam"}).options.killcam);
   EXPECT_EQ(parse({"--simulate", "1"}).options.difficulty, "") << "the default level";
 }
 

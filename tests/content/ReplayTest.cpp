@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "battle/gameConfigs.h"
+#include "content/GameReplayRecorder.h"
 #include "content/Replay.h"
+#include "content/ReplayWindow.h"
 #include "content/Simulation.h"
 #include "engine/core/World.h"
 #include "engine/ui/Joystick.h"
+#include "engine/util/Random.h"
 
 namespace kestrune::content {
 namespace {
@@ -35,7 +38,7 @@ struct TempDir {
 
 // Keyboard-like input with no autopilot: both sticks turn in slow circles, set as external values
 // the way keys and gamepads are, so the joysticks take them at their own update.
-void turnSticks(engine::World& world, int frame, bool aim) {
+void turnSticks(engine::World& world, int frame, bool aim = true) {
   const float a = float(frame) * 0.013f;
   for (const auto& [tag, phase] : {std::pair{"joystickMove", 0.0f}, std::pair{"joystickWeapon", 1.7f}}) {
     if (!aim && tag == std::string_view("joystickWeapon")) continue;
@@ -195,6 +198,73 @@ TEST(ReplayRecording, LeavesTheSimulationOutputAlone) {
   runSimulation(recorded, with);
   EXPECT_EQ(with.str(), without.str());
   EXPECT_TRUE(fs::exists(dir.path / "11-normal.kreplay"));
+}
+
+}  // namespace
+}  // namespace kestrune::content
+
+namespace kestrune::content {
+namespace {
+
+// The game's own recorder: a battle built in a world whose clocks and random source ran before
+// it (as the menu runs before the battle) is written when it is left, and plays again from the
+// recorded clocks and random state to every hash.
+TEST(GameReplayRecorder, ABattleLeftMidwayIsSavedAndPlaysAgain) {
+  TempDir dir;
+  {
+    engine::World world({.seed = 99});
+    world.steps(37, 0.0173f);  // a menu's worth of history
+    (void)world.random().nextU32();
+    BattleSetup setup = battleSetup();
+    setup.computerRobots = 7;
+    setup.replaySlot = true;
+    setup.replayDir = dir.path;
+    registerBattleScene(world, setup);
+    world.loadSceneNow(kBattleSceneIndex);
+    for (int frame = 1; frame <= 700; ++frame) {
+      if (frame == 3 && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;  // START, during frame 3
+      turnSticks(world, frame);
+      const float dt = frame % 3 == 0 ? 0.025f : 0.0166f;  // a window's uneven frames
+      world.step(dt);
+      if (gameReplayRecorder* recorder = gameReplayRecorder::active.get()) recorder->afterStep(dt);
+    }
+  }  // leaving the battle saves it
+  const std::vector<ReplayEntry> saved = listReplays(dir.path);
+  ASSERT_EQ(saved.size(), 1u);
+  const ReplayRead read = readReplayFile(saved[0].file);
+  ASSERT_TRUE(read.replay) << read.error;
+  EXPECT_TRUE(read.replay->fromGame);
+  EXPECT_EQ(read.replay->frames.size(), 700u);
+  EXPECT_EQ(read.replay->startFrame, 3);
+  EXPECT_EQ(read.replay->robots, 8);
+  const ReplayCheck check = verifyReplay(*read.replay);
+  EXPECT_TRUE(check.matched) << check.error;
+  EXPECT_EQ(check.hashesChecked, int(read.replay->hashes.size()));
+}
+
+}  // namespace
+}  // namespace kestrune::content
+
+namespace kestrune::content {
+namespace {
+
+// The killcam's fall: the frame the match was decided against the player, and the robot credited
+// with the kill; the killcam covers the seconds before it.
+TEST(ReplayKillcam, FindsTheFallAndTheAttacker) {
+  const Recorded rec = record(11, 30, 6000, true);
+  ASSERT_TRUE(rec.record.ended && !rec.record.won) << "the case is a match the player loses";
+  const PlayerFall fall = findPlayerFall(rec.replay);
+  EXPECT_EQ(fall.frame, int(rec.record.frames));
+  const ReplayWindowOptions killcam = killcamOf(rec.replay, fall);
+  EXPECT_EQ(killcam.toFrame, fall.frame);
+  EXPECT_EQ(killcam.fromFrame, fall.frame - 400);
+  EXPECT_EQ(killcam.followRobot, fall.attacker);
+  // The replay played through the window's path (headless here) passes every stored hash.
+  ReplayWindowOptions whole;
+  whole.headless = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(runReplayWindow(rec.replay, whole, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find(std::to_string(rec.replay.hashes.size()) + " state hashes checked"), std::string::npos) << out.str();
 }
 
 }  // namespace

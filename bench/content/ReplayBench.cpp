@@ -1,0 +1,90 @@
+// Replays: the size of a replay per simulated minute (the autopilot's continuous sticks and a
+// keyboard-like player whose keys change a few times a second), and the cost of recording a frame
+// against the cost of stepping it, measured in the same loop so the machine's noise hits both.
+#include <chrono>
+#include <cmath>
+
+#include <benchmark/benchmark.h>
+
+#include "battle/jumpingScript.h"
+#include "content/BattleRun.h"
+#include "content/BattleScene.h"
+#include "content/Replay.h"
+#include "content/Simulation.h"
+#include "engine/core/World.h"
+#include "engine/ui/Joystick.h"
+
+namespace {
+
+using namespace kestrune;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMinute = 3000;  // frames of 0.02 s
+
+// Keys held for a quarter to a full second at a time: one of the eight directions or none.
+void pressKeys(engine::World& world, int frame) {
+  static constexpr glm::vec2 kDirections[] = {{0, 1}, {0.7071f, 0.7071f}, {1, 0}, {0.7071f, -0.7071f},
+                                              {0, -1}, {-0.7071f, -0.7071f}, {-1, 0}, {-0.7071f, 0.7071f}, {0, 0}};
+  const int held = 12 + (frame / 37) % 38;
+  const glm::vec2 move = kDirections[size_t((frame / held) % 9)];
+  engine::Entity* holder = world.findWithTag("joystickMove");
+  if (engine::ui::Joystick* stick = holder ? holder->get<engine::ui::Joystick>() : nullptr) stick->setExternal(move);
+}
+
+void replaySize(benchmark::State& state, bool autopilot) {
+  double bytesPerMinute = 0;
+  for (auto _ : state) {
+    content::SimulationOptions options;
+    options.seed = 17;
+    options.frameCap = kMinute;
+    options.autopilot = autopilot;
+    std::vector<content::PlayerInput> frames;
+    std::optional<content::PlayerInputPort> port;
+    options.afterFrame = [&](engine::World& world, int frame) {
+      if (!autopilot) pressKeys(world, frame);
+      if (!port) port.emplace(world);
+      frames.push_back(port->read(content::kFrameSeconds));
+    };
+    const content::MatchRecord record = content::playMatch(options, 0);
+    content::ReplayRecorder recorder(30, Difficulty::normal, autopilot);
+    content::Replay replay = recorder.finish(record);
+    replay.frames = frames;
+    const std::string bytes = content::encodeReplay(replay);
+    bytesPerMinute = double(bytes.size()) * kMinute / double(std::max<int64_t>(record.frames, 1));
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes_per_minute"] = bytesPerMinute;
+}
+
+void BM_ReplaySizeAutopilot(benchmark::State& state) { replaySize(state, true); }
+void BM_ReplaySizeKeys(benchmark::State& state) { replaySize(state, false); }
+BENCHMARK(BM_ReplaySizeAutopilot)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReplaySizeKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One frame of the full 30-robot battle with its recording: the counter is the recording's share
+// of the frame, from the same frames.
+void BM_RecordingShareOfAFrame(benchmark::State& state) {
+  engine::World world({.seed = 23});
+  content::registerBattleScene(world);
+  world.loadSceneNow(content::kBattleSceneIndex);
+  content::ReplayRecorder recorder(30, Difficulty::normal, false);
+  world.step(content::kFrameSeconds);
+  if (jumpingScript* drop = world.findObjectOfType<jumpingScript>()) drop->setGameStarted(true);
+  double stepping = 0;
+  double recording = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    pressKeys(world, ++frame);
+    const Clock::time_point a = Clock::now();
+    world.step(content::kFrameSeconds);
+    const Clock::time_point b = Clock::now();
+    recorder.afterFrame(world, content::kFrameSeconds);
+    const Clock::time_point c = Clock::now();
+    stepping += std::chrono::duration<double>(b - a).count();
+    recording += std::chrono::duration<double>(c - b).count();
+  }
+  state.counters["recording_percent_of_frame"] = stepping > 0 ? 100.0 * recording / stepping : 0;
+}
+BENCHMARK(BM_RecordingShareOfAFrame)->Unit(benchmark::kMillisecond)->Iterations(1500);
+
+}  // namespace

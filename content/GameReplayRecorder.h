@@ -1,0 +1,54 @@
+#pragma once
+// The game's own replays: the battle holds a recorder that, after every frame the game steps,
+// keeps the player's input and the state hashes, and writes the match into the replay directory
+// when it is decided (or left), keeping the newest replays only. The clocks and the random source
+// are taken when the battle is built, since the game's world ran the menu before it.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "content/BattleScene.h"
+#include "content/PlayerInput.h"
+#include "content/Replay.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Time.h"
+
+namespace kestrune::content {
+
+// How many replays the game keeps, a preference; 0 records none.
+inline constexpr const char* kReplaysKeptPref = "replaysKept";
+inline constexpr int kDefaultReplaysKept = 20;
+
+struct BattleStart {
+  engine::Time::Snapshot clock;
+  uint64_t randomSeed = 0;
+  std::array<uint32_t, 4> randomState{};
+};
+// The clocks and the random source now (before the battle's build draws from it).
+BattleStart battleStart(engine::World& world);
+
+class gameReplayRecorder : public engine::Component {
+ public:
+  static engine::Ref<gameReplayRecorder> active;  // the battle's recorder, while there is one
+
+  Replay replay;                 // the header, then the frames and hashes as they come
+  std::filesystem::path dir;     // empty: inert (a replay of a replay records nothing)
+
+  void onCreate() override;
+  void onDestroy() override;
+  // After each frame the game stepped with dt game seconds.
+  void afterStep(float dt);
+  bool saved() const { return saved_; }
+
+ private:
+  void save();
+  std::optional<PlayerInputPort> port_;
+  int64_t builtInFrame_ = 0;  // the frame that built the battle: the battle's own frames follow it
+  bool saved_ = false;
+};
+
+void addGameReplayRecorder(engine::World& world, const BattleSetup& setup, const BattleStart& start);
+
+}  // namespace kestrune::content
