@@ -24,6 +24,7 @@ struct Options {
   int simulate = 0;                             // whole matches to play headless; 0: none
   std::optional<int> robots;                    // driven robots per simulated match; none: the scene's
   int hashEvery = 0;                            // frames between state hashes printed on stderr; 0: none
+  bool battle = false;                          // open the window straight into a battle
 };
 
 inline constexpr int kMinRobots = 2;    // a match needs an opponent
@@ -40,6 +41,8 @@ inline constexpr std::string_view kUsage =
     "--headless) it plays a battle headless and prints a one-line summary.\n"
     "  --help            show this text and exit\n"
     "  --headless        run without a window: a headless battle with a summary line\n"
+    "  --battle          open the window straight into a battle (a quick match); leaving it goes\n"
+    "                    to the menu as usual\n"
     "  --seed N          seed of the random source, a whole number >= 0 (default: a fresh one)\n"
     "  --data-dir DIR    where the preferences store lives\n"
     "                    (default: $XDG_DATA_HOME/kestrune or ~/.local/share/kestrune)\n"
@@ -87,6 +90,8 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       o.help = true;
     } else if (arg == "--headless") {
       o.headless = true;
+    } else if (arg == "--battle") {
+      o.battle = true;
     } else if (arg == "--start") {
       o.start = true;
     } else if (arg == "--no-start") {
@@ -143,6 +148,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
     if (o.hashEvery > 0) return {o, "--hash-every needs --simulate M"};
   } else {
     if (!o.screenshot.empty()) return {o, "--simulate plays headless: no --screenshot"};
+    if (o.battle) return {o, "--simulate plays headless: no --battle"};
     if (o.framesGiven && o.frames < 1) return {o, "--frames with --simulate is the frame cap, a whole number >= 1"};
   }
   return parsed;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/BattleLayers.h"
+#include "battle/eliminationLog.h"
 #include "battle/gameConfigs.h"
 #include "battle/massScript.h"
 #include "battle/robotController.h"
@@ -84,6 +85,7 @@ void healthScript::destroyRobot() {
   isdead = true;
   if (item) w.spawn(*item, position, rotation);
   if (gameConfigs::ins && robotRC) gameConfigs::ins->KilledBot(robotRC->robotName);
+  if (robotRC) eliminationLog::noteElimination(robotRC->robotName, w.time().time());
   w.destroy(entity());
 }
 

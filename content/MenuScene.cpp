@@ -4,6 +4,7 @@
 
 #include "battle/roboholder.h"
 #include "content/BattleScene.h"
+#include "content/PlayerControls.h"
 #include "content/RobotTemplates.h"
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
@@ -213,6 +214,7 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
                        .add<showfps>();
     fps.mytext = fps.entity().get<ui::Text>();
     fps.entity().add<fpsRefresh>().display = &fps;
+    addMenuSettings(w, **canvas);  // the settings screen; the counter follows its setting
 
     w.createEntity("exitgame").add<exitgame>();
     adsinit& ads = w.createEntity("adsinit").add<adsinit>();

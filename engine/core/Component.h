@@ -55,6 +55,9 @@ class Component : public Object {
   // Receives callbacks now: active, enabled, not being destroyed.
   bool receivesCallbacks() const;
   bool destroyPending() const { return destroyPending_; }
+  // A component of the screens over a paused world (the pause panel, settings) gets its
+  // onFirstFrame, onFrame and onAfterFrame also in paused frames; every other one waits.
+  bool runsWhilePaused = false;
 
   template <class T>
   T* get() const;

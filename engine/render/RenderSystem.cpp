@@ -84,7 +84,7 @@ void RenderSystem::collectUi(DrawList& list) {
     canvas->setScreen(screen, device_->canvasScaler.match);  // its root elements follow the screen's edges
     // The canvas's own reference may differ from the device's; convert through pixels.
     CanvasScaler scaler = device_->canvasScaler;
-    scaler.referenceResolution = canvas->referenceResolution;
+    scaler.referenceResolution = canvas->scaledReference();
     const float pixelsPerUnit = scaler.scaleFactor(screen);
     const float scale = pixelsPerUnit / deviceScale;  // layout units to device canvas units
     const glm::vec2 offset = scaler.layoutOffset(screen) * scale;
@@ -147,7 +147,7 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
       UiText t;
       t.text = text->text;
       t.rect = rect;
-      t.fontSize = text->fontSize * scale;
+      t.fontSize = text->fontSize * ui::Text::sizeScale * scale;
       t.bold = text->bold;
       const glm::vec4 c = text->color;
       t.color = Color(c.r, c.g, c.b, c.a * text->groupAlpha());

@@ -42,6 +42,7 @@ class RenderSystem : public System {
   const DrawList& lastDrawList() const { return list_; }
 
   void frame(float dt) override;
+  bool runsWhilePaused() const override { return true; }  // a paused game is still drawn / still online
   void render() override;
 
   // Builds this frame's list without drawing it.
