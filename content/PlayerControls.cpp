@@ -99,8 +99,7 @@ void buildSettingsRows(settingsScreen& screen, Entity& panel) {
     if (page.title == "Controls") {
       // The keys that are not the player's to change, where the player looks for keys.
       ui::Text& fixed = addLabel(rows, "fixedKeys",
-                                 "Escape: pause and back   Arrows: walk   F11 or Alt+Enter: full screen   "
-                                 "Start: pause   Tab: next robot when watching",
+                                 "Escape, Start: pause   Arrows: walk   F11, Alt+Enter: full screen   Tab: next robot",
                                  {kTop, kTop, {0.0f, kRowsTop - kRowHeight * float(page.rows.size()) + 4.0f},
                                   {kSettingsPanel.x - 40.0f, 30.0f}},
                                  17.0f);
@@ -203,6 +202,7 @@ pauseMenu& buildPause(engine::World& world, settingsScreen& settings) {
   ui::Text& hint = addLabel(panel, "keys", "Escape, P or Start: resume", {kBottomCenter, kBottomCenter, {0.0f, 22.0f}, {420.0f, 30.0f}},
                             19.0f);
   hint.color = kHintColour;
+  menu.keysHint = &hint;
   menu.panel = &pause;
   pause.setActive(false);
 

@@ -7,6 +7,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
+#include "content/MenuScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -100,8 +101,8 @@ BattleWindow::BattleWindow(const WindowRunOptions& options)
   }
   if (options.wholeGame) {
     registerScenes(*world_, options.scenes);
-    world_->loadSceneNow(0);  // the loader, which carries on into the menu
-    if (options.quickBattle && levelLoader::ins) levelLoader::ins->gotoscene = kBattleSceneIndex;
+    levelLoader::startScene = options.quickBattle ? kBattleSceneIndex : kMenuSceneIndex;
+    world_->loadSceneNow(0);  // the loader, which carries on into the menu (or the battle)
   } else {
     registerBattleScene(*world_);
     world_->loadSceneNow(kBattleSceneIndex);
@@ -118,6 +119,11 @@ void BattleWindow::applyDisplaySettings() {
   if (wanted.fullscreen != display_.fullscreen) {
     if (wanted.fullscreen) keepWindowSize();  // the size to come back to
     device.setFullscreen(wanted.fullscreen);
+    if (!wanted.fullscreen) {
+      // Not every desktop gives the window its size back by itself.
+      const GameSettings stored = GameSettings::load(world_->prefs());
+      device.resize(stored.windowWidth, stored.windowHeight);
+    }
   }
   if (wanted.vsync != display_.vsync) device.setVsync(wanted.vsync);
   display_ = wanted;

@@ -12,6 +12,7 @@ void pauseMenu::pause() {
   world().setPaused(true);
   if (panel) panel->setActive(true);
   if (confirm) confirm->setActive(false);
+  if (keysHint) keysHint->text = "Escape, " + std::string(engine::keyName(pauseKey_)) + " or Start: resume";
 }
 
 void pauseMenu::resume() {

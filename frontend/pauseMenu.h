@@ -27,6 +27,7 @@ class pauseMenu : public engine::Component {
   engine::Ref<engine::Entity> panel;          // the pause panel (Resume, Settings, Leave match)
   engine::Ref<engine::Entity> confirm;        // the leave-match question
   engine::Ref<engine::ui::Text> confirmText;
+  engine::Ref<engine::ui::Text> keysHint;     // the keys that resume, as the player bound them
   engine::Ref<settingsScreen> settings;
   engine::Ref<UIDialogBattleResult> result;
   // Whether the match is one the player may pause now (set by the scene: the spectator says no).

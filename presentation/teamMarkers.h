@@ -21,7 +21,7 @@ class teamMarkers : public engine::Component {
   static constexpr const char* kPlayerSprite = "teamMarkerPlayer";
   static constexpr const char* kRivalSprite = "teamMarkerRival";
   static constexpr float kHeight = 4.6f;  // world units above the robot's feet
-  static constexpr float kSize = 1.4f;    // world units across
+  static constexpr float kSize = 2.0f;    // world units across
 
   teamMarkers() { runsWhilePaused = true; }
 
