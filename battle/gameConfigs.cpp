@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle/eliminationLog.h"
 #include "battle/playerName.h"
 #include "engine/core/World.h"
 
@@ -19,9 +20,6 @@ int killsOf(const engine::OrderedMap<std::string, int>& table, const std::string
   const int* kills = table.find(name);
   return kills ? *kills : 0;
 }
-
-// The board shows a computer robot's nickname without its "-number" suffix.
-std::string beforeFirstHyphen(const std::string& name) { return name.substr(0, name.find('-')); }
 }  // namespace
 
 engine::Ref<gameConfigs> gameConfigs::ins;
@@ -72,7 +70,7 @@ void gameConfigs::showingame() {
     playerOnBoard = playerOnBoard || isPlayer;
     if (i >= uiInGameTable.size() || !uiInGameTable[i]) continue;
     engine::ui::Text& row = *uiInGameTable[i];
-    row.text = "#" + std::to_string(i + 1) + " " + beforeFirstHyphen(name) + " - kills: " + std::to_string(kills);
+    row.text = "#" + std::to_string(i + 1) + " " + shownRobotName(name) + " - kills: " + std::to_string(kills);
     row.color = isPlayer ? kCyan : kWhite;
   }
 

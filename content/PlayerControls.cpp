@@ -225,10 +225,16 @@ spectator& buildWatching(engine::World& world, UIDialogBattleResult& result) {
   Entity& canvas = makeCanvas(world, "watchCanvas", kCountersCanvasOrder + 1);
   spectator& watcher = canvas.add<spectator>();
   if (Entity* camera = findBuilt(world, "camera")) watcher.camera = camera->get<flowplayer>();
-  Entity& labelRoot = addImage(canvas, "watching", {kTop, kTop, {0.0f, -124.0f}, {900.0f, 44.0f}}, kShadow).entity();
+  // Low in the middle, between the sticks' areas, where the player's own bars were.
+  Entity& labelRoot = addImage(canvas, "watching", {kBottomCenter, kBottomCenter, {0.0f, 190.0f}, {520.0f, 76.0f}}, kShadow).entity();
   labelRoot.get<ui::Image>()->raycastTarget = false;
-  watcher.label = &addLabel(labelRoot, "label", "", {kCenter, kCenter, {0.0f, 0.0f}, {880.0f, 40.0f}}, 22.0f);
+  watcher.label = &addLabel(labelRoot, "label", "", {kTop, kTop, {0.0f, -4.0f}, {500.0f, 38.0f}}, 28.0f);
   watcher.label->bold = true;
+  watcher.label->wrap = false;
+  ui::Text& keys = addLabel(labelRoot, "keys", "Tab or a stick: next robot   Escape: results",
+                            {kBottomCenter, kBottomCenter, {0.0f, 4.0f}, {500.0f, 28.0f}}, 19.0f);
+  keys.color = kHintColour;
+  keys.wrap = false;
   watcher.labelRoot = &labelRoot;
   labelRoot.setActive(false);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/eliminationLog.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "engine/core/World.h"
@@ -156,7 +157,7 @@ void UIDialogBattleResult::showEndTable() {
     const int position = std::clamp(c - 1 - static_cast<int>(i), 0, c - 1);
     const auto& [name, value] = table.at(static_cast<size_t>(position));
     UIendtable[i]->text =
-        "#" + std::to_string(i + 1) + " " + name.substr(0, name.find('-')) + " - kills: " + std::to_string(value);
+        "#" + std::to_string(i + 1) + " " + shownRobotName(name) + " - kills: " + std::to_string(value);
   }
 }
 

@@ -77,7 +77,7 @@ void spectator::follow(engine::Entity* robot) {
   if (!label) return;
   const robotController* rc = robot ? robot->get<robotController>() : nullptr;
   const std::string name = rc ? shownRobotName(rc->robotName) : std::string("the arena");
-  label->text = "Watching " + name + "    Tab or a stick: next robot    Escape: results";
+  label->text = "Watching " + name;
 }
 
 void spectator::onFrame() {
