@@ -9,17 +9,20 @@
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "content/BattleRun.h"
+#include "content/HudContent.h"
 #include "content/SeededBattle.h"
 #include "content/Simulation.h"
 #include "content/StateHash.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/RectLayout.h"
 #include "frontend/DialogFixture.h"
 #include "frontend/GameSettings.h"
 #include "frontend/UIDialogBattleResult.h"
 #include "frontend/pauseMenu.h"
 #include "frontend/settingsScreen.h"
+#include "presentation/JoystickLook.h"
 #include "presentation/flowplayer.h"
 #include "presentation/spectator.h"
 #include "presentation/teamMarkers.h"
@@ -244,6 +247,29 @@ TEST_F(PlayerControls, ColourBlindModeChangesLooksOnly) {
   const uint64_t shown = hashWith(true, &markers);
   EXPECT_GT(markers, 2u) << "a marker over the player's robot and each rival";
   EXPECT_EQ(shown, hashWith(false, nullptr));
+}
+
+TEST_F(PlayerControls, TheSticksFollowTheirSettingsAtOnceEvenWhilePaused) {
+  auto world = battleUnderWay(5);
+  auto areaOf = [&world](const char* tag) { return world->findWithTag(tag)->get<engine::ui::RectLayout>(); };
+  auto lookOf = [&world](const char* tag) { return world->findWithTag(tag)->get<JoystickLook>(); };
+  ASSERT_EQ(areaOf("joystickMove")->anchorMin.x, 0.0f);
+  ASSERT_EQ(areaOf("joystickWeapon")->anchorMin.x, 1.0f);
+  auto* menu = world->findObjectOfType<pauseMenu>();
+  menu->pause();
+  GameSettings s = GameSettings::load(world->prefs());
+  s.swapSticks = true;
+  s.stickSize = 125;
+  s.stickOpacity = 80;
+  s.save(world->prefs());
+  applySettings(*world, s);
+  world->step(kStep);
+  EXPECT_TRUE(world->paused());
+  EXPECT_EQ(areaOf("joystickMove")->anchorMin.x, 1.0f) << "left-handed: the move stick on the right";
+  EXPECT_EQ(areaOf("joystickWeapon")->anchorMin.x, 0.0f);
+  EXPECT_FLOAT_EQ(lookOf("joystickMove")->radius, kJoystickRadius * 1.25f);
+  EXPECT_FLOAT_EQ(lookOf("joystickMove")->idleAlpha, 0.8f);
+  applySettings(*world, GameSettings{});
 }
 
 }  // namespace
