@@ -286,6 +286,10 @@ void applyStickSettings(engine::World& world, const GameSettings& s) {
 }  // namespace
 
 void addPlayerControls(engine::World& world) {
+  // The minimap keeps its corner at any UI scale; it is a map, not something to read.
+  if (Entity* map = findBuilt(world, "minimap canvas")) {
+    if (auto* canvas = map->get<ui::Canvas>()) canvas->followsUserScale = false;
+  }
   world.createEntity("eliminationLog").add<eliminationLog>();
   buildCounters(world);
   settingsScreen& settings = buildSettingsScreen(world);

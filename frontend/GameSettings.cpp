@@ -111,7 +111,7 @@ GameSettings GameSettings::load(const engine::Prefs& prefs) {
   int quality = int(s.quality);
   readInt(prefs, "quality", quality, within(0, 2));
   s.quality = Quality(quality);
-  readInt(prefs, "uiScale", s.uiScale, oneOf({85, 100, 115}));
+  readInt(prefs, "uiScale", s.uiScale, oneOf({85, 100, 110}));
   readBool(prefs, "showFps", s.showFps);
   readInt(prefs, "stickSize", s.stickSize, within(75, 125));
   readInt(prefs, "stickOpacity", s.stickOpacity, within(15, 90));

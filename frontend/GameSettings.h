@@ -56,7 +56,7 @@ struct GameSettings {
   int frameCap = 60;        // frames per second: 30, 60, 120, or 0 for no cap
   bool vsync = false;
   Quality quality = Quality::high;
-  int uiScale = 100;        // percent: 85, 100, 115
+  int uiScale = 100;        // percent: 85, 100, 110
   bool showFps = false;     // the frame-rate counter
   // Controls.
   KeyBindings keys;

@@ -65,7 +65,7 @@ std::vector<SettingsPage> settingsPages() {
                      std::nullopt};
   SettingsPage display{"Display",
                        {toggle("Full screen (F11, Alt+Enter)", &GameSettings::fullscreen), frameCap,
-                        toggle("Vsync", &GameSettings::vsync), quality, choice("UI scale", &GameSettings::uiScale, {85, 100, 115}),
+                        toggle("Vsync", &GameSettings::vsync), quality, choice("UI scale", &GameSettings::uiScale, {85, 100, 110}),
                         toggle("Frame rate counter", &GameSettings::showFps)}};
   SettingsPage controls{"Controls",
                         {keyRow(BoundAction::moveUp), keyRow(BoundAction::moveLeft), keyRow(BoundAction::moveDown),

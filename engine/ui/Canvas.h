@@ -21,7 +21,10 @@ class Canvas : public Component {
   // The player's UI scale: every screen canvas is drawn (and hit-tested) this many times larger,
   // as if its reference resolution were that much smaller (1 by default).
   static inline float userScale = 1.0f;
-  glm::vec2 scaledReference() const { return worldSpace ? referenceResolution : referenceResolution / userScale; }
+  bool followsUserScale = true;  // false: drawn at its own scale whatever the player's (a map)
+  glm::vec2 scaledReference() const {
+    return worldSpace || !followsUserScale ? referenceResolution : referenceResolution / userScale;
+  }
   int sortingOrder = 0;                                // higher canvases draw on top
   // World-space canvases (name tags, damage numbers) are drawn in the 3D scene at their entity;
   // worldScale converts canvas units to world units there.

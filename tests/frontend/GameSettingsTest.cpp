@@ -38,7 +38,7 @@ GameSettings changed() {
   s.frameCap = 120;
   s.vsync = true;
   s.quality = Quality::low;
-  s.uiScale = 115;
+  s.uiScale = 110;
   s.showFps = true;
   s.keys.keys = {Key::i, Key::j, Key::k, Key::l, Key::o};
   s.stickSize = 125;
@@ -155,7 +155,7 @@ TEST_F(Settings, ApplyingReachesSoundEffectsScaleKeysAndTheWindow) {
   EXPECT_FLOAT_EQ(world.ensureSystem<engine::AudioSystem>().gain, 0.7f * 0.4f);
   EXPECT_FLOAT_EQ(engine::ParticleEmitter::density, particleDensity(Quality::low));
   EXPECT_LT(particleDensity(Quality::low), particleDensity(Quality::medium));
-  EXPECT_FLOAT_EQ(engine::ui::Canvas::userScale, 1.15f);
+  EXPECT_FLOAT_EQ(engine::ui::Canvas::userScale, 1.1f);
   EXPECT_FLOAT_EQ(engine::ui::Text::sizeScale, 1.3f);
   EXPECT_EQ(engine::ui::EventSystem::of(world).moveKeys.up, Key::i);
   EXPECT_EQ(engine::ui::EventSystem::of(world).moveKeys.right, Key::l);
