@@ -21,7 +21,6 @@ class Canvas : public Component {
   // The player's UI scale: every screen canvas is drawn (and hit-tested) this many times larger,
   // as if its reference resolution were that much smaller (1 by default).
   static inline float userScale = 1.0f;
-  bool followsUserScale = true;  // false: drawn at its own scale whatever the player's (a map)
   glm::vec2 scaledReference() const {
     return worldSpace || !followsUserScale ? referenceResolution : referenceResolution / userScale;
   }
@@ -43,6 +42,8 @@ class Canvas : public Component {
 
   // Root elements span the whole screen rather than the reference rectangle.
   bool fitScreen = false;
+  // False: drawn at its own scale whatever the player's UI scale (a map).
+  bool followsUserScale = true;
 
   // Window pixels per canvas unit.
   float scaleFactor() const;
