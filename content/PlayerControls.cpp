@@ -225,8 +225,11 @@ spectator& buildWatching(engine::World& world, UIDialogBattleResult& result) {
   Entity& canvas = makeCanvas(world, "watchCanvas", kCountersCanvasOrder + 1);
   spectator& watcher = canvas.add<spectator>();
   if (Entity* camera = findBuilt(world, "camera")) watcher.camera = camera->get<flowplayer>();
-  // Low in the middle, between the sticks' areas, where the player's own bars were.
-  Entity& labelRoot = addImage(canvas, "watching", {kBottomCenter, kBottomCenter, {0.0f, 190.0f}, {520.0f, 76.0f}}, kShadow).entity();
+  // Low in the middle, between the sticks' areas, over the fallen player's own bars: clear of
+  // the followed robot, which the camera keeps just below the centre.
+  Entity& labelRoot = addImage(canvas, "watching", {kBottomCenter, kBottomCenter, {0.0f, 16.0f}, {520.0f, 80.0f}},
+                               {0.08f, 0.09f, 0.12f, 0.92f})
+                          .entity();
   labelRoot.get<ui::Image>()->raycastTarget = false;
   watcher.label = &addLabel(labelRoot, "label", "", {kTop, kTop, {0.0f, -4.0f}, {500.0f, 38.0f}}, 28.0f);
   watcher.label->bold = true;
