@@ -29,6 +29,7 @@ struct Options {
   std::filesystem::path record;                 // with --simulate: a replay of each match goes here
   std::filesystem::path replay;                 // a replay file to play (window) or verify (--headless)
   bool killcam = false;                         // with --replay: the last seconds before the player fell
+  bool battle = false;                          // open the window straight into a battle
 };
 
 inline constexpr int kMinRobots = 2;    // a match needs an opponent
@@ -66,6 +67,9 @@ inline void defineOptions(CLI::App& app, Options& o, OptionalValues& given) {
   app.add_flag("--start,!--no-start", o.start,
                "press the start button at frame 1 (the default for headless runs), or leave it\n"
                "alone: robots wait for the countdown forever");
+  app.add_flag("--battle", o.battle,
+               "open the window straight into a battle (a quick match); leaving it goes to the menu\n"
+               "as usual");
   app.add_option("--screenshot", o.screenshot, "with --frames N: render N frames of the battle and write the last as PNG")
       ->type_name("FILE")->check(notEmpty("a file name"));
   app.add_option("--server", o.server,
@@ -161,6 +165,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
     if (o.jobs > 0) return {o, "--jobs needs --simulate M"};
   } else {
     if (!o.screenshot.empty()) return {o, "--simulate plays headless: no --screenshot"};
+    if (o.battle) return {o, "--simulate plays headless: no --battle"};
     if (o.framesGiven && o.frames < 1) return {o, "--frames with --simulate is the frame cap, a whole number >= 1"};
   }
   return parsed;

@@ -175,6 +175,8 @@ int main(int argc, char** argv) {
   window.pressStart = options.start;
   window.prefsFile = prefsFile;
   window.wholeGame = !options.framesGiven && options.screenshot.empty();
+  window.keepWindowSize = window.wholeGame;
+  window.quickBattle = options.battle;
   // A counted run steps 0.02 s frames, so a seed always gives the same battle and the same picture.
   if (options.framesGiven) window.fixedFrameSeconds = 0.02f;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle/eliminationLog.h"
 #include "battle/playerName.h"
 #include "battle/robotController.h"
 #include "engine/core/World.h"
@@ -74,7 +75,7 @@ void gameConfigs::robotFell(const engine::Entity& robot) {
 }
 
 std::string gameConfigs::boardRow(size_t place, const std::string& name, int kills) {
-  return "#" + std::to_string(place) + " " + name.substr(0, name.find('-')) + " - kills: " + std::to_string(kills);
+  return "#" + std::to_string(place) + " " + shownRobotName(name) + " - kills: " + std::to_string(kills);
 }
 
 void gameConfigs::showingame() {

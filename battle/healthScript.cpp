@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/BattleLayers.h"
+#include "battle/eliminationLog.h"
 #include "battle/gameConfigs.h"
 #include "battle/massScript.h"
 #include "battle/robotController.h"
@@ -90,6 +91,7 @@ void healthScript::destroyRobot() {
     gameConfigs::ins->robotFell(entity());
     gameConfigs::ins->KilledBot(robotRC->robotName);
   }
+  if (robotRC) eliminationLog::noteElimination(robotRC->robotName, w.time().time());
   w.destroy(entity());
 }
 

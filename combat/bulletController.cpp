@@ -1,5 +1,6 @@
 #include "combat/bulletController.h"
 
+#include "battle/eliminationLog.h"
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
@@ -132,6 +133,9 @@ void bulletController::dealDamage(engine::Entity& victim) {
   if (wasStanding && hs->health <= 0 && victim.compareTag("robot")) {
     if (playerShot && hud) hud->addkill();
     if (gameConfigs::ins) gameConfigs::ins->addkills(shooterRC->robotName);
+    if (const robotController* victimRC = victim.get<robotController>()) {
+      eliminationLog::noteKill(*shooter, shooterRC->robotName, victimRC->robotName);
+    }
   }
 }
 

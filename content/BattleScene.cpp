@@ -13,6 +13,7 @@
 #include "content/JsonRead.h"
 #include "content/GameReplayRecorder.h"
 #include "content/Looks.h"
+#include "content/PlayerControls.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
 #include "content/TutorialContent.h"
@@ -74,6 +75,7 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   buildArena(world, setup, setup.zone);  // also the whole layer matrix, bullets' layer included
   addSupplies(world);  // after the arena: it places on the mesh the arena bakes
   addBattleLooks(world);  // it dresses what the steps before placed
+  addPlayerControls(world);  // pause, settings, counters, watching: after the HUD and dialogs
   if (setup.tutorial) addTutorial(world);  // it switches off parts of all the above
   if (setup.replaySlot) addGameReplayRecorder(world, setup, start);
   // It follows whichever robot is the player's, so it lives on an object of its own.

@@ -26,7 +26,7 @@ void buildDifficultyButton(engine::World& world, engine::Entity& canvas) {
   engine::World* w = &world;
   engine::ui::Button& button =
       addButton(canvas, "difficulty", caption(storedDifficulty(world.prefs())),
-                {kBottomLeft, kBottomLeft, {20.0f, 100.0f}, {260.0f, 60.0f}});
+                {kBottomLeft, kBottomLeft, {20.0f, 170.0f}, {260.0f, 60.0f}});
   engine::Entity* label = button.entity().findChild("Text");
   const engine::Ref<engine::ui::Text> text(label ? label->get<engine::ui::Text>() : nullptr);
   button.addListener([w, text] {

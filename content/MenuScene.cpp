@@ -7,6 +7,7 @@
 #include "content/BattleScene.h"
 #include "content/Looks.h"
 #include "content/MenuDifficulty.h"
+#include "content/PlayerControls.h"
 #include "content/RobotTemplates.h"
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
@@ -207,6 +208,7 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
                        .add<showfps>();
     fps.mytext = fps.entity().get<ui::Text>();
     fps.entity().add<fpsRefresh>().display = &fps;
+    addMenuSettings(w, **canvas);  // the settings screen; the counter follows its setting
 
     addSoundHook(w);  // the buttons' and the exit prompt's sounds reach it
     w.createEntity("exitgame").add<exitgame>();

@@ -8,13 +8,17 @@
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
 #include "content/GameReplayRecorder.h"
+#include "content/MenuScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/EventPump.h"
 #include "engine/platform/FrameClock.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/system/Application.h"
+#include "frontend/GameSettings.h"
+#include "frontend/levelLoader.h"
 
 namespace kestrune::content {
 
@@ -67,10 +71,18 @@ struct BattleWindow::Timers {
 BattleWindow::BattleWindow(const WindowRunOptions& options)
     : world_(std::make_unique<engine::World>(engine::WorldOptions{.seed = options.seed, .prefsFile = options.prefsFile})),
       timers_(std::make_unique<Timers>()),
-      pressStart_(options.pressStart) {
+      pressStart_(options.pressStart),
+      keepsWindowSize_(options.keepWindowSize) {
+  // The player's settings, and the window size of the last run unless one is asked for.
+  const GameSettings stored = applyStoredSettings(*world_);
   engine::WindowSettings settings;
   settings.width = options.width;
   settings.height = options.height;
+  if (options.keepWindowSize) {
+    settings.width = stored.windowWidth;
+    settings.height = stored.windowHeight;
+  }
+  settings.vsync = stored.vsync;
   std::string reason;
   std::unique_ptr<engine::RenderDevice> device = engine::createRenderDevice(settings, options.headless, &reason);
   windowed_ = !device->headless();
@@ -82,20 +94,51 @@ BattleWindow::BattleWindow(const WindowRunOptions& options)
   std::string audioReason;
   world_->addSystem(engine::AudioSystem::create(*world_, !windowed_, &audioReason));
   if (windowed_) {
+    display_.vsync = stored.vsync;
+    applyDisplaySettings();
     events_ = std::make_unique<engine::EventPump>(world_->input(), [&shown](glm::vec2 pixel, glm::vec2 windowSize) {
       return shown.canvasScaler.screenToLayout(pixel, windowSize);
     });
   }
   if (options.wholeGame) {
     registerScenes(*world_, options.scenes);
-    world_->loadSceneNow(0);  // the loader, which carries on into the menu
+    levelLoader::startScene = options.quickBattle ? kBattleSceneIndex : kMenuSceneIndex;
+    world_->loadSceneNow(0);  // the loader, which carries on into the menu (or the battle)
   } else {
     registerBattleScene(*world_);
     world_->loadSceneNow(kBattleSceneIndex);
   }
 }
 
-BattleWindow::~BattleWindow() = default;
+BattleWindow::~BattleWindow() { keepWindowSize(); }
+
+void BattleWindow::applyDisplaySettings() {
+  const engine::system::DisplaySettings& wanted = engine::system::displaySettings();
+  if (events_) events_->stickDeadZone = wanted.stickDeadZone;
+  if (!windowed_ || wanted == display_) return;
+  engine::RenderDevice& device = render_->device();
+  if (wanted.fullscreen != display_.fullscreen) {
+    if (wanted.fullscreen) keepWindowSize();  // the size to come back to
+    device.setFullscreen(wanted.fullscreen);
+    if (!wanted.fullscreen) {
+      // Not every desktop gives the window its size back by itself.
+      const GameSettings stored = GameSettings::load(world_->prefs());
+      device.resize(stored.windowWidth, stored.windowHeight);
+    }
+  }
+  if (wanted.vsync != display_.vsync) device.setVsync(wanted.vsync);
+  display_ = wanted;
+}
+
+void BattleWindow::keepWindowSize() {
+  if (!windowed_ || !keepsWindowSize_ || render_->device().fullscreen()) return;
+  const glm::ivec2 size = render_->device().windowSize();
+  GameSettings settings = GameSettings::load(world_->prefs());
+  if (size.x <= 0 || size.y <= 0 || (settings.windowWidth == size.x && settings.windowHeight == size.y)) return;
+  settings.windowWidth = size.x;
+  settings.windowHeight = size.y;
+  settings.save(world_->prefs());
+}
 
 bool BattleWindow::frame(float dt) {
   if (events_) {
@@ -107,8 +150,17 @@ bool BattleWindow::frame(float dt) {
   const Clock::time_point start = Clock::now();
   const float stepped = std::clamp(dt, 0.0f, kLongestFrame);
   world_->step(stepped);
-  if (gameReplayRecorder* recorder = gameReplayRecorder::active.get()) recorder->afterStep(stepped);
+  // A paused frame plays no step of the match, so the replay keeps nothing of it.
+  if (gameReplayRecorder* recorder = gameReplayRecorder::active.get(); recorder && !world_->paused()) {
+    recorder->afterStep(stepped);
+  }
   const double total = secondsSince(start);
+  // Full screen and back, in every scene: F11 or Alt+Enter.
+  const engine::Input& input = world_->input();
+  if (windowed_ && (input.keyPressed(engine::Key::f11) || (input.keyHeld(engine::Key::alt) && input.keyPressed(engine::Key::enter)))) {
+    toggleFullscreen(*world_);
+  }
+  applyDisplaySettings();
   ++framesRun_;
   // The start button does no more than raise the flag (as BattleRun does headless).
   if (framesRun_ == 1 && pressStart_ && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;

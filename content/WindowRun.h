@@ -13,6 +13,7 @@
 #include "content/Scenes.h"
 
 #include "content/BattleRun.h"
+#include "engine/system/Application.h"
 
 namespace engine {
 class EventPump;
@@ -37,6 +38,12 @@ struct WindowRunOptions {
   // The whole game from the loader scene (menu, battles and back) instead of one battle.
   bool wholeGame = false;
   SceneSettings scenes;             // server URL and advertising ids of the whole game
+  // The window opens at the size it had when the game last closed (the player's runs); runs
+  // that fix their pictures keep width and height.
+  bool keepWindowSize = false;
+  // The whole game, but straight into a battle: the loader hands over to the battle scene, and
+  // leaving it goes to the menu as usual.
+  bool quickBattle = false;
 };
 
 // Where one frame's time went, seconds: physics steps, drawing (including the buffer swap), and
@@ -73,10 +80,15 @@ class BattleWindow {
   engine::RenderSystem* render_ = nullptr;
   std::unique_ptr<engine::EventPump> events_;
   std::unique_ptr<Timers> timers_;
+  void applyDisplaySettings();
+  void keepWindowSize();
+
   bool windowed_ = false;
+  engine::system::DisplaySettings display_;  // what the window was last given
   std::string fallbackReason_;
   int framesRun_ = 0;
   bool pressStart_ = false;
+  bool keepsWindowSize_ = false;
   FrameCost cost_;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/eliminationLog.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "engine/core/World.h"
@@ -82,7 +83,7 @@ void UIDialogBattleResult::checkendgame() {
   if (sendMatchReport) sendMatchReport(result_);
 }
 
-void UIDialogBattleResult::Reset() {
+void UIDialogBattleResult::fillFigures() {
   if (textTitle) {
     if (GameWin) {
       textTitle->text = "Victory";
@@ -107,6 +108,10 @@ void UIDialogBattleResult::Reset() {
   const int xp = (GameWin ? kWinXp : 0) + killCount + wholeDamage / kDamagePerXp;
   if (userxp) userxp->text = std::to_string(xp);
   result_ = {GameWin, GameWin ? 1 : placed, killCount, damageTotal, xp};
+}
+
+void UIDialogBattleResult::Reset() {
+  fillFigures();
 
   Tweens& tweens = Tweens::of(world());
   for (size_t k = 0; k < uis.size(); ++k) {
@@ -120,6 +125,7 @@ void UIDialogBattleResult::Reset() {
     tweens.alpha(*element, kElementSeconds, 0.0f, 1.0f).setEasing(TweenEasing::easeOutBack).setDelay(delay);
   }
   if (uibutton) uibutton->setActive(true);
+  if (watchButton) watchButton->setActive(!GameWin && startWatching != nullptr);
   showEndTable();
 
   engine::system::Advertising& ads = engine::system::Advertising::of(world());
@@ -144,6 +150,25 @@ void UIDialogBattleResult::_Show(bool won) {
   GameWin = won;
   Reset();
   ShowProcess();
+}
+
+void UIDialogBattleResult::OnButtonWatch() {
+  if (!startWatching) return;
+  _Hide();
+  startWatching();
+}
+
+void UIDialogBattleResult::ShowAgain() { ShowProcess(); }
+
+void UIDialogBattleResult::leaveMatch() {
+  if (isEnded) return;
+  isEnded = true;
+  GameWin = false;
+  // The player's robot still stands among the others and is the next to go.
+  placed = std::max(1, static_cast<int>(world().findAllWithTag("robot").size()));
+  fillFigures();
+  if (sendMatchReport) sendMatchReport(result_);
+  OnButtonOk();
 }
 
 void UIDialogBattleResult::OnButtonOk() {

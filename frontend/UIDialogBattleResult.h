@@ -38,6 +38,7 @@ class UIDialogBattleResult : public UIDialogBase {
   std::vector<engine::Ref<engine::Entity>> uis;  // animated in one after another
   engine::Ref<engine::Entity> uibutton;          // the OK button, shown when the dialog is filled
   engine::Ref<engine::Entity> showvideo;         // declared; not used
+  engine::Ref<engine::Entity> watchButton;       // "Watch", shown beside OK after a loss
   std::vector<engine::Ref<engine::ui::Text>> UIendtable;  // rows of the final table
 
   // Where the finished match is handed to the server's match report: called once, when the end
@@ -53,6 +54,15 @@ class UIDialogBattleResult : public UIDialogBase {
   void _Show(bool won);
   // Leaves the battle: scene 0 at once, with the loader's target set to the menu.
   void OnButtonOk();
+  // "Watch": the dialog steps aside while `startWatching` follows the match that goes on; the
+  // figures shown stay as they are. ShowAgain brings it back.
+  std::function<void()> startWatching;
+  void OnButtonWatch();
+  void ShowAgain();
+  // Leave match: the player gives up now, placed behind every robot still standing, and the
+  // loss is reported like any other result before the battle is left for the menu.
+  void leaveMatch();
+  bool ended() const { return isEnded; }
 
   // The figures of the last Reset.
   const BattleOutcome& result() const { return result_; }
@@ -61,6 +71,9 @@ class UIDialogBattleResult : public UIDialogBase {
   void onFirstFrame() override;
 
  private:
+  // Title, kills, damage, experience and result_ from the match as it stands.
+  void fillFigures();
+
   bool GameWin = false;
   bool gameStarted = false;
   bool isEnded = false;

@@ -24,7 +24,9 @@ class levelLoader : public UIDialogBase {
   engine::Ref<engine::ui::Image> progressbar;  // fill fraction shows the load progress (0..1)
   engine::Ref<engine::ui::Text> loadtext;      // the percentage
   bool loadfirst = false;                      // read by nothing
-  int gotoscene = 1;                           // build index to continue to once scene 0 has loaded
+  int gotoscene = startScene;                  // build index to continue to once scene 0 has loaded
+  // Where the first loader of the process goes: the menu, or a battle for a quick match.
+  static inline int startScene = 1;
   bool showvideo = false;                      // read by nothing
 
   // Moves to the scene with this build index through the loader. Returns at once.

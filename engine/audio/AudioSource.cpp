@@ -15,7 +15,7 @@ void AudioSource::play() {
   if (!isActiveAndEnabled()) return;
   AudioBackend* out = backend();
   if (voice_) out->stop(voice_);
-  voice_ = clip ? out->play(clip, volume, loop) : 0;
+  voice_ = clip ? out->play(clip, volume * world().ensureSystem<AudioSystem>().gain, loop) : 0;
 }
 
 void AudioSource::stop() {
@@ -28,7 +28,7 @@ bool AudioSource::isPlaying() const { return voice_ && backend()->isPlaying(voic
 
 void AudioSource::setVolume(float value) {
   volume = value;
-  if (voice_) backend()->setVolume(voice_, value);
+  if (voice_) backend()->setVolume(voice_, value * world().ensureSystem<AudioSystem>().gain);
 }
 
 void AudioSource::onEnable() {

@@ -26,6 +26,9 @@ class AudioSystem : public System {
 
   AudioBackend& backend() { return *backend_; }
 
+  // What every sound's volume is multiplied by: the player's volume settings, 0 when muted.
+  float gain = 1.0f;
+
  private:
   std::unique_ptr<AudioBackend> backend_;
 };

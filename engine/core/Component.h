@@ -50,6 +50,9 @@ class Component : public Object {
   // Receives callbacks now: active, enabled, not being destroyed.
   inline bool receivesCallbacks() const;  // defined in Entity.h
   bool destroyPending() const { return destroyPending_; }
+  // A component of the screens over a paused world (the pause panel, settings) gets its
+  // onFirstFrame, onFrame and onAfterFrame also in paused frames; every other one waits.
+  bool runsWhilePaused = false;
 
   // Dependent on E so that only the files that ask for a component need Entity.h.
   template <class T, class E = Entity>

@@ -20,6 +20,10 @@ class System {
   virtual void render() {}             // after onAfterFrame
   virtual void endFrame() {}           // after destroys and scene swaps
 
+  // Whether the system's hooks also run in the world's paused frames (with dt 0 and no fixed
+  // steps): the ones that show, hear and take input for the pause screens say yes.
+  virtual bool runsWhilePaused() const { return false; }
+
   World& world() const { return world_; }
 
  private:

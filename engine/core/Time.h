@@ -19,7 +19,12 @@ class Time {
   double realTime() const { return realTime_; }      // real seconds since start (not cut, not scaled)
   float timeScale() const { return timeScale_; }
   void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
-  int64_t frameCount() const { return frameCount_; }
+  int64_t frameCount() const { return frameCount_; }   // frames the game played (paused ones not)
+  // Every frame stepped, paused ones too, and the real seconds they took: what keeps a pause
+  // panel alive while the game's own clocks stand still.
+  int64_t tickCount() const { return tickCount_; }
+  double wallTime() const { return wallTime_; }
+  bool inFixedStep() const { return inFixedStep_; }
 
   // The clocks as plain numbers, and back: a replay restores the clocks its battle began with.
   struct Snapshot {
@@ -55,6 +60,8 @@ class Time {
   double realTime_ = 0;
   float timeScale_ = 1;
   int64_t frameCount_ = 0;
+  int64_t tickCount_ = 0;
+  double wallTime_ = 0;
   bool inFixedStep_ = false;
   double fixedAccumulator_ = 0;
 };

@@ -49,6 +49,12 @@ World::~World() {
 
 void World::step(float frameSeconds) {
   if (!(frameSeconds >= 0)) frameSeconds = 0;  // also rejects NaN
+  time_.tickCount_ += 1;
+  time_.wallTime_ += frameSeconds;
+  if (paused_) {
+    pausedStep(frameSeconds);
+    return;
+  }
   const float unscaled = std::min(frameSeconds, Time::kMaxFrame);
   time_.frameCount_ += 1;
   time_.unscaledDelta_ = unscaled;
@@ -87,19 +93,55 @@ void World::step(float frameSeconds) {
   for (auto& system : systems_) system->endFrame();
 }
 
+void World::pausedStep(float) {
+  time_.delta_ = 0;
+  time_.unscaledDelta_ = 0;
+  input_->beginFrame();
+  runPendingStarts();
+  auto pauseProof = [](Component& c) { return c.runsWhilePaused; };
+  for (auto& system : systems_) {
+    if (system->runsWhilePaused()) system->beginFrame();
+  }
+  forEachLiveComponent(framers_, [&](Component& c) {
+    if (pauseProof(c)) c.onFrame();
+  });
+  for (auto& system : systems_) {
+    if (system->runsWhilePaused()) system->frame(0);
+  }
+  forEachLiveComponent(afterFramers_, [&](Component& c) {
+    if (pauseProof(c)) c.onAfterFrame();
+  });
+  for (auto& system : systems_) {
+    if (system->runsWhilePaused()) system->render();
+  }
+  processDestroys();
+  processScenes();
+  compact();
+  for (auto& system : systems_) {
+    if (system->runsWhilePaused()) system->endFrame();
+  }
+}
+
 void World::runPendingStarts() {
+  std::vector<Ref<Component>> waiting;  // paused: the first frames of the game's own components
   for (int pass = 0; pass < kMaxStartPasses && !pendingStarts_.empty(); ++pass) {
     std::vector<Ref<Component>> batch;
     batch.swap(pendingStarts_);
     for (const Ref<Component>& ref : batch) {
       Component* component = ref.get();
       if (!component) continue;
+      if (paused_ && !component->runsWhilePaused) {
+        // Its first frame waits for the game's next frame, in the order it was queued.
+        waiting.push_back(ref);
+        continue;
+      }
       component->startQueued_ = false;
       if (component->started_ || !component->receivesCallbacks()) continue;  // requeued on its next onEnable
       component->started_ = true;
       component->onFirstFrame();
     }
   }
+  if (!waiting.empty()) pendingStarts_.insert(pendingStarts_.begin(), waiting.begin(), waiting.end());
 }
 
 // ---- systems ------------------------------------------------------------------------------

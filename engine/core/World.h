@@ -45,6 +45,11 @@ class World final : public EntityOwner {
   void steps(int frames, float frameSeconds) {
     for (int i = 0; i < frames; ++i) step(frameSeconds);
   }
+  // Paused, a frame advances no clock of the game (game time, real time, frame count), runs no
+  // physics step, routine or repeating call and calls only the components and systems that run
+  // while paused: a paused and resumed match goes on exactly as if it had never stopped.
+  void setPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
   Time& time() { return time_; }
   const Time& time() const { return time_; }
 
@@ -160,6 +165,7 @@ class World final : public EntityOwner {
   void refreshComponent(Component& component);
   void deliverDisable(Component& component);
   void runPendingStarts();
+  void pausedStep(float frameSeconds);
   template <class F>
   void forEachLiveComponent(CallbackList& list, F&& callback);
   void resumeRoutines(WaitKind phase);
@@ -203,6 +209,7 @@ class World final : public EntityOwner {
   std::vector<SceneListener> sceneListeners_;
   uint64_t nextListenerToken_ = 1;
   bool destroying_ = false;
+  bool paused_ = false;
   bool removals_ = false;                    // an entity or component left since the last compact()
 };
 

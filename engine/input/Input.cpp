@@ -1,9 +1,34 @@
 #include "engine/input/Input.h"
 
+#include <array>
+
 namespace engine {
+
+namespace {
+constexpr std::array<std::string_view, static_cast<size_t>(Key::count)> kKeyNames{
+    "Escape", "Enter", "Backspace", "Space", "Tab", "Left", "Right", "Up", "Down", "W", "A", "S", "D",
+    "B", "C", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "T", "U", "V", "X", "Y", "Z",
+    "F11", "Alt", "Start"};
+}  // namespace
+
+std::string_view keyName(Key key) {
+  const auto i = static_cast<size_t>(key);
+  return i < kKeyNames.size() ? kKeyNames[i] : std::string_view("?");
+}
+
+Key keyNamed(std::string_view name) {
+  for (size_t i = 0; i < kKeyNames.size(); ++i) {
+    if (kKeyNames[i] == name) return static_cast<Key>(i);
+  }
+  return Key::count;
+}
+
+Key Input::firstPressedKey() const { return firstPressed_; }
 
 void Input::beginFrame() {
   pressed_.fill(0);
+  focusLost_ = false;
+  firstPressed_ = Key::count;
   pointerPressed_ = false;
   pointerReleased_ = false;
   typed_.clear();
@@ -12,6 +37,7 @@ void Input::beginFrame() {
       case EventKind::keyDown:
         pressed_[index(event.key)] += 1;
         held_[index(event.key)] = true;
+        if (firstPressed_ == Key::count) firstPressed_ = event.key;
         break;
       case EventKind::keyUp:
         held_[index(event.key)] = false;
@@ -37,6 +63,9 @@ void Input::beginFrame() {
         break;
       case EventKind::text:
         typed_ += event.text;
+        break;
+      case EventKind::focusLost:
+        focusLost_ = true;
         break;
     }
   }

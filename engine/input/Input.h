@@ -5,13 +5,25 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 namespace engine {
 
-enum class Key : uint8_t { escape, enter, backspace, space, tab, left, right, up, down, w, a, s, d, count };
+// The keys the game reads: letters by their position on a US layout, the gamepad's Start button
+// and either Alt key as keys of their own.
+enum class Key : uint8_t {
+  escape, enter, backspace, space, tab, left, right, up, down, w, a, s, d,
+  b, c, e, f, g, h, i, j, k, l, m, n, o, p, q, r, t, u, v, x, y, z,
+  f11, alt, gamepadStart,
+  count
+};
+
+// The name a player reads ("W", "Up", "Escape"), and the key of such a name (count when none).
+std::string_view keyName(Key key);
+Key keyNamed(std::string_view name);
 
 class Input {
  public:
@@ -28,6 +40,9 @@ class Input {
   // The secondary pointer button (a mouse's right button) is held; the pointer position tells where.
   bool secondaryHeld() const { return secondaryHeld_; }
   const std::string& typedText() const { return typed_; }
+  bool focusLost() const { return focusLost_; }  // the window lost the keyboard's focus
+  // The first key pressed this frame (count when none): what a key-binding prompt takes.
+  Key firstPressedKey() const;
 
   // ---- feeding ----
   void keyDown(Key key) { queue_.push_back({EventKind::keyDown, key, {}, {}}); }
@@ -50,12 +65,13 @@ class Input {
     if (index >= 0 && index < 2) sticks_[index] = value;
   }
   void typeText(std::string text) { queue_.push_back({EventKind::text, Key::count, {}, std::move(text)}); }
+  void loseFocus() { queue_.push_back({EventKind::focusLost, Key::count, {}, {}}); }
 
   // Called by the World at the start of every frame.
   void beginFrame();
 
  private:
-  enum class EventKind : uint8_t { keyDown, keyUp, pointerDown, pointerMove, pointerUp, secondaryDown, secondaryUp, text };
+  enum class EventKind : uint8_t { keyDown, keyUp, pointerDown, pointerMove, pointerUp, secondaryDown, secondaryUp, text, focusLost };
   struct Event {
     EventKind kind;
     Key key;
@@ -74,6 +90,8 @@ class Input {
   glm::vec2 pointerPosition_{0.0f};
   std::array<glm::vec2, 2> sticks_{glm::vec2(0.0f), glm::vec2(0.0f)};
   std::string typed_;
+  bool focusLost_ = false;
+  Key firstPressed_ = Key::count;
 };
 
 }  // namespace engine

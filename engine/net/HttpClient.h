@@ -59,6 +59,7 @@ class HttpClient final : public System {
 
   explicit HttpClient(World& world);
   ~HttpClient() override;
+  bool runsWhilePaused() const override { return true; }  // a paused game is still drawn / still online
 
   // Starts a POST of the request's form. `onDone` runs once, from a later poll, unless the
   // request is cancelled first or `owner` was given and is gone by then: such a request is

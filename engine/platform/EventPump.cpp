@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -26,8 +28,17 @@ bool keyOf(SDL_Scancode code, Key& key) {
     case SDL_SCANCODE_A: key = Key::a; return true;
     case SDL_SCANCODE_S: key = Key::s; return true;
     case SDL_SCANCODE_D: key = Key::d; return true;
-    default: return false;
+    case SDL_SCANCODE_F11: key = Key::f11; return true;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: key = Key::alt; return true;
+    default: break;
   }
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
+    const std::string_view name(SDL_GetScancodeName(code));  // "A" .. "Z"
+    key = keyNamed(name);
+    return key != Key::count;
+  }
+  return false;
 }
 
 SDL_Scancode scancodeOf(Key key) {
@@ -45,9 +56,14 @@ SDL_Scancode scancodeOf(Key key) {
     case Key::a: return SDL_SCANCODE_A;
     case Key::s: return SDL_SCANCODE_S;
     case Key::d: return SDL_SCANCODE_D;
-    case Key::count: break;
+    case Key::f11: return SDL_SCANCODE_F11;
+    case Key::alt: return SDL_SCANCODE_LALT;
+    case Key::gamepadStart:
+    case Key::count: return SDL_SCANCODE_UNKNOWN;
+    default: break;
   }
-  return SDL_SCANCODE_UNKNOWN;
+  // The other letters.
+  return SDL_GetScancodeFromName(std::string(keyName(key)).c_str());
 }
 
 constexpr Uint32 subsystems = SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
@@ -103,6 +119,15 @@ void EventPump::handle(const void* raw) {
       if (keyOf(e.key.keysym.scancode, key)) input_.keyUp(key);
       break;
     case SDL_TEXTINPUT: input_.typeText(e.text.text); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.loseFocus();
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) input_.keyDown(Key::gamepadStart);
+      break;
+    case SDL_CONTROLLERBUTTONUP:
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) input_.keyUp(Key::gamepadStart);
+      break;
     case SDL_MOUSEBUTTONDOWN:
       // Touches also arrive as mouse events; the finger path handles those.
       if (e.button.which == SDL_TOUCH_MOUSEID) break;

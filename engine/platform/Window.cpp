@@ -111,6 +111,16 @@ glm::ivec2 Window::drawableSize() const {
 
 void Window::setSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
 
+void Window::setFullscreen(bool fullscreen) {
+  SDL_SetWindowFullscreen(impl_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Window::setVsync(bool vsync) { SDL_GL_SetSwapInterval(vsync ? 1 : 0); }
+
 void Window::setTitle(const std::string& title) {
   SDL_SetWindowTitle(impl_->window, title.c_str());
 }

@@ -33,6 +33,10 @@ class Window {
   glm::ivec2 size() const;          // screen pixels
   glm::ivec2 drawableSize() const;  // framebuffer pixels (differs on high-density screens)
   void setSize(int width, int height);
+  // Fills the screen it is on (at the desktop's resolution) or goes back to its window size.
+  void setFullscreen(bool fullscreen);
+  bool fullscreen() const;
+  void setVsync(bool vsync);
   void setTitle(const std::string& title);
   void swapBuffers();
   // Text of the GL renderer in use, e.g. the software rasteriser's name under Xvfb.

@@ -29,6 +29,10 @@ class GlRenderDevice final : public RenderDevice {
   void present() override;
   std::optional<Image> readPixels() override;
   void resize(int width, int height) override;
+  glm::ivec2 windowSize() const override { return window_->size(); }
+  void setFullscreen(bool fullscreen) override { window_->setFullscreen(fullscreen); }
+  bool fullscreen() const override { return window_->fullscreen(); }
+  void setVsync(bool vsync) override { window_->setVsync(vsync); }
   std::string rendererName() const override;
   glm::vec2 measureText(const std::string& text, float fontSize, bool bold) override;
 

@@ -13,7 +13,7 @@ void ParticleEmitter::play(Random& random, const glm::vec3& origin) {
   emitting_ = true;
   emittedFor_ = 0.0f;
   emitDebt_ = 0.0f;
-  if (settings.burst > 0) emit(settings.burst, random, origin);
+  if (settings.burst > 0) emit(std::max(1, static_cast<int>(std::lround(settings.burst * density))), random, origin);
 }
 
 void ParticleEmitter::emit(int count, Random& random, const glm::vec3& origin) {
@@ -46,7 +46,7 @@ void ParticleEmitter::simulate(float dt, Random& random, const glm::vec3& origin
                    particles_.end());
   if (!emitting_) return;
   emittedFor_ += dt;
-  emitDebt_ += settings.emitRate * dt;
+  emitDebt_ += settings.emitRate * density * dt;
   const int due = static_cast<int>(emitDebt_);
   emitDebt_ -= static_cast<float>(due);
   emit(due, random, origin);

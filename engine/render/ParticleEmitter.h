@@ -42,6 +42,10 @@ struct ParticleSettings {
 
 class ParticleEmitter {
  public:
+  // The player's effects quality: the share of every burst and rate actually emitted (1 by
+  // default, lower for slow machines). Particles only show, so the game plays the same.
+  static inline float density = 1.0f;
+
   ParticleSettings settings;
 
   // Starts emitting (and fires the burst).

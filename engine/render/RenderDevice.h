@@ -42,6 +42,12 @@ class RenderDevice {
   virtual std::optional<Image> readPixels() = 0;
   // Asks the window for a new size in screen pixels (tests use it to check resizing).
   virtual void resize(int width, int height) = 0;
+  // The window's size in screen pixels, its full-screen mode and its vsync; headless, the
+  // drawable size and nothing to switch.
+  virtual glm::ivec2 windowSize() const { return drawableSize(); }
+  virtual void setFullscreen(bool) {}
+  virtual bool fullscreen() const { return false; }
+  virtual void setVsync(bool) {}
   // Name of the GL renderer, "null" when headless.
   virtual std::string rendererName() const = 0;
   // Size a text takes, canvas units. Headless, an estimate from an average glyph width.

@@ -84,7 +84,7 @@ void RenderSystem::collectUi(DrawList& list) {
     canvas->setScreen(screen, device_->canvasScaler.match);  // its root elements follow the screen's edges
     // The canvas's own reference may differ from the device's; convert through pixels.
     CanvasScaler scaler = device_->canvasScaler;
-    scaler.referenceResolution = canvas->referenceResolution;
+    scaler.referenceResolution = canvas->scaledReference();
     const float pixelsPerUnit = scaler.scaleFactor(screen);
     const float scale = pixelsPerUnit / deviceScale;  // layout units to device canvas units
     const glm::vec2 offset = scaler.layoutOffset(screen) * scale;
@@ -104,6 +104,27 @@ Rect intersect(const Rect& a, const Rect& b) {
 }
 
 }  // namespace
+
+float RenderSystem::shownFontSize(const ui::Text& text, float width, float scale) const {
+  const float base = text.fontSize * scale;
+  if (ui::Text::sizeScale == 1.0f) return base;
+  // The player's text size grows a text as far as its box lets it: a text that fitted on one
+  // line stays on one line, a paragraph that wraps anyway keeps its longest word whole.
+  const float grown = base * ui::Text::sizeScale;
+  std::string widest = text.text;
+  if (text.wrap && device_->measureText(text.text, base, text.bold).x > width) {
+    widest.clear();
+    size_t start = 0;
+    while (start <= text.text.size()) {
+      const size_t end = std::min(text.text.find_first_of(" \n", start), text.text.size());
+      if (end - start > widest.size()) widest = text.text.substr(start, end - start);
+      start = end + 1;
+    }
+  }
+  const float needed = device_->measureText(widest, grown, text.bold).x;
+  if (needed <= width || needed <= 0.0f) return grown;
+  return std::max(base, grown * width / needed);
+}
 
 void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float scale, glm::vec2 offset,
                                  std::optional<Rect> clip) {
@@ -151,7 +172,7 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
       UiText t;
       t.text = text->text;
       t.rect = rect;
-      t.fontSize = text->fontSize * scale;
+      t.fontSize = shownFontSize(*text, rect.width, scale);
       t.bold = text->bold;
       const glm::vec4 c = text->color;
       t.color = Color(c.r, c.g, c.b, c.a * text->groupAlpha());

@@ -17,6 +17,9 @@ namespace engine {
 
 class Camera;
 class Entity;
+namespace ui {
+class Text;
+}
 
 class RenderSystem : public System {
  public:
@@ -42,6 +45,7 @@ class RenderSystem : public System {
   const DrawList& lastDrawList() const { return list_; }
 
   void frame(float dt) override;
+  bool runsWhilePaused() const override { return true; }  // a paused game is still drawn / still online
   void render() override;
 
   // Builds this frame's list without drawing it.
@@ -49,6 +53,8 @@ class RenderSystem : public System {
 
  private:
   void collectUi(DrawList& list);
+  // A text's size in device canvas units, grown by the player's text size where its box allows.
+  float shownFontSize(const ui::Text& text, float width, float scale) const;
   // Appends the UI items of entity and its subtree, in drawing order, to out; layout units are
   // scaled by scale and moved by offset. Items are cut to clip (device canvas units) and to the
   // rectangle of every UiMask on the way down.

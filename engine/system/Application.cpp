@@ -7,6 +7,7 @@ struct ApplicationState {
   std::string identifier = kDefaultApplicationIdentifier;
   bool quit = false;
   int frameRate = 0;  // frames per second; 0: unlimited
+  DisplaySettings display;
 };
 
 ApplicationState& state() {
@@ -29,5 +30,8 @@ void clearQuitRequest() { state().quit = false; }
 int targetFrameRate() { return state().frameRate; }
 void setTargetFrameRate(int framesPerSecond) { state().frameRate = framesPerSecond > 0 ? framesPerSecond : 0; }
 double targetFrameSeconds() { return state().frameRate > 0 ? 1.0 / state().frameRate : 0.0; }
+
+const DisplaySettings& displaySettings() { return state().display; }
+void setDisplaySettings(const DisplaySettings& settings) { state().display = settings; }
 
 }  // namespace engine::system

@@ -23,4 +23,14 @@ void setTargetFrameRate(int framesPerSecond);
 // Seconds one frame should take at the target rate; 0 without a limit.
 double targetFrameSeconds();
 
+// What the player asked of the window; the main loop applies it when it changes.
+struct DisplaySettings {
+  bool fullscreen = false;
+  bool vsync = false;
+  float stickDeadZone = 0.15f;  // gamepad stick travel (0..1) that counts as centred
+  bool operator==(const DisplaySettings&) const = default;
+};
+const DisplaySettings& displaySettings();
+void setDisplaySettings(const DisplaySettings& settings);
+
 }  // namespace engine::system

@@ -18,6 +18,12 @@ class Canvas : public Component {
  public:
   static constexpr glm::vec2 kDefaultReference{1280.0f, 720.0f};
   glm::vec2 referenceResolution = kDefaultReference;  // canvas units
+  // The player's UI scale: every screen canvas is drawn (and hit-tested) this many times larger,
+  // as if its reference resolution were that much smaller (1 by default).
+  static inline float userScale = 1.0f;
+  glm::vec2 scaledReference() const {
+    return worldSpace || !followsUserScale ? referenceResolution : referenceResolution / userScale;
+  }
   int sortingOrder = 0;                                // higher canvases draw on top
   // World-space canvases (name tags, damage numbers) are drawn in the 3D scene at their entity;
   // worldScale converts canvas units to world units there.
@@ -36,6 +42,8 @@ class Canvas : public Component {
 
   // Root elements span the whole screen rather than the reference rectangle.
   bool fitScreen = false;
+  // False: drawn at its own scale whatever the player's UI scale (a map).
+  bool followsUserScale = true;
 
   // Window pixels per canvas unit.
   float scaleFactor() const;

@@ -102,7 +102,7 @@ Entity* EventSystem::pressTarget(glm::vec2 position) const {
 }
 
 void EventSystem::update() {
-  const int64_t frame = world().time().frameCount();
+  const int64_t frame = world().time().tickCount();  // paused frames take input too
   if (frame == lastFrame_) return;
   lastFrame_ = frame;
 
@@ -178,7 +178,7 @@ void EventSystem::cancelPress() {
 
 void EventSystem::feedDesktopSticks() {
   const Input& input = world().input();
-  feedStick(kMoveJoystickTag, desktopMoveStick(input), moveJoystick_, moveValue_);
+  feedStick(kMoveJoystickTag, desktopMoveStick(input, moveKeys), moveJoystick_, moveValue_);
   feedStick(kAimJoystickTag, desktopAimStick(input), aimJoystick_, aimValue_);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/System.h"
+#include "engine/platform/DesktopSticks.h"
 
 namespace engine {
 class Entity;
@@ -39,6 +40,11 @@ class EventSystem : public System {
   // the controls also call it from their onFrame, which covers a world without the system yet.
   void update();
   void beginFrame() override { update(); }
+  // Buttons of a pause panel take presses while the game is paused.
+  bool runsWhilePaused() const override { return true; }
+
+  // The keys that walk the move joystick (the player's bindings).
+  MoveKeys moveKeys;
 
   // The topmost graphic under a point that takes part in hit-testing, or null. The point is in
   // Input's pointer units (layout units of a canvas at the default reference); each canvas tests

@@ -15,6 +15,8 @@ class Text : public Graphic {
   bool bold = false;
   TextAlign align = TextAlign::center;
   bool wrap = true;         // wrap at the rectangle's width
+  // The player's text size: every text is drawn this many times its font size (1 by default).
+  static inline float sizeScale = 1.0f;
   // Height the text needs at its rectangle's width, in canvas units. The renderer measures with
   // the real font; headless, a fixed-width estimate keeps layouts that grow with text working.
   float preferredHeight() const;

@@ -39,6 +39,11 @@ TEST(Options, EveryFlagIsRead) {
   EXPECT_EQ(parsed.options.dataDir, std::filesystem::path("/tmp/k d"));
   EXPECT_EQ(parsed.options.frames, 0);
   EXPECT_TRUE(parsed.options.start);
+  EXPECT_FALSE(parsed.options.battle);
+  const ParsedOptions battle = parse({"--battle", "--seed", "7"});
+  ASSERT_EQ(battle.error, "");
+  EXPECT_TRUE(battle.options.battle);
+  EXPECT_EQ(battle.options.seed, 7u);
 }
 
 struct BadCase {
@@ -92,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--simulate", "1", "--jobs"}, "--jobs: needs a value"},
                       BadCase{{"--simulate", "1", "--frames", "0"}, "--frames with --simulate is the frame cap"},
                       BadCase{{"--simulate", "1", "--screenshot", "a.png", "--frames", "5"}, "no --screenshot"},
+                      BadCase{{"--simulate", "1", "--battle"}, "--simulate plays headless: no --battle"},
                       BadCase{{"--simulate", "1", "--difficulty", "insane"}, "--difficulty: needs easy, normal or hard, not 'insane'"},
                       BadCase{{"--difficulty", "hard"}, "--difficulty needs --simulate M or --headless"},
                       BadCase{{"--record", "dir"}, "--record needs --simulate M"},

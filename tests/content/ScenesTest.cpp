@@ -29,6 +29,7 @@
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
 #include "frontend/DialogFixture.h"
+#include "frontend/GameSettings.h"
 #include "frontend/UIDialogBattleResult.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
@@ -524,6 +525,12 @@ TEST_F(Menu, TheBackKeyAsksToExitAndTheStandByToolsRan) {
   ASSERT_TRUE(UIDialogMessage::InShowing);
   EXPECT_EQ(UIDialogMessage::instance->Message->text, "Do you want to exit the game?");
 
+  EXPECT_EQ(world.findByName("fps"), nullptr) << "the frame-rate counter is off until the player turns it on";
+  GameSettings withCounter = GameSettings::load(world.prefs());
+  withCounter.showFps = true;
+  withCounter.save(world.prefs());
+  applySettings(world, withCounter);
+  seconds(1.1f);
   EXPECT_EQ(textOf("fps"), "60") << "the frame rate is written once a second";
   auto& ads = engine::system::Advertising::of(world);
   EXPECT_TRUE(ads.isInitialized());

@@ -382,3 +382,48 @@ TEST_F(RenderSystemTest, screenshotsFailCleanlyHeadless) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The player's text size: a text grows where its box has room, and never below its own size.
+TEST_F(RenderSystemTest, aLargerTextSizeGrowsEachTextOnlyAsFarAsItsBoxAllows) {
+  Entity& canvas = world.createEntity("canvas");
+  canvas.add<ui::Canvas>();
+  struct Case {
+    const char* text;
+    float boxWidth;
+    bool wrap;
+    float drawnAtLeast, drawnAtMost;  // font size drawn, canvas units (the text's own is 20)
+  };
+  // The headless estimate: 0.55 of the font size per glyph.
+  const Case cases[] = {
+      {"Kills", 400, false, 26, 26},           // room enough: the whole 1.3 times
+      {"Damage", 70, false, 21, 21.5f},        // 6 glyphs at 26 need 86: grown only to fit
+      {"Damage and more", 50, false, 20, 20},  // did not fit before either: its own size
+      {"More games", 130, true, 23.5f, 23.7f},  // one line before, one line after
+      {"a long paragraph that wraps", 140, true, 26, 26},  // wraps anyway: its longest word fits
+  };
+  float y = 0;
+  for (const Case& c : cases) {
+    Entity& box = uiBox(canvas, c.text, {0, y}, {c.boxWidth, 40});
+    auto& text = box.add<ui::Text>();
+    text.text = c.text;
+    text.fontSize = 20;
+    text.wrap = c.wrap;
+    y += 50;
+  }
+  ui::Text::sizeScale = 1.3f;
+  const DrawList& list = frame();
+  ui::Text::sizeScale = 1.0f;
+  ASSERT_EQ(list.ui.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto* t = std::get_if<UiText>(&list.ui[i]);
+    ASSERT_TRUE(t);
+    EXPECT_GE(t->fontSize, cases[i].drawnAtLeast - 1e-3f) << t->text;
+    EXPECT_LE(t->fontSize, cases[i].drawnAtMost + 1e-3f) << t->text;
+  }
+}
+
+}  // namespace
+}  // namespace engine
