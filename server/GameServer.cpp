@@ -457,6 +457,8 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
   // refused with 431 once the pool is full and its memory is given back with the connection.
   std::size_t memory = o.maxHeaderBytes + o.maxBodyBytes + 4096;
   MHD_OptionItem settings[] = {
+      // The logger first, so that the library's remarks on the options after it reach our log.
+      {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logFromLibrary), impl.get()},
       {MHD_OPTION_LISTEN_SOCKET, impl->listenFd, nullptr},
       {MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr},
       {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(o.maxConnections), nullptr},
@@ -465,7 +467,6 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
       {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(memory), nullptr},
       {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&notifyConnection), impl.get()},
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&requestCompleted), impl.get()},
-      {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logFromLibrary), impl.get()},
       {MHD_OPTION_END, 0, nullptr},
   };
   impl->daemon = MHD_start_daemon(
