@@ -175,6 +175,7 @@ GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::mo
   glBindVertexArray(0);
   whiteTexture_ = Texture::create(Image(1, 1, Color::white()), TextureFilter::nearest);
   dotTexture_ = Texture::create(softDot());
+  shapeTexture_ = Texture::create(roundShapes(64));
   if (!text_.ready()) log::warn("text will not be drawn: " + text_.error());
 }
 
@@ -526,8 +527,20 @@ void GlRenderDevice::drawUi(const DrawList& list) {
   for (const UiItem& item : list.ui) {
     if (const auto* q = std::get_if<UiQuad>(&item)) {
       setClip(q->clip);
-      setTexture(q->texture);
-      appendUiQuad(batch_, *q);
+      if (q->texture) {
+        setTexture(q->texture);
+        appendUiQuad(batch_, *q);
+        continue;
+      }
+      // Plain and rounded quads share one texture, so a panel of them goes out in one draw.
+      setTexture(shapeTexture_);
+      if (q->cornerRadius > 0.0f && q->fill == FillMethod::none) {
+        appendRoundedRect(batch_, q->rect, q->cornerRadius, q->color, q->outline);
+      } else {
+        UiQuad solid = *q;
+        solid.uvMin = solid.uvMax = kRoundShapesSolid;
+        appendUiQuad(batch_, solid);
+      }
     } else if (const auto* t = std::get_if<UiText>(&item)) {
       TexturePtr texture;
       Rect r;

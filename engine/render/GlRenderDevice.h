@@ -90,7 +90,7 @@ class GlRenderDevice final : public RenderDevice {
   int batchMatrix_ = -1;
   unsigned batchVao_ = 0, batchVbo_ = 0;
   std::size_t batchCapacity_ = 0;  // vertices the VBO holds
-  TexturePtr whiteTexture_, dotTexture_;
+  TexturePtr whiteTexture_, dotTexture_, shapeTexture_;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   std::vector<BatchVertex> batch_;
