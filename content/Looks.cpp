@@ -1,5 +1,6 @@
 #include "content/Looks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -7,9 +8,13 @@
 #include <vector>
 
 #include "content/HudContent.h"
+#include "content/Theme.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/World.h"
+#include "engine/prefs/Prefs.h"
 #include "battle/circleRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -43,12 +48,39 @@ using engine::PrimitiveMesh;
 constexpr float kCameraFieldOfView = 40.0f;  // degrees, where the opening zoom ends
 constexpr const char* kShadowLayer = "undergame";
 
-const MaterialPtr& metal() {
-  static const MaterialPtr material = Material::create(Color(0.22f, 0.23f, 0.26f));
+Color worldColour(const glm::vec4& c) { return {c.r, c.g, c.b, c.a}; }
+
+// Robot parts carry a rim of light, so a robot stands out from any ground.
+MaterialPtr robotMaterial(Color colour) {
+  MaterialPtr material = Material::create(colour);
+  material->rim = true;
   return material;
 }
+
+const MaterialPtr& metal() {
+  static const MaterialPtr material = robotMaterial(worldColour(theme().colour("robotMetal")));
+  return material;
+}
+// The second tone of every robot: the armour the team colour is set off against.
+const MaterialPtr& armour() {
+  static const MaterialPtr material = robotMaterial(worldColour(theme().colour("robotArmour")));
+  return material;
+}
+// A soft round shadow: a disc whose darkness falls off toward its edge.
 const MaterialPtr& shadow() {
-  static const MaterialPtr material = Material::create(Color(0.0f, 0.0f, 0.0f, 0.35f), false);
+  static const MaterialPtr material = [] {
+    constexpr int kSize = 64;
+    engine::Image image(kSize, kSize);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const float d = std::hypot(float(x) + 0.5f - kSize / 2.0f, float(y) + 0.5f - kSize / 2.0f) / (kSize / 2.0f);
+        const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+        image.setPixel(x, y, Color(1, 1, 1, a * (2.0f - a)));
+      }
+    }
+    return Material::create(worldColour(theme().colour("robotShadow")), false,
+                            engine::Texture::create(std::move(image)));
+  }();
   return material;
 }
 
@@ -76,29 +108,50 @@ MeshRenderer& part(Entity& parent, const char* name, PrimitiveMesh mesh, const M
 std::vector<MeshRenderer*> addHull(Entity& root, MoveType movetype) {
   std::vector<MeshRenderer*> team;
   Entity& hull = root.createChild("hull");
+  // Armour for the body, the team colour on its trim and turret; each kind of locomotion has an
+  // outline of its own at battle zoom: legs splayed out, long tracks, or a walker's two feet. A
+  // neck seats the turret (it turns at a fixed height) on the body.
   switch (movetype) {
     case MoveType::spider:
-      team.push_back(&part(hull, "body", PrimitiveMesh::sphere, idleRobotMaterial(), {0, 0.8f, 0}, {1.7f, 0.7f, 1.7f}));
+      part(hull, "body", PrimitiveMesh::sphere, armour(), {0, 0.8f, 0}, {1.7f, 0.7f, 1.7f});
+      team.push_back(&part(hull, "trim", PrimitiveMesh::cylinder, idleRobotMaterial(), {0, 0.8f, 0}, {1.75f, 0.08f, 1.75f}));
+      part(hull, "neck", PrimitiveMesh::cylinder, metal(), {0, 1.18f, 0}, {1.0f, 0.14f, 1.0f});
       for (int i = 0; i < 4; ++i) {
         Entity& leg = hull.createChild("leg" + std::to_string(i));
         leg.transform().setLocalEulerAngles({0, 45.0f + 90.0f * i, 0});
-        part(leg, "upper", PrimitiveMesh::cube, metal(), {0, 0.55f, 0.95f}, {0.22f, 0.22f, 1.1f});
+        part(leg, "upper", PrimitiveMesh::cube, metal(), {0, 0.75f, 1.05f}, {0.22f, 0.22f, 1.1f});
+        part(leg, "lower", PrimitiveMesh::cube, metal(), {0, 0.38f, 1.55f}, {0.2f, 0.75f, 0.2f});
+        part(leg, "foot", PrimitiveMesh::sphere, armour(), {0, 0.05f, 1.55f}, {0.32f, 0.18f, 0.32f});
       }
       break;
     case MoveType::trak:
-      team.push_back(&part(hull, "body", PrimitiveMesh::cube, idleRobotMaterial(), {0, 0.75f, 0}, {1.4f, 0.7f, 1.8f}));
+      part(hull, "body", PrimitiveMesh::cube, armour(), {0, 0.75f, 0}, {1.4f, 0.7f, 1.8f});
+      team.push_back(&part(hull, "trim", PrimitiveMesh::cube, idleRobotMaterial(), {0, 1.08f, 0}, {1.1f, 0.08f, 1.5f}));
+      part(hull, "neck", PrimitiveMesh::cylinder, metal(), {0, 1.2f, 0}, {1.0f, 0.12f, 1.0f});
       part(hull, "trackLeft", PrimitiveMesh::cube, metal(), {-0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
       part(hull, "trackRight", PrimitiveMesh::cube, metal(), {0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
+      for (float z : {-0.7f, 0.0f, 0.7f}) {
+        for (float x : {-1.06f, 1.06f}) {
+          Entity& wheel = hull.createChild("wheel");
+          wheel.transform().setLocalPosition({x, 0.35f, z});
+          wheel.transform().setLocalEulerAngles({0, 0, 90.0f});
+          wheel.transform().setLocalScale({0.5f, 0.03f, 0.5f});
+          wheel.add<MeshRenderer>(PrimitiveMesh::cylinder, armour());
+        }
+      }
       break;
     case MoveType::robot:
     default:
-      team.push_back(&part(hull, "body", PrimitiveMesh::capsule, idleRobotMaterial(), {0, 0.95f, 0}, {1.3f, 0.45f, 1.1f}));
+      part(hull, "body", PrimitiveMesh::capsule, armour(), {0, 0.95f, 0}, {1.3f, 0.45f, 1.1f});
+      team.push_back(&part(hull, "trim", PrimitiveMesh::cylinder, idleRobotMaterial(), {0, 0.95f, 0}, {1.36f, 0.07f, 1.16f}));
       part(hull, "legLeft", PrimitiveMesh::cube, metal(), {-0.45f, 0.35f, 0}, {0.3f, 0.7f, 0.45f});
       part(hull, "legRight", PrimitiveMesh::cube, metal(), {0.45f, 0.35f, 0}, {0.3f, 0.7f, 0.45f});
+      part(hull, "footLeft", PrimitiveMesh::cube, armour(), {-0.45f, 0.06f, 0.12f}, {0.42f, 0.12f, 0.75f});
+      part(hull, "footRight", PrimitiveMesh::cube, armour(), {0.45f, 0.06f, 0.12f}, {0.42f, 0.12f, 0.75f});
       break;
   }
   // A soft shadow on the ground, below everything else that is drawn there.
-  MeshRenderer& under = part(hull, "shadow", PrimitiveMesh::quad, shadow(), {0, 0.03f, 0}, {2.2f, 2.2f, 1});
+  MeshRenderer& under = part(hull, "shadow", PrimitiveMesh::quad, shadow(), {0, 0.03f, 0}, {3.0f, 3.0f, 1});
   under.entity().transform().setLocalEulerAngles({90, 0, 0});  // the quad faces -z; lay it face up
   under.sortingLayerName = kShadowLayer;
   return team;
@@ -250,6 +303,71 @@ void addZoneWall(engine::World& world) {
   }
 }
 
+// An open flat ring on y = 0 from radius 1 out to `outer`, facing up: the ground outside the
+// safe zone, tinted as danger. Scaled with the zone like the wall.
+engine::MeshPtr outsideRing() {
+  static const engine::MeshPtr mesh = [] {
+    constexpr int segments = 96;
+    constexpr float outer = 400.0f;  // far past any arena, at every scale the zone takes
+    std::vector<engine::MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    for (int i = 0; i <= segments; ++i) {
+      const float a = 2.0f * 3.14159265f * float(i) / float(segments);
+      const glm::vec3 out(std::sin(a), 0.0f, std::cos(a));
+      vertices.push_back({out, {0, 1, 0}, {0, 0}});
+      vertices.push_back({out * outer, {0, 1, 0}, {1, 0}});
+    }
+    for (uint32_t i = 0; i < segments; ++i) {
+      const uint32_t a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+      indices.insert(indices.end(), {a, b, c, b, d, c});
+    }
+    return std::make_shared<engine::Mesh>(std::move(vertices), std::move(indices));
+  }();
+  return mesh;
+}
+
+void addOutsideTint(engine::World& world) {
+  Entity* safe = findBuilt(world, "safezone", true);
+  Entity* wall = safe ? safe->findChild("wall look") : nullptr;
+  if (!wall) return;
+  Entity& tint = safe->createChild("outside look");
+  tint.transform().setLocalPosition({0.0f, 0.05f, 0.0f});
+  tint.transform().setLocalScale(wall->transform().localScale());
+  MeshRenderer& look = tint.add<MeshRenderer>(outsideRing(), Material::create(worldColour(theme().colour("outsideZone")), false));
+  look.sortingLayerName = kShadowLayer;
+  look.sortingOrder = -1;  // under the robots' shadows
+}
+
+// A tile the ground repeats every ten world units: four squares of two faint tones with a
+// darker seam, so that movement over the ground reads.
+const engine::TexturePtr& groundTile() {
+  static const engine::TexturePtr texture = [] {
+    constexpr int kSize = 64;
+    const glm::vec4 light = theme().colour("groundTile");
+    engine::Image image(kSize, kSize);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const bool odd = ((x / (kSize / 2)) + (y / (kSize / 2))) % 2 == 1;
+        const bool seam = x % (kSize / 2) == 0 || y % (kSize / 2) == 0;
+        const float tone = seam ? 0.82f : odd ? 0.94f : 1.0f;
+        image.setPixel(x, y, Color(light.r * tone, light.g * tone, light.b * tone, 1.0f));
+      }
+    }
+    engine::TexturePtr made = engine::Texture::create(std::move(image));
+    made->repeats = true;
+    return made;
+  }();
+  return texture;
+}
+
+// The team colours, in their colour-blind forms when the player asked for them.
+void applyTeamColours(engine::World& world) {
+  const bool colourBlind = world.prefs().getInt("colourBlind", 0) != 0;
+  playerTeamMaterial()->color = worldColour(theme().team(Team::player, colourBlind));
+  enemyTeamMaterial()->color = worldColour(theme().team(Team::enemy, colourBlind));
+  idleRobotMaterial()->color = worldColour(theme().team(Team::idle, colourBlind));
+}
+
 void addDrawLayers(engine::World& world) {
   if (auto* render = world.system<engine::RenderSystem>()) {
     // Shadows and ground marks first, then the ordinary world.
@@ -281,7 +399,7 @@ engine::MeshPtr meshOf(const engine::MeshCollider& collider) {
 // The arena's ground and its blocks and walls are physics shapes; what has no look of its own
 // gets one from its collider: grass on the ground mesh, stone on the boxes.
 void dressArena(engine::World& world) {
-  static const MaterialPtr grass = Material::create(kGroundColour);
+  static const MaterialPtr grass = Material::create(kGroundColour, true, groundTile());
   static const MaterialPtr stone = Material::create(Color(0.55f, 0.52f, 0.47f));
   std::vector<Entity*> bare;
   for (const auto& entity : world.entities()) {
@@ -311,24 +429,24 @@ engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTa
 
 namespace {
 MaterialPtr namedMaterial(Color colour, const char* name) {
-  MaterialPtr m = Material::create(colour);
+  MaterialPtr m = robotMaterial(colour);
   m->name = name;
   return m;
 }
 }  // namespace
 
 const MaterialPtr& playerTeamMaterial() {
-  static const MaterialPtr material = namedMaterial(kPlayerTeamColour, "player");
+  static const MaterialPtr material = namedMaterial(worldColour(theme().team(Team::player)), "player");
   return material;
 }
 
 const MaterialPtr& idleRobotMaterial() {
-  static const MaterialPtr material = namedMaterial(kIdleRobotColour, "idle");
+  static const MaterialPtr material = namedMaterial(worldColour(theme().team(Team::idle)), "idle");
   return material;
 }
 
 const MaterialPtr& enemyTeamMaterial() {
-  static const MaterialPtr material = namedMaterial(kEnemyTeamColour, "enemy");
+  static const MaterialPtr material = namedMaterial(worldColour(theme().team(Team::enemy)), "enemy");
   return material;
 }
 
@@ -416,6 +534,14 @@ void addLandingLooks(Entity& root) {
   });
 }
 
+void addMuzzleLooks(Entity& root) {
+  // A short bright bloom at the barrel's end each time a gun fires.
+  addBloomLayers(root, {
+      {"flash", PrimitiveMesh::sphere, worldColour(theme().colour("muzzleFlash")), 0.09f, glm::vec3(0.35f),
+       glm::vec3(1.0f), 0.0f, 0.95f},
+  });
+}
+
 void addHealLooks(Entity& root) {
   // A green glow around the robot with a bright cross in it: healing reads by colour and sign.
   addBloomLayers(root, {
@@ -430,6 +556,8 @@ void addBattleLooks(engine::World& world) {
   dressArena(world);
   addCamera(world);
   addZoneWall(world);
+  addOutsideTint(world);
+  applyTeamColours(world);
   addSounds(world);
   buildBattleHud(world);
 }

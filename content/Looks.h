@@ -15,12 +15,10 @@ class World;
 
 namespace kestrune::content {
 
-// Team colours, shared by every robot: a clear blue for the player, a clear red for the others.
-inline constexpr engine::Color kPlayerTeamColour{0.15f, 0.45f, 1.0f, 1.0f};
-inline constexpr engine::Color kEnemyTeamColour{0.95f, 0.18f, 0.12f, 1.0f};
-// Robots nobody drives (on capture points, until someone takes them over) wear neither team's
-// colour: a pale grey that says "free to take" rather than "enemy".
-inline constexpr engine::Color kIdleRobotColour{0.78f, 0.77f, 0.74f, 1.0f};
+// Team colours come from the theme (content/data/theme.json): a clear blue for the player, a
+// clear red for the others, and for robots nobody drives (on capture points, until someone takes
+// them over) a pale grey that says "free to take" rather than "enemy". The battle paints them in
+// their colour-blind forms when the preference "colourBlind" is set.
 inline constexpr engine::Color kBattleBackground{0.16f, 0.2f, 0.14f, 1.0f};
 inline constexpr engine::Color kGroundColour{0.36f, 0.55f, 0.3f, 1.0f};
 // The safe zone's wall and ring: a cold cyan that stands apart from grass, stone and both teams.
@@ -47,6 +45,8 @@ void addExplosionLooks(engine::Entity& root);
 void addBurnLooks(engine::Entity& root);
 // The dust of a landing robot, anew each time the pooled effect is taken.
 void addLandingLooks(engine::Entity& root);
+// The flash at a gun's muzzle, anew each time the pooled effect is taken.
+void addMuzzleLooks(engine::Entity& root);
 // The heal of a supply item: a green glow with a bright cross.
 void addHealLooks(engine::Entity& root);
 

@@ -156,44 +156,48 @@ const engine::Template& testCellTemplate() {
   return tmpl;
 }
 
+// The wordmark stands in the middle of the room the profile and robot cards leave between them
+// (the profile card is the wider), at any screen width.
+constexpr float kWordmarkShift = 32.0f;
+
 // The game's name over the stage, in the accent colour, with what it is under it.
 void buildWordmark(engine::Entity& canvas) {
-  ui::Text& mark = addLabel(canvas, "wordmark", "Kestrune", {kTop, kTop, {0.0f, -20.0f}, {380.0f, 80.0f}}, "wordmark");
+  ui::Text& mark = addLabel(canvas, "wordmark", "Kestrune", {kTop, kTop, {kWordmarkShift, -20.0f}, {320.0f, 76.0f}}, "wordmark");
   mark.bold = true;
   mark.wrap = false;
   mark.color = theme().colour("accent");
-  ui::Text& line = addLabel(canvas, "tagline", "ROBOT BATTLE ROYALE", {kTop, kTop, {0.0f, -100.0f}, {380.0f, 28.0f}}, "caption");
+  ui::Text& line = addLabel(canvas, "tagline", "ROBOT BATTLE ROYALE", {kTop, kTop, {kWordmarkShift, -96.0f}, {320.0f, 28.0f}}, "caption");
   line.color = theme().colour("textMuted");
 }
 
 void buildProfileSlot(engine::Entity& canvas) {
   // Texts only: the profile component fills them from the server.
-  engine::Entity& panel = addHeadedPanel(canvas, "profilePanel", "Profile", {kTopLeft, kTopLeft, {20.0f, -20.0f}, {340.0f, 180.0f}});
+  engine::Entity& panel = addHeadedPanel(canvas, "profilePanel", "Profile", {kTopLeft, kTopLeft, {20.0f, -20.0f}, {324.0f, 180.0f}});
   const char* names[] = {"username", "userxp", "wins", "kills", "damage", "gamesPlayed"};
   const char* captions[] = {"Name", "XP", "Wins", "Kills", "Damage", "Games"};
   for (int i = 0; i < 6; ++i) {
     // Two columns of three rows, each a caption and a value.
-    const float x = 10.0f + 165.0f * float(i / 3);
+    const float x = 10.0f + 155.0f * float(i / 3);
     const float y = -50.0f - 40.0f * float(i % 3);
-    engine::Entity& cell = addRect(panel, std::string(names[i]) + "Row", {kTopLeft, kTopLeft, {x, y}, {155.0f, 36.0f}});
+    engine::Entity& cell = addRect(panel, std::string(names[i]) + "Row", {kTopLeft, kTopLeft, {x, y}, {148.0f, 36.0f}});
     // The caption column is as wide as "Damage" at this size needs, the value takes the rest.
     ui::Text& caption = addLabel(cell, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {84.0f, 36.0f}}, "caption");
     caption.align = ui::TextAlign::left;
     caption.color = theme().colour("textMuted");
-    ui::Text& value = addLabel(cell, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {71.0f, 36.0f}}, "caption");
+    ui::Text& value = addLabel(cell, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {62.0f, 36.0f}}, "caption");
     value.align = ui::TextAlign::right;
     value.bold = true;
   }
 }
 
 void buildPlayerName(engine::World& world, engine::Entity& canvas) {
-  engine::Entity& field = addImage(canvas, "playerName", {kTopLeft, kTopLeft, {20.0f, -212.0f}, {240.0f, 50.0f}},
+  engine::Entity& field = addImage(canvas, "playerName", {kTopLeft, kTopLeft, {20.0f, -212.0f}, {228.0f, 50.0f}},
                                    "field")
                               .entity();
   ui::InputField& input = field.add<ui::InputField>();
   input.placeholder = "Player";
   input.characterLimit = 16;
-  input.textDisplay = &addLabel(field, "Text", "", {kCenter, kCenter, {0.0f, 0.0f}, {220.0f, 44.0f}});
+  input.textDisplay = &addLabel(field, "Text", "", {kCenter, kCenter, {0.0f, 0.0f}, {212.0f, 44.0f}});
   input.textDisplay->color = theme().colour("fieldText");
   saveplayerName& saver = world.createEntity("saveplayerName").add<saveplayerName>();
   saver.playerNameInput = &input;
@@ -201,7 +205,7 @@ void buildPlayerName(engine::World& world, engine::Entity& canvas) {
   input.onEndEdit = [save](const std::string&) {
     if (save) save->OnSaveName();
   };
-  addButton(canvas, "saveName", "Save", {kTopLeft, kTopLeft, {270.0f, -212.0f}, {90.0f, 50.0f}}, [save] {
+  addButton(canvas, "saveName", "Save", {kTopLeft, kTopLeft, {256.0f, -212.0f}, {88.0f, 50.0f}}, [save] {
     if (save) save->OnSaveName();
   });
 }
@@ -210,18 +214,18 @@ void buildRobotBrowser(engine::World& world, engine::Entity& canvas) {
   // The catalogue comes first: the browser reads it before its first frame.
   world.createEntity("roboholder").add<roboholder>().allrobots = robotTemplates();
 
-  engine::Entity& stats = addHeadedPanel(canvas, "botStats", "Robot", {kTopRight, kTopRight, {-20.0f, -60.0f}, {280.0f, 290.0f}});
+  engine::Entity& stats = addHeadedPanel(canvas, "botStats", "Robot", {kTopRight, kTopRight, {-20.0f, -56.0f}, {260.0f, 266.0f}});
   robotInfoScript& info = stats.add<robotInfoScript>();
   const char* captions[] = {"Name", "Type", "Hit points", "Damage", "DPS", "Speed", "Long range"};
   engine::Ref<ui::Text>* ordered[] = {&info.botname, &info.bottype, &info.bothitpoint, &info.botdamage,
                                       &info.botdps, &info.botspeed, &info.botRange};
   const char* names[] = {"botname", "bottype", "bothitpoint", "botdamage", "botdps", "botspeed", "botRange"};
   for (int i = 0; i < 7; ++i) {
-    engine::Entity& line = addRect(stats, std::string(names[i]) + "Row", {kTop, kTop, {0.0f, -53.0f - 32.0f * float(i)}, {250.0f, 32.0f}});
-    ui::Text& caption = addLabel(line, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {125.0f, 32.0f}}, "caption");
+    engine::Entity& line = addRect(stats, std::string(names[i]) + "Row", {kTop, kTop, {0.0f, -46.0f - 30.0f * float(i)}, {236.0f, 30.0f}});
+    ui::Text& caption = addLabel(line, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {108.0f, 30.0f}}, "caption");
     caption.align = ui::TextAlign::left;
     caption.color = theme().colour("textMuted");
-    ui::Text& value = addLabel(line, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {125.0f, 32.0f}}, "body");
+    ui::Text& value = addLabel(line, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {128.0f, 30.0f}}, "body");
     value.align = ui::TextAlign::right;
     value.bold = true;
     *ordered[i] = &value;
@@ -245,10 +249,10 @@ void buildRobotBrowser(engine::World& world, engine::Entity& canvas) {
   browserObject.add<Turntable>();
   browser.botIS = &info;
   const engine::Ref<robotchanger> pager(&browser);
-  addButton(canvas, "prevBot", "<", {kCenter, kCenter, {-240.0f, 0.0f}, {80.0f, 80.0f}}, [pager] {
+  addButton(canvas, "prevBot", "<", {kCenter, kCenter, {-240.0f, -24.0f}, {80.0f, 80.0f}}, [pager] {
     if (pager) pager->prevBot();
   });
-  addButton(canvas, "nextBot", ">", {kCenter, kCenter, {240.0f, 0.0f}, {80.0f, 80.0f}}, [pager] {
+  addButton(canvas, "nextBot", ">", {kCenter, kCenter, {240.0f, -24.0f}, {80.0f, 80.0f}}, [pager] {
     if (pager) pager->nextBot();
   });
 }

@@ -123,9 +123,8 @@ ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place
 engine::Entity& addCard(engine::Entity& parent, const std::string& name, const Place& place) {
   ui::Image& card = addImage(parent, name, place, "card");
   card.raycastTarget = false;
-  engine::Entity& edge = card.entity().createChild("edge");
-  stretchRect(edge);
-  ui::Image& ring = edge.add<ui::Image>();
+  // The edge is a second image on the card itself, drawn over its face.
+  ui::Image& ring = card.entity().add<ui::Image>();
   ring.color = theme().colour("cardEdge");
   ring.cornerRadius = theme().cornerRadius;
   ring.outline = true;

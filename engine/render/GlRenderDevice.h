@@ -82,7 +82,7 @@ class GlRenderDevice final : public RenderDevice {
   unsigned meshProgram_ = 0, batchProgram_ = 0;
   // Uniform locations, looked up once.
   struct {
-    int viewProj, lightDirection, lightColor, ambient;
+    int viewProj, lightDirection, lightColor, ambient, cameraPosition;
   } meshUniforms_{};
   unsigned instanceVbo_ = 0;
   std::size_t instanceCapacity_ = 0;  // instances the buffer holds
