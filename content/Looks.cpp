@@ -207,25 +207,25 @@ void layOutTag(Entity& tag) {
   if (Entity* name = tag.findChild("name")) {
     layout(*name, {520, 90}, {0, 72});
     if (auto* text = name->get<engine::ui::Text>()) {
-      text->fontSize = 64;
+      text->fontSize = theme().fontSize("robotName");
       text->bold = true;
       text->wrap = false;
     }
   }
   if (Entity* bar = tag.findChild("healthbar")) {
     layout(*bar, {320, 36}, {0, 0});
-    if (auto* image = bar->get<engine::ui::Image>()) image->color = {0.25f, 0.9f, 0.3f, 1};
+    if (auto* image = bar->get<engine::ui::Image>()) image->color = theme().colour("tagHealth");
   }
   if (Entity* bar = tag.findChild("levelbar")) {
     layout(*bar, {320, 14}, {0, -32});
-    if (auto* image = bar->get<engine::ui::Image>()) image->color = {1.0f, 0.82f, 0.15f, 1};
+    if (auto* image = bar->get<engine::ui::Image>()) image->color = theme().colour("level");
   }
   if (Entity* level = tag.findChild("level")) {
     layout(*level, {70, 60}, {-200, -8});
     if (auto* text = level->get<engine::ui::Text>()) {
-      text->fontSize = 48;
+      text->fontSize = theme().fontSize("robotLevel");
       text->bold = true;
-      text->color = {1.0f, 0.82f, 0.15f, 1};
+      text->color = theme().colour("level");
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/InputField.h"
+#include "frontend/BackCloses.h"
 #include "frontend/adsinit.h"
 #include "frontend/exitgame.h"
 #include "frontend/levelLoader.h"
@@ -41,7 +42,7 @@ const glm::vec3 kBrowserCameraOffset{0.0f, 6.5f, 21.0f};  // world units from th
 const glm::vec3 kBrowserCameraEuler{13.0f, 180.0f, 0.0f};  // degrees: looking back at it, down a little
 constexpr float kBrowserCameraFieldOfView = 40.0f;       // degrees, vertical
 constexpr float kTurntableDegreesPerSecond = 20.0f;      // the browser's robot turns slowly
-constexpr float kTurntableRadius = 4.2f;                 // world units
+constexpr float kTurntableRadius = 5.2f;                 // world units
 
 // Writes the frame rate into its text once a second.
 class fpsRefresh : public engine::Component {
@@ -137,12 +138,12 @@ void buildRulesPanel(engine::Entity& root) {
            "The last robot standing wins.",
            {kCenter, kCenter, {0.0f, 10.0f}, {600.0f, 260.0f}}, "body");
   const engine::Ref<engine::Entity> self(&root);
-  addButton(
-      box, "close", "OK", {kBottomCenter, kBottomCenter, {0.0f, 24.0f}, {180.0f, 60.0f}},
-      [self] {
-        if (self && self->world()) self->world()->destroy(*self);
-      },
-      ButtonKind::primary);
+  auto close = [self] {
+    if (self && self->world()) self->world()->destroy(*self);
+  };
+  addButton(box, "close", "OK", {kBottomCenter, kBottomCenter, {0.0f, 24.0f}, {180.0f, 60.0f}}, close,
+            ButtonKind::primary);
+  root.add<BackCloses>().close = close;
 }
 
 const engine::Template& rulesTemplate() {
@@ -249,10 +250,10 @@ void buildRobotBrowser(engine::World& world, engine::Entity& canvas) {
   browserObject.add<Turntable>();
   browser.botIS = &info;
   const engine::Ref<robotchanger> pager(&browser);
-  addButton(canvas, "prevBot", "<", {kCenter, kCenter, {-240.0f, -24.0f}, {80.0f, 80.0f}}, [pager] {
+  addButton(canvas, "prevBot", "<", {kCenter, kCenter, {-300.0f, -24.0f}, {80.0f, 80.0f}}, [pager] {
     if (pager) pager->prevBot();
   });
-  addButton(canvas, "nextBot", ">", {kCenter, kCenter, {240.0f, -24.0f}, {80.0f, 80.0f}}, [pager] {
+  addButton(canvas, "nextBot", ">", {kCenter, kCenter, {300.0f, -24.0f}, {80.0f, 80.0f}}, [pager] {
     if (pager) pager->nextBot();
   });
 }

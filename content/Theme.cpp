@@ -83,6 +83,13 @@ bool Theme::holds(const glm::vec4& c) const {
   return false;
 }
 
+bool Theme::holdsSize(float fontSize) const {
+  for (const auto& [name, size] : type_) {
+    if (std::abs(size - fontSize) < 0.01f) return true;
+  }
+  return false;
+}
+
 const Theme& theme() {
   static const Theme parsed = Theme::parse(embeddedFile("theme.json"));
   return parsed;

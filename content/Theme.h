@@ -38,6 +38,8 @@ class Theme {
   // Every colour the theme holds: the palette, the teams (both forms) and the button states.
   // A colour on screen that is not one of these, at any opacity, came from outside the theme.
   bool holds(const glm::vec4& colour) const;
+  // A step of the type scale.
+  bool holdsSize(float fontSize) const;
 
   float spacingUnit = 8.0f;
   float cornerRadius = 12.0f;

@@ -155,6 +155,7 @@ void styleButton(ui::Button& button, ButtonKind kind) {
   face->color = primary ? t.button.primary : t.button.normal;
   face->cornerRadius = t.cornerRadius;
   button.pressedTint = t.button.pressedTint;
+  button.preferFocus = primary;
   if (engine::Entity* text = entity.findChild("Text")) {
     if (auto* label = text->get<ui::Text>()) {
       label->color = primary ? t.button.primaryText : t.button.text;
@@ -213,7 +214,8 @@ const engine::Template& answerButtonTemplate() {
   static const engine::Template tmpl{"AnswerButton", [](engine::Entity& root) {
                                        // Laid out side by side by the row; the copy keeps this size.
                                        placeRect(root, {kCenter, kCenter, {0.0f, 0.0f}, {150.0f, 50.0f}});
-                                       makeButton(root, "");
+                                       // The answers come before the box's close button.
+                                       makeButton(root, "").preferFocus = true;
                                      }};
   return tmpl;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"
+#include "frontend/BackCloses.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/uiSound.h"
 
@@ -10,7 +11,7 @@ namespace kestrune {
 
 void exitgame::onFrame() {
   if (UIDialogMessage::dontHide || UIDialogMessage::InShowing || UIDialogMessage::isModalShow) return;
-  if (!world().input().backPressed()) return;
+  if (!world().input().backPressed() || BackCloses::anyShown(world())) return;  // a panel closes first
   if (UIDialogBase::backKeyUsedFrame == world().time().frameCount()) return;  // the press closed a dialog
   const engine::Ref<exitgame> self(this);
   UIDialogMessage::Show("Do you want to exit the game?", "Yes,No", "Exit", std::nullopt, [self](int result) {

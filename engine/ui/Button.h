@@ -21,6 +21,7 @@ class Button : public Component {
 
   bool hovered = false;  // the pointer rests over it (set by the EventSystem)
   bool focused = false;  // it has the keyboard and gamepad focus (set by the EventSystem)
+  bool preferFocus = false;  // the focus lands here first on its screen (its main action)
   // Optional looks of the states, usually children the builders add over the button's Image:
   // shown while hovered or focused, while focused, and while not interactable. Each is turned on
   // and off every frame; the Image's own colour is left to game code.

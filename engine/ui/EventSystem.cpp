@@ -195,6 +195,13 @@ std::vector<Button*> EventSystem::focusCandidates() const {
   return {};
 }
 
+Button* EventSystem::firstFocus(const std::vector<Button*>& candidates) {
+  for (Button* b : candidates) {
+    if (b->preferFocus) return b;
+  }
+  return candidates.empty() ? nullptr : candidates.front();
+}
+
 void EventSystem::setFocus(Button* button) {
   if (Button* old = focused_.get()) old->focused = false;
   focused_ = button;
@@ -210,7 +217,7 @@ void EventSystem::moveFocus(glm::vec2 direction) {
   Button* current = focused_.get();
   const auto at = std::find(candidates.begin(), candidates.end(), current);
   if (at == candidates.end()) {
-    setFocus(candidates.front());  // the first key shows where the focus is
+    setFocus(firstFocus(candidates));  // the first key shows where the focus is
     return;
   }
   if (direction == glm::vec2(0.0f)) {
@@ -268,11 +275,18 @@ void EventSystem::navigate() {
   stickOut_ = out;
   const bool press = in.keyPressed(Key::enter) || in.keyPressed(Key::space);
   if (!moved && !press) {
-    // The focus leaves a button that cannot take it any more (a closed dialog's).
-    if (Button* f = focused_.get(); f && !f->receivesCallbacks()) setFocus(nullptr);
+    // Once the keys are in use, a focus on a screen that is covered or gone (a dialog opened or
+    // closed) moves to the new screen's first button as soon as it shows one.
+    if (keyFocus_) {
+      const std::vector<Button*> candidates = focusCandidates();
+      if (std::find(candidates.begin(), candidates.end(), focused_.get()) == candidates.end()) {
+        setFocus(firstFocus(candidates));
+      }
+    }
     return;
   }
   const std::vector<Button*> candidates = focusCandidates();
+  keyFocus_ = !candidates.empty();  // a battle's arrows drive the robot, not a focus
   Button* current = focused_.get();
   const bool valid = current && std::find(candidates.begin(), candidates.end(), current) != candidates.end();
   if (moved) {
@@ -280,7 +294,7 @@ void EventSystem::navigate() {
     return;
   }
   if (!valid) {
-    moveFocus({0.0f, 0.0f});  // Enter first shows the focus too
+    setFocus(firstFocus(candidates));  // Enter first shows the focus too
     return;
   }
   current->setPressed(true);
@@ -290,6 +304,8 @@ void EventSystem::navigate() {
 
 void EventSystem::press(glm::vec2 position) {
   held_ = true;
+  keyFocus_ = false;  // the pointer is in use: the focus ring goes until the next key
+  setFocus(nullptr);
   Entity* target = pressTarget(position);
   const bool interactable = target && groupsInteractable(*target);
   InputField* field = interactable ? liveOn<InputField>(*target) : nullptr;

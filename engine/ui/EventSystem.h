@@ -74,6 +74,7 @@ class EventSystem : public System {
   const Input& input() const;
   void feedDesktopSticks();
   void hover(glm::vec2 position);
+  static Button* firstFocus(const std::vector<Button*>& candidates);
   void navigate();
   void feedStick(const char* tag, glm::vec2 value, Ref<Joystick>& last, glm::vec2& lastValue);
 
@@ -92,6 +93,7 @@ class EventSystem : public System {
   Ref<Button> keyPressed_;           // pressed by Enter: its press shows until the next frame
   glm::vec2 lastPointer_{-1.0f};
   bool stickOut_ = false;            // the gamepad stick is pushed past the step threshold
+  bool keyFocus_ = false;            // the keys or the pad drive the focus (until a pointer press)
 };
 
 }  // namespace engine::ui
