@@ -120,8 +120,7 @@ std::vector<MeshRenderer*> addHull(Entity& root, MoveType movetype) {
         Entity& leg = hull.createChild("leg" + std::to_string(i));
         leg.transform().setLocalEulerAngles({0, 45.0f + 90.0f * i, 0});
         part(leg, "upper", PrimitiveMesh::cube, metal(), {0, 0.75f, 1.05f}, {0.22f, 0.22f, 1.1f});
-        part(leg, "lower", PrimitiveMesh::cube, metal(), {0, 0.38f, 1.55f}, {0.2f, 0.75f, 0.2f});
-        part(leg, "foot", PrimitiveMesh::sphere, armour(), {0, 0.05f, 1.55f}, {0.32f, 0.18f, 0.32f});
+        part(leg, "lower", PrimitiveMesh::cube, armour(), {0, 0.38f, 1.55f}, {0.24f, 0.75f, 0.24f});
       }
       break;
     case MoveType::trak:
@@ -130,15 +129,9 @@ std::vector<MeshRenderer*> addHull(Entity& root, MoveType movetype) {
       part(hull, "neck", PrimitiveMesh::cylinder, metal(), {0, 1.2f, 0}, {1.0f, 0.12f, 1.0f});
       part(hull, "trackLeft", PrimitiveMesh::cube, metal(), {-0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
       part(hull, "trackRight", PrimitiveMesh::cube, metal(), {0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
-      for (float z : {-0.7f, 0.0f, 0.7f}) {
-        for (float x : {-1.06f, 1.06f}) {
-          Entity& wheel = hull.createChild("wheel");
-          wheel.transform().setLocalPosition({x, 0.35f, z});
-          wheel.transform().setLocalEulerAngles({0, 0, 90.0f});
-          wheel.transform().setLocalScale({0.5f, 0.03f, 0.5f});
-          wheel.add<MeshRenderer>(PrimitiveMesh::cylinder, armour());
-        }
-      }
+      // Light treads along the tracks' tops: a tank's outline from above.
+      part(hull, "treadLeft", PrimitiveMesh::cube, armour(), {-0.85f, 0.71f, 0}, {0.42f, 0.04f, 2.0f});
+      part(hull, "treadRight", PrimitiveMesh::cube, armour(), {0.85f, 0.71f, 0}, {0.42f, 0.04f, 2.0f});
       break;
     case MoveType::robot:
     default:
@@ -338,22 +331,20 @@ void addOutsideTint(engine::World& world) {
   look.sortingOrder = -1;  // under the robots' shadows
 }
 
-// A tile the ground repeats every ten world units: four squares of two faint tones with a
-// darker seam, so that movement over the ground reads.
+// A tile the ground repeats every ten world units: squares of two faint tones, so that movement
+// over the ground reads. Two by two pixels sampled without filtering: a crisp checker that costs
+// the software rasteriser no more than the plain colour did.
 const engine::TexturePtr& groundTile() {
   static const engine::TexturePtr texture = [] {
-    constexpr int kSize = 64;
     const glm::vec4 light = theme().colour("groundTile");
-    engine::Image image(kSize, kSize);
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        const bool odd = ((x / (kSize / 2)) + (y / (kSize / 2))) % 2 == 1;
-        const bool seam = x % (kSize / 2) == 0 || y % (kSize / 2) == 0;
-        const float tone = seam ? 0.82f : odd ? 0.94f : 1.0f;
+    engine::Image image(2, 2);
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 2; ++x) {
+        const float tone = (x + y) % 2 == 1 ? 0.92f : 1.0f;
         image.setPixel(x, y, Color(light.r * tone, light.g * tone, light.b * tone, 1.0f));
       }
     }
-    engine::TexturePtr made = engine::Texture::create(std::move(image));
+    engine::TexturePtr made = engine::Texture::create(std::move(image), engine::TextureFilter::nearest);
     made->repeats = true;
     return made;
   }();

@@ -31,18 +31,25 @@ layout(location = 7) in mat3 aNormalMatrix;  // locations 7-9
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in float aLit;
 uniform mat4 uViewProj;
+uniform vec3 uCameraPosition;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out float vLit;
-out vec3 vWorld;
+out float vRim;
 void main() {
   vNormal = aNormalMatrix * aNormal;
   vUv = aUv;
   vColor = aColor;
   vLit = aLit;
   vec4 world = aModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
+  // Rim light, per vertex (cheap for the software rasteriser): edges seen at a grazing angle
+  // take on light.
+  vRim = 0.0;
+  if (aLit > 1.5) {
+    float facing = clamp(dot(normalize(vNormal), normalize(uCameraPosition - world.xyz)), 0.0, 1.0);
+    vRim = pow(1.0 - facing, 3.0) * 0.55;
+  }
   gl_Position = uViewProj * world;
 }
 )";
@@ -53,25 +60,18 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in float vLit;
-in vec3 vWorld;
+in float vRim;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform float uAmbient;
-uniform vec3 uCameraPosition;
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 color = vColor * texture(uTexture, vUv);
   if (vLit > 0.5) {
-    vec3 normal = normalize(vNormal);
-    float diffuse = max(dot(normal, -uLightDirection), 0.0);
+    float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
     color.rgb *= uAmbient + (1.0 - uAmbient) * diffuse * uLightColor;
-    if (vLit > 1.5) {
-      // Rim: edges seen at a grazing angle take on light.
-      float facing = clamp(dot(normal, normalize(uCameraPosition - vWorld)), 0.0, 1.0);
-      float rim = pow(1.0 - facing, 3.0);
-      color.rgb = mix(color.rgb, vec3(1.0), rim * 0.55);
-    }
+    color.rgb = mix(color.rgb, vec3(1.0), vRim);
   }
   fragColor = color;
 }

@@ -243,14 +243,17 @@ void EventSystem::moveFocus(glm::vec2 direction) {
   if (best) setFocus(best);
 }
 
+bool EventSystem::typing() const {
+  for (const InputField* field : world().findObjectsOfType<InputField>()) {
+    if (field->focused) return true;
+  }
+  return false;
+}
+
 void EventSystem::navigate() {
   const Input& in = input();
   if (Button* held = keyPressed_.get()) held->setPressed(false);
   keyPressed_.reset();
-  // A field being typed in keeps the keys.
-  for (const InputField* field : world().findObjectsOfType<InputField>()) {
-    if (field->focused) return;
-  }
   glm::vec2 step{0.0f};
   bool moved = false;
   auto key = [&](Key k, glm::vec2 direction) {
@@ -274,6 +277,7 @@ void EventSystem::navigate() {
   }
   stickOut_ = out;
   const bool press = in.keyPressed(Key::enter) || in.keyPressed(Key::space);
+  if ((moved || press) && typing()) return;  // a field being typed in keeps the keys
   if (!moved && !press) {
     // Once the keys are in use, a focus on a screen that is covered or gone (a dialog opened or
     // closed) moves to the new screen's first button as soon as it shows one.

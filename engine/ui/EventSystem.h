@@ -76,6 +76,7 @@ class EventSystem : public System {
   void hover(glm::vec2 position);
   static Button* firstFocus(const std::vector<Button*>& candidates);
   void navigate();
+  bool typing() const;
   void feedStick(const char* tag, glm::vec2 value, Ref<Joystick>& last, glm::vec2& lastValue);
 
   int64_t lastFrame_ = -1;     // frame count of the last run

@@ -514,6 +514,11 @@ TEST_F(Menu, ButtonsReachTheirPromptsAndLinks) {
 }
 
 TEST_F(Menu, TheBackKeyAsksToExitAndTheStandByToolsRan) {
+  // The rules panel of the first start is closed by the first press, like its OK button does.
+  world.input().pressBack();
+  world.step(kFrame);
+  EXPECT_FALSE(UIDialogMessage::InShowing);
+  world.step(kFrame);
   world.input().pressBack();
   world.step(kFrame);
   ASSERT_TRUE(UIDialogMessage::InShowing);
