@@ -331,26 +331,6 @@ void addOutsideTint(engine::World& world) {
   look.sortingOrder = -1;  // under the robots' shadows
 }
 
-// A tile the ground repeats every ten world units: squares of two faint tones, so that movement
-// over the ground reads. Two by two pixels sampled without filtering: a crisp checker that costs
-// the software rasteriser no more than the plain colour did.
-const engine::TexturePtr& groundTile() {
-  static const engine::TexturePtr texture = [] {
-    const glm::vec4 light = theme().colour("groundTile");
-    engine::Image image(2, 2);
-    for (int y = 0; y < 2; ++y) {
-      for (int x = 0; x < 2; ++x) {
-        const float tone = (x + y) % 2 == 1 ? 0.92f : 1.0f;
-        image.setPixel(x, y, Color(light.r * tone, light.g * tone, light.b * tone, 1.0f));
-      }
-    }
-    engine::TexturePtr made = engine::Texture::create(std::move(image), engine::TextureFilter::nearest);
-    made->repeats = true;
-    return made;
-  }();
-  return texture;
-}
-
 // The team colours, in their colour-blind forms when the player asked for them.
 void applyTeamColours(engine::World& world) {
   const bool colourBlind = world.prefs().getInt("colourBlind", 0) != 0;
@@ -390,7 +370,7 @@ engine::MeshPtr meshOf(const engine::MeshCollider& collider) {
 // The arena's ground and its blocks and walls are physics shapes; what has no look of its own
 // gets one from its collider: grass on the ground mesh, stone on the boxes.
 void dressArena(engine::World& world) {
-  static const MaterialPtr grass = Material::create(kGroundColour, true, groundTile());
+  static const MaterialPtr grass = Material::create(kGroundColour, true, groundPattern(1));
   static const MaterialPtr stone = Material::create(Color(0.55f, 0.52f, 0.47f));
   std::vector<Entity*> bare;
   for (const auto& entity : world.entities()) {
@@ -410,6 +390,23 @@ void dressArena(engine::World& world) {
 }
 
 }  // namespace
+
+engine::TexturePtr groundPattern(int cells) {
+  // Sampled without filtering: a crisp checker that costs the software rasteriser no more than
+  // the plain colour did.
+  const int n = std::max(2, cells + cells % 2);
+  const glm::vec4 light = theme().colour("groundTile");
+  engine::Image image(n, n);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const float tone = (x + y) % 2 == 1 ? 0.93f : 1.0f;
+      image.setPixel(x, y, Color(light.r * tone, light.g * tone, light.b * tone, 1.0f));
+    }
+  }
+  engine::TexturePtr made = engine::Texture::create(std::move(image), engine::TextureFilter::nearest);
+  made->repeats = true;
+  return made;
+}
 
 engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag) {
   for (const auto& entity : world.entities()) {

@@ -7,6 +7,7 @@
 #include "battle/robotEnums.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 class Entity;
@@ -28,6 +29,10 @@ inline constexpr engine::Color kZoneWallColour{0.3f, 0.85f, 1.0f, 0.35f};
 // objects under construction: this searches the world's list directly (first match, by name or
 // by tag).
 engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag = false);
+
+// A checker of `cells` by `cells` squares in two faint tones of white, to multiply a ground's
+// colour with, so that movement over the ground reads.
+engine::TexturePtr groundPattern(int cells);
 
 const engine::MaterialPtr& playerTeamMaterial();
 const engine::MaterialPtr& enemyTeamMaterial();
