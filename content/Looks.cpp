@@ -68,19 +68,8 @@ const MaterialPtr& armour() {
 }
 // A soft round shadow: a disc whose darkness falls off toward its edge.
 const MaterialPtr& shadow() {
-  static const MaterialPtr material = [] {
-    constexpr int kSize = 64;
-    engine::Image image(kSize, kSize);
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        const float d = std::hypot(float(x) + 0.5f - kSize / 2.0f, float(y) + 0.5f - kSize / 2.0f) / (kSize / 2.0f);
-        const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
-        image.setPixel(x, y, Color(1, 1, 1, a * (2.0f - a)));
-      }
-    }
-    return Material::create(worldColour(theme().colour("robotShadow")), false,
-                            engine::Texture::create(std::move(image)));
-  }();
+  static const MaterialPtr material =
+      Material::create(worldColour(theme().colour("robotShadow")), false, softDisc());
   return material;
 }
 
@@ -390,6 +379,22 @@ void dressArena(engine::World& world) {
 }
 
 }  // namespace
+
+const engine::TexturePtr& softDisc() {
+  static const engine::TexturePtr texture = [] {
+    constexpr int kSize = 64;
+    engine::Image image(kSize, kSize);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const float d = std::hypot(float(x) + 0.5f - kSize / 2.0f, float(y) + 0.5f - kSize / 2.0f) / (kSize / 2.0f);
+        const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+        image.setPixel(x, y, Color(1, 1, 1, a * (2.0f - a)));
+      }
+    }
+    return engine::Texture::create(std::move(image));
+  }();
+  return texture;
+}
 
 engine::TexturePtr groundPattern(int cells) {
   // Sampled without filtering: a crisp checker that costs the software rasteriser no more than

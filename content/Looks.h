@@ -30,6 +30,9 @@ inline constexpr engine::Color kZoneWallColour{0.3f, 0.85f, 1.0f, 0.35f};
 // by tag).
 engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag = false);
 
+// A white disc whose alpha falls off from the centre: soft shadows and glows.
+const engine::TexturePtr& softDisc();
+
 // A checker of `cells` by `cells` squares in two faint tones of white, to multiply a ground's
 // colour with, so that movement over the ground reads.
 engine::TexturePtr groundPattern(int cells);

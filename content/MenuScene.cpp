@@ -6,6 +6,7 @@
 
 #include "battle/roboholder.h"
 #include "content/BattleScene.h"
+#include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
@@ -73,23 +74,6 @@ class Turntable : public engine::Component {
  private:
   double last_ = -1.0;
 };
-
-// A white disc whose alpha falls off from the centre: the soft shadow and the backdrop's glow.
-const engine::TexturePtr& softDisc() {
-  static const engine::TexturePtr texture = [] {
-    constexpr int kSize = 64;
-    engine::Image image(kSize, kSize);
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        const float d = std::hypot(float(x) + 0.5f - kSize / 2.0f, float(y) + 0.5f - kSize / 2.0f) / (kSize / 2.0f);
-        const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
-        image.setPixel(x, y, engine::Color(1, 1, 1, a * a));
-      }
-    }
-    return engine::Texture::create(std::move(image));
-  }();
-  return texture;
-}
 
 engine::Color worldColour(std::string_view name) {
   const glm::vec4 c = theme().colour(name);
