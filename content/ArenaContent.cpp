@@ -429,8 +429,11 @@ void buildArena(engine::World& world, const BattleSetup& setup, const ZoneTuning
   maploader& loader = world.createEntity("map loader").add<maploader>();
   loader.maps = templates.layouts;
   loader.Ground = ground.get<engine::Renderer>();
+  // Squares of about five world units on the ground, whatever its colour.
+  const engine::TexturePtr pattern = groundPattern(int((data.arenaSize + 2.0f * data.arenaMargin) / 5.0f));
   for (const GroundMaterial& material : data.groundMaterials) {
-    engine::MaterialPtr made = engine::Material::create(engine::Color{material.colour.r, material.colour.g, material.colour.b, 1.0f});
+    engine::MaterialPtr made = engine::Material::create(engine::Color{material.colour.r, material.colour.g, material.colour.b, 1.0f},
+                                                        true, pattern);
     made->name = material.name;
     loader.groundMats.push_back(std::move(made));
   }

@@ -13,6 +13,8 @@
 #include "combat/weapon.h"
 #include "content/EmbeddedData.h"
 #include "content/JsonRead.h"
+#include "content/Looks.h"
+#include "content/Theme.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
@@ -21,9 +23,11 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "engine/util/Log.h"
 #include "battle/unspawnAfter.h"
+#include "presentation/BEBillboard3D.h"
 
 namespace kestrune::content {
 
@@ -148,7 +152,10 @@ const Catalogue& catalogue() {
     made->data = valueOrReport(readEmbeddedJson<CombatData>("combat.json", readData), "combat.json", fallback);
     const CombatData& data = made->data;
     made->owned.push_back(std::make_unique<engine::Template>(
-        "muzzle flash", [effect = data.muzzle](engine::Entity& root) { buildEffect(root, effect); }));
+        "muzzle flash", [effect = data.muzzle](engine::Entity& root) {
+          buildEffect(root, effect);
+          addMuzzleLooks(root);
+        }));
     made->owned.push_back(std::make_unique<engine::Template>(
         "player hit", [effect = data.hitPlayer](engine::Entity& root) { buildEffect(root, effect); }));
     made->owned.push_back(std::make_unique<engine::Template>(
@@ -220,7 +227,15 @@ void addCombatToScene(engine::World& world) {
 
   engine::Entity& number = world.createEntity("damager");
   number.add<engine::ui::Canvas>().worldSpace = true;
-  engine::ui::Text& text = number.createChild("text").add<engine::ui::Text>();
+  number.add<BEBillboard3D>();  // read face on from the battle's camera
+  engine::Entity& shown = number.createChild("text");
+  engine::ui::RectLayout& rect = shown.add<engine::ui::RectLayout>();
+  rect.sizeDelta = {600.0f, 200.0f};  // canvas units of 1/100 world unit
+  engine::ui::Text& text = shown.add<engine::ui::Text>();
+  text.fontSize = theme().fontSize("damageNumber");
+  text.bold = true;
+  text.wrap = false;
+  text.raycastTarget = false;
   text.color.a = 0;  // nothing shown until the first hit
   damager& numbers = number.add<damager>();
   numbers.dmtext = text;

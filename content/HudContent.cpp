@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/Looks.h"
+#include "content/Theme.h"
 #include "engine/core/World.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
@@ -31,9 +32,10 @@ constexpr float kMinimapCanvasFactor = 5.0f;  // minimap canvas units per HUD ca
 constexpr float kMinimapFrame = 1024.0f;      // map units: the frame shows 200 world units around the player
 constexpr float kArenaMapSize = 512.0f;       // map units: 200 world units at 2.56
 constexpr float kZoneRingAtScaleOne = 2.0f * minimaphandler::kMapScale;  // zones have radius 1 at scale 1
-const glm::vec4 kHudText{1.0f, 1.0f, 1.0f, 1.0f};
-const glm::vec4 kGold{1.0f, 0.82f, 0.2f, 1.0f};
-const glm::vec4 kPanel{0.0f, 0.0f, 0.0f, 0.45f};
+// Colours and type sizes come from the theme (content/data/theme.json).
+const glm::vec4& hudColour(std::string_view name) { return theme().colour(name); }
+float hudSize(std::string_view name) { return theme().fontSize(name); }
+
 
 RectLayout& place(Entity& e, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 size, glm::vec2 at) {
   RectLayout& rect = e.get<RectLayout>() ? *e.get<RectLayout>() : e.add<RectLayout>();
@@ -102,41 +104,41 @@ void styleBoard(Entity& canvas, Entity& backdrop) {
   Entity* board = canvas.findChild("board");
   if (!board) return;
   stretch(*board);
-  panel(backdrop, "boardPanel", {0, 1}, {0, 1}, {480, 4 * 38 + 16}, {12, -12}, kPanel);
+  panel(backdrop, "boardPanel", {0, 1}, {0, 1}, {480, 4 * 38 + 16}, {12, -12}, hudColour("hudPanel"));
   for (size_t row = 0; row < board->children().size(); ++row) {
     Entity& line = *board->children()[row];
     place(line, {0, 1}, {0, 1}, {460, 36}, {24, -20 - 38.0f * static_cast<float>(row)});
-    styleText(line, 27, row == 0 ? kGold : kHudText, engine::ui::TextAlign::left);
+    styleText(line, hudSize("hudBoard"), row == 0 ? hudColour("marker") : hudColour("text"), engine::ui::TextAlign::left);
   }
   if (Entity* playerRow = canvas.findChild("playerRow")) {
     stretch(*playerRow);
     if (Entity* text = playerRow->findChild("text")) {
       place(*text, {0, 1}, {0, 1}, {460, 36}, {24, -20 - 38.0f * 3});
-      styleText(*text, 27, {0.55f, 0.8f, 1.0f, 1.0f}, engine::ui::TextAlign::left);
+      styleText(*text, hudSize("hudBoard"), hudColour("hudPlayerRow"), engine::ui::TextAlign::left);
     }
   }
 }
 
 void styleCounters(Entity& canvas, Entity& backdrop) {
   if (Entity* kills = canvas.findChild("kills")) {
-    panel(backdrop, "killsPanel", {1, 1}, {1, 1}, {250, 70}, {-12, -12}, kPanel);
+    panel(backdrop, "killsPanel", {1, 1}, {1, 1}, {250, 70}, {-12, -12}, hudColour("hudPanel"));
     Entity& caption = label(canvas, "killsCaption", "KILLS").entity();
     place(caption, {1, 1}, {1, 1}, {140, 60}, {-110, -17});
-    styleText(caption, 30, kGold, engine::ui::TextAlign::right);
+    styleText(caption, hudSize("hudCounter"), hudColour("marker"), engine::ui::TextAlign::right);
     place(*kills, {1, 1}, {1, 1}, {90, 60}, {-20, -17});
-    styleText(*kills, 44, kHudText, engine::ui::TextAlign::right);
+    styleText(*kills, hudSize("hudKills"), hudColour("text"), engine::ui::TextAlign::right);
   }
   if (Entity* count = canvas.findChild("playerCount")) {
     place(*count, {1, 1}, {1, 1}, {240, 50}, {-12, -90});
-    styleText(*count, 30, kHudText, engine::ui::TextAlign::right);
+    styleText(*count, hudSize("hudCounter"), hudColour("text"), engine::ui::TextAlign::right);
   }
   if (Entity* timer = canvas.findChild("timer")) {
     place(*timer, {0.5f, 1}, {0.5f, 1}, {400, 70}, {0, -14});
-    styleText(*timer, 52, kHudText, engine::ui::TextAlign::center);
+    styleText(*timer, hudSize("hudTimer"), hudColour("text"), engine::ui::TextAlign::center);
   }
   if (Entity* ammo = canvas.findChild("ammo")) {
     place(*ammo, {1, 0}, {1, 0}, {240, 60}, {-24, 24});
-    styleText(*ammo, 36, kHudText, engine::ui::TextAlign::right);
+    styleText(*ammo, hudSize("hudAmmo"), hudColour("text"), engine::ui::TextAlign::right);
   }
 }
 
@@ -147,10 +149,10 @@ void styleBars(Entity& canvas, Entity& backdrop) {
     float y;
     glm::vec4 colour;
   };
-  for (const Bar& bar : {Bar{"health", 26, 64, {0.3f, 0.9f, 0.35f, 1}}, Bar{"shild", 14, 42, {0.3f, 0.85f, 1.0f, 1}}}) {
+  for (const Bar& bar : {Bar{"health", 26, 64, hudColour("health")}, Bar{"shild", 14, 42, hudColour("shield")}}) {
     Entity* e = canvas.findChild(bar.name);
     if (!e) continue;
-    panel(backdrop, std::string(bar.name) + "Back", {0.5f, 0}, {0.5f, 0}, {428, bar.height + 8}, {0, bar.y - 4}, kPanel);
+    panel(backdrop, std::string(bar.name) + "Back", {0.5f, 0}, {0.5f, 0}, {428, bar.height + 8}, {0, bar.y - 4}, hudColour("hudPanel"));
     place(*e, {0.5f, 0}, {0.5f, 0}, {420, bar.height}, {0, bar.y});
     if (auto* image = e->get<engine::ui::Image>()) {
       image->color = bar.colour;
@@ -167,11 +169,11 @@ void styleStart(engine::World& world) {
   // Bottom right, just above the aim joystick's area and below the minimap, clear of the player's
   // robot, which the camera keeps just below the centre.
   if (!start->get<RectLayout>()) place(*start, {1, 0}, {1, 0}, {260, 90}, {-20, kJoystickArea.y + 10});
-  if (!start->get<engine::ui::Image>()) start->add<engine::ui::Image>().color = {1.0f, 0.55f, 0.1f, 1.0f};
+  if (!start->get<engine::ui::Image>()) start->add<engine::ui::Image>().color = hudColour("startButton");
   if (!start->findChild("caption")) {
     Entity& caption = label(*start, "caption", "START").entity();
     stretch(caption);
-    styleText(caption, 50, kHudText, engine::ui::TextAlign::center);
+    styleText(caption, hudSize("hudStart"), hudColour("text"), engine::ui::TextAlign::center);
   }
 }
 
@@ -184,14 +186,14 @@ void styleDropIn(engine::World& world) {
   if (Entity* timer = panel->findChild("timer")) {
     // Above the robot and between the board and the start button, also on a 4:3 screen.
     place(*timer, {0.5f, 0.5f}, {0.5f, 0.5f}, {520, 90}, {0, 110});
-    styleText(*timer, 36, kHudText, engine::ui::TextAlign::center);
+    styleText(*timer, hudSize("hudAmmo"), hudColour("text"), engine::ui::TextAlign::center);
   }
   if (Entity* hint = findBuilt(world, "tutui")) {
     stretch(*hint);
     if (Entity* text = hint->findChild("text")) {
       // Between the two joysticks' areas, which leave 380 units at 4:3: it wraps to two lines.
       place(*text, {0.5f, 0}, {0.5f, 0}, {380, 72}, {0, 104});
-      styleText(*text, 28, kGold, engine::ui::TextAlign::center);
+      styleText(*text, hudSize("hudHint"), hudColour("marker"), engine::ui::TextAlign::center);
       if (auto* t = text->get<engine::ui::Text>()) t->wrap = true;
     }
   }
@@ -208,7 +210,7 @@ void styleJoystick(engine::World& world, const char* tag, float corner) {
   // An invisible surface that takes the press; the ring and dot take none.
   engine::ui::Image& surface = area->get<engine::ui::Image>() ? *area->get<engine::ui::Image>()
                                                                 : area->add<engine::ui::Image>();
-  surface.color = {1.0f, 1.0f, 1.0f, 0.0f};
+  surface.color = hudColour("clear");
   surface.raycastTarget = true;
   const glm::vec2 rest{corner == 0 ? kJoystickRest.x : kJoystickArea.x - kJoystickRest.x, kJoystickRest.y};
   auto part = [&](const char* name, const char* sprite, float size, glm::vec4 colour) -> Entity& {
@@ -220,8 +222,8 @@ void styleJoystick(engine::World& world, const char* tag, float corner) {
     image.raycastTarget = false;
     return e;
   };
-  Entity& base = part("base", "minimapRing", 2.0f * kJoystickRadius + 40.0f, {1.0f, 1.0f, 1.0f, 0.45f});
-  Entity& knob = part("knob", "minimapDot", 80.0f, {1.0f, 1.0f, 1.0f, 0.45f});
+  Entity& base = part("base", "minimapRing", 2.0f * kJoystickRadius + 40.0f, hudColour("stickRing"));
+  Entity& knob = part("knob", "minimapDot", 80.0f, hudColour("stickRing"));
   JoystickLook& look = area->get<JoystickLook>() ? *area->get<JoystickLook>() : area->add<JoystickLook>();
   look.joystick = *stick;
   look.base = base;
@@ -259,13 +261,13 @@ void buildMinimap(engine::World& world) {
   canvas.sortingOrder = 2;
   Entity& frame = canvasObject.createChild("minimap");
   place(frame, {1, 1}, {1, 1}, {kMinimapFrame, kMinimapFrame}, {-60, -450});  // under the kill count
-  frame.add<engine::ui::Image>().color = {0.05f, 0.07f, 0.06f, 0.55f};
+  frame.add<engine::ui::Image>().color = hudColour("minimapFrame");
   // The map scrolls and the zone rings grow past the frame's edges: nothing shows outside it.
   frame.add<engine::UiMask>();
 
   Entity& map = frame.createChild("map");
   place(map, {0, 0}, {0, 0}, {kArenaMapSize, kArenaMapSize}, {minimaphandler::kMapOffset, minimaphandler::kMapOffset});
-  map.add<engine::ui::Image>().color = {0.36f, 0.55f, 0.3f, 0.9f};
+  map.add<engine::ui::Image>().color = hudColour("minimapGround");
   // The minimap places the next-zone ring by the marker's local position, relative to the
   // marker's parent in the world; the ring's parent on the map stands where that object stands,
   // measured from the map's corner (world 0, 0), so the ring sits where the next zone will be.
@@ -275,25 +277,25 @@ void buildMinimap(engine::World& world) {
   place(nextRing, {0, 0}, {0.5f, 0.5f}, {kZoneRingAtScaleOne, kZoneRingAtScaleOne}, {0, 0});
   engine::ui::Image& nextImage = nextRing.add<engine::ui::Image>();
   nextImage.sprite = "minimapRing";
-  nextImage.color = {1.0f, 1.0f, 1.0f, 0.9f};
+  nextImage.color = hudColour("minimapNext");
 
   Entity& safeRing = frame.createChild("safeRing");
   place(safeRing, {0, 0}, {0.5f, 0.5f}, {kZoneRingAtScaleOne, kZoneRingAtScaleOne}, {0, 0});
   engine::ui::Image& safeImage = safeRing.add<engine::ui::Image>();
   safeImage.sprite = "minimapRing";
-  safeImage.color = {0.3f, 0.8f, 1.0f, 1.0f};
+  safeImage.color = hudColour("minimapSafe");
 
   Entity& arrow = frame.createChild("arrow");
   // Pivot at its foot in the frame's centre, so it turns about the player's spot.
   place(arrow, {0.5f, 0.5f}, {0.5f, 0.0f}, {36, 300}, {0, 0});
-  arrow.add<engine::ui::Image>().color = {1.0f, 0.85f, 0.2f, 1.0f};
+  arrow.add<engine::ui::Image>().color = hudColour("minimapArrow");
   arrow.setActive(false);
 
   Entity& you = frame.createChild("you");
   place(you, {0.5f, 0.5f}, {0.5f, 0.5f}, {70, 70}, {0, 0});
   engine::ui::Image& youImage = you.add<engine::ui::Image>();
   youImage.sprite = "minimapDot";
-  youImage.color = {0.15f, 0.45f, 1.0f, 1.0f};
+  youImage.color = theme().team(Team::player);
 
   minimaphandler& minimap = frame.add<minimaphandler>();
   minimap.mappos = map;

@@ -16,9 +16,6 @@ namespace ui = engine::ui;
 constexpr int kLoaderCanvasOrder = 100;  // the loader covers every scene it moves between
 constexpr int kNetCanvasOrder = 110;     // the indicators stay visible over the loader
 constexpr glm::vec2 kLoaderPanel{640.0f, 220.0f};  // canvas units
-constexpr glm::vec4 kBarColour{0.25f, 0.80f, 0.35f, 1.0f};
-constexpr glm::vec4 kBarBackColour{0.05f, 0.05f, 0.08f, 1.0f};
-constexpr glm::vec4 kIndicatorColour{0.95f, 0.70f, 0.20f, 1.0f};
 
 // A canvas on an existing root, fitting the screen as the other front-end canvases do.
 void makeCanvasFit(engine::Entity& root, int sortingOrder) {
@@ -36,12 +33,15 @@ void buildLoaderDialog(engine::World& world) {
   loader.dontdisable = true;  // its routines must run while it is hidden
   loader.donthideme = true;   // a load is never cancelled by the back key
   engine::Entity& panel = loader.Dialog->entity();
-  addLabel(panel, "caption", "Loading", {kTop, kTop, {0.0f, -20.0f}, {560.0f, 50.0f}}, 32.0f);
-  addImage(panel, "barBack", {kCenter, kCenter, {0.0f, -10.0f}, {540.0f, 34.0f}}, kBarBackColour);
-  loader.progressbar = &addImage(panel, "progressbar", {kCenter, kCenter, {0.0f, -10.0f}, {530.0f, 24.0f}}, kBarColour);
+  ui::Text& brand = addLabel(panel, "caption", "Kestrune", {kTop, kTop, {0.0f, -20.0f}, {560.0f, 56.0f}}, "heading");
+  brand.bold = true;
+  brand.color = theme().colour("accent");
+  addImage(panel, "barBack", {kCenter, kCenter, {0.0f, -10.0f}, {540.0f, 34.0f}}, "track");
+  loader.progressbar = &addImage(panel, "progressbar", {kCenter, kCenter, {0.0f, -10.0f}, {530.0f, 24.0f}}, "accent");
   loader.progressbar->fillMethod = ui::FillMethod::horizontal;
   loader.progressbar->setFill(0.0f);
   loader.loadtext = &addLabel(panel, "loadtext", "0%", {kBottomCenter, kBottomCenter, {0.0f, 20.0f}, {200.0f, 40.0f}});
+  loader.loadtext->color = theme().colour("textMuted");
 }
 
 void buildWebClient(engine::World& world, const SceneSettings& settings) {
@@ -51,8 +51,11 @@ void buildWebClient(engine::World& world, const SceneSettings& settings) {
   const Place corner{kTopRight, kTopRight, {-20.0f, -60.0f}, {180.0f, 36.0f}};
   auto indicator = [&](const char* name, const char* text) -> engine::Entity& {
     engine::Entity& e = addRect(root, name, corner);
-    e.add<ui::Image>().color = kIndicatorColour;
-    addLabel(e, "Text", text, {kCenter, kCenter, {0.0f, 0.0f}, corner.size}, 20.0f).color = {0.0f, 0.0f, 0.0f, 1.0f};
+    ui::Image& face = e.add<ui::Image>();
+    face.color = theme().colour("warning");
+    face.cornerRadius = theme().smallCornerRadius;
+    addLabel(e, "Text", text, {kCenter, kCenter, {0.0f, 0.0f}, corner.size}, "caption").color =
+        theme().colour("textOnAccent");
     e.setActive(false);
     return e;
   };

@@ -1,5 +1,6 @@
 #include "content/Looks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -7,9 +8,13 @@
 #include <vector>
 
 #include "content/HudContent.h"
+#include "content/Theme.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/World.h"
+#include "engine/prefs/Prefs.h"
 #include "battle/circleRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -43,12 +48,28 @@ using engine::PrimitiveMesh;
 constexpr float kCameraFieldOfView = 40.0f;  // degrees, where the opening zoom ends
 constexpr const char* kShadowLayer = "undergame";
 
-const MaterialPtr& metal() {
-  static const MaterialPtr material = Material::create(Color(0.22f, 0.23f, 0.26f));
+Color worldColour(const glm::vec4& c) { return {c.r, c.g, c.b, c.a}; }
+
+// Robot parts carry a rim of light, so a robot stands out from any ground.
+MaterialPtr robotMaterial(Color colour) {
+  MaterialPtr material = Material::create(colour);
+  material->rim = true;
   return material;
 }
+
+const MaterialPtr& metal() {
+  static const MaterialPtr material = robotMaterial(worldColour(theme().colour("robotMetal")));
+  return material;
+}
+// The second tone of every robot: the armour the team colour is set off against.
+const MaterialPtr& armour() {
+  static const MaterialPtr material = robotMaterial(worldColour(theme().colour("robotArmour")));
+  return material;
+}
+// A soft round shadow: a disc whose darkness falls off toward its edge.
 const MaterialPtr& shadow() {
-  static const MaterialPtr material = Material::create(Color(0.0f, 0.0f, 0.0f, 0.35f), false);
+  static const MaterialPtr material =
+      Material::create(worldColour(theme().colour("robotShadow")), false, softDisc());
   return material;
 }
 
@@ -76,29 +97,43 @@ MeshRenderer& part(Entity& parent, const char* name, PrimitiveMesh mesh, const M
 std::vector<MeshRenderer*> addHull(Entity& root, MoveType movetype) {
   std::vector<MeshRenderer*> team;
   Entity& hull = root.createChild("hull");
+  // Armour for the body, the team colour on its trim and turret; each kind of locomotion has an
+  // outline of its own at battle zoom: legs splayed out, long tracks, or a walker's two feet. A
+  // neck seats the turret (it turns at a fixed height) on the body.
   switch (movetype) {
     case MoveType::spider:
-      team.push_back(&part(hull, "body", PrimitiveMesh::sphere, idleRobotMaterial(), {0, 0.8f, 0}, {1.7f, 0.7f, 1.7f}));
+      part(hull, "body", PrimitiveMesh::sphere, armour(), {0, 0.8f, 0}, {1.7f, 0.7f, 1.7f});
+      team.push_back(&part(hull, "trim", PrimitiveMesh::cylinder, idleRobotMaterial(), {0, 0.8f, 0}, {1.75f, 0.08f, 1.75f}));
+      part(hull, "neck", PrimitiveMesh::cylinder, metal(), {0, 1.18f, 0}, {1.0f, 0.14f, 1.0f});
       for (int i = 0; i < 4; ++i) {
         Entity& leg = hull.createChild("leg" + std::to_string(i));
         leg.transform().setLocalEulerAngles({0, 45.0f + 90.0f * i, 0});
-        part(leg, "upper", PrimitiveMesh::cube, metal(), {0, 0.55f, 0.95f}, {0.22f, 0.22f, 1.1f});
+        part(leg, "upper", PrimitiveMesh::cube, metal(), {0, 0.75f, 1.05f}, {0.22f, 0.22f, 1.1f});
+        part(leg, "lower", PrimitiveMesh::cube, armour(), {0, 0.38f, 1.55f}, {0.24f, 0.75f, 0.24f});
       }
       break;
     case MoveType::trak:
-      team.push_back(&part(hull, "body", PrimitiveMesh::cube, idleRobotMaterial(), {0, 0.75f, 0}, {1.4f, 0.7f, 1.8f}));
+      part(hull, "body", PrimitiveMesh::cube, armour(), {0, 0.75f, 0}, {1.4f, 0.7f, 1.8f});
+      team.push_back(&part(hull, "trim", PrimitiveMesh::cube, idleRobotMaterial(), {0, 1.08f, 0}, {1.1f, 0.08f, 1.5f}));
+      part(hull, "neck", PrimitiveMesh::cylinder, metal(), {0, 1.2f, 0}, {1.0f, 0.12f, 1.0f});
       part(hull, "trackLeft", PrimitiveMesh::cube, metal(), {-0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
       part(hull, "trackRight", PrimitiveMesh::cube, metal(), {0.85f, 0.35f, 0}, {0.4f, 0.7f, 2.1f});
+      // Light treads along the tracks' tops: a tank's outline from above.
+      part(hull, "treadLeft", PrimitiveMesh::cube, armour(), {-0.85f, 0.71f, 0}, {0.42f, 0.04f, 2.0f});
+      part(hull, "treadRight", PrimitiveMesh::cube, armour(), {0.85f, 0.71f, 0}, {0.42f, 0.04f, 2.0f});
       break;
     case MoveType::robot:
     default:
-      team.push_back(&part(hull, "body", PrimitiveMesh::capsule, idleRobotMaterial(), {0, 0.95f, 0}, {1.3f, 0.45f, 1.1f}));
+      part(hull, "body", PrimitiveMesh::capsule, armour(), {0, 0.95f, 0}, {1.3f, 0.45f, 1.1f});
+      team.push_back(&part(hull, "trim", PrimitiveMesh::cylinder, idleRobotMaterial(), {0, 0.95f, 0}, {1.36f, 0.07f, 1.16f}));
       part(hull, "legLeft", PrimitiveMesh::cube, metal(), {-0.45f, 0.35f, 0}, {0.3f, 0.7f, 0.45f});
       part(hull, "legRight", PrimitiveMesh::cube, metal(), {0.45f, 0.35f, 0}, {0.3f, 0.7f, 0.45f});
+      part(hull, "footLeft", PrimitiveMesh::cube, armour(), {-0.45f, 0.06f, 0.12f}, {0.42f, 0.12f, 0.75f});
+      part(hull, "footRight", PrimitiveMesh::cube, armour(), {0.45f, 0.06f, 0.12f}, {0.42f, 0.12f, 0.75f});
       break;
   }
   // A soft shadow on the ground, below everything else that is drawn there.
-  MeshRenderer& under = part(hull, "shadow", PrimitiveMesh::quad, shadow(), {0, 0.03f, 0}, {2.2f, 2.2f, 1});
+  MeshRenderer& under = part(hull, "shadow", PrimitiveMesh::quad, shadow(), {0, 0.03f, 0}, {3.0f, 3.0f, 1});
   under.entity().transform().setLocalEulerAngles({90, 0, 0});  // the quad faces -z; lay it face up
   under.sortingLayerName = kShadowLayer;
   return team;
@@ -154,25 +189,25 @@ void layOutTag(Entity& tag) {
   if (Entity* name = tag.findChild("name")) {
     layout(*name, {520, 90}, {0, 72});
     if (auto* text = name->get<engine::ui::Text>()) {
-      text->fontSize = 64;
+      text->fontSize = theme().fontSize("robotName");
       text->bold = true;
       text->wrap = false;
     }
   }
   if (Entity* bar = tag.findChild("healthbar")) {
     layout(*bar, {320, 36}, {0, 0});
-    if (auto* image = bar->get<engine::ui::Image>()) image->color = {0.25f, 0.9f, 0.3f, 1};
+    if (auto* image = bar->get<engine::ui::Image>()) image->color = theme().colour("tagHealth");
   }
   if (Entity* bar = tag.findChild("levelbar")) {
     layout(*bar, {320, 14}, {0, -32});
-    if (auto* image = bar->get<engine::ui::Image>()) image->color = {1.0f, 0.82f, 0.15f, 1};
+    if (auto* image = bar->get<engine::ui::Image>()) image->color = theme().colour("level");
   }
   if (Entity* level = tag.findChild("level")) {
     layout(*level, {70, 60}, {-200, -8});
     if (auto* text = level->get<engine::ui::Text>()) {
-      text->fontSize = 48;
+      text->fontSize = theme().fontSize("robotLevel");
       text->bold = true;
-      text->color = {1.0f, 0.82f, 0.15f, 1};
+      text->color = theme().colour("level");
     }
   }
 }
@@ -258,6 +293,49 @@ void addZoneWall(engine::World& world) {
   }
 }
 
+// An open flat ring on y = 0 from radius 1 out to `outer`, facing up: the ground outside the
+// safe zone, tinted as danger. Scaled with the zone like the wall.
+engine::MeshPtr outsideRing() {
+  static const engine::MeshPtr mesh = [] {
+    constexpr int segments = 96;
+    constexpr float outer = 400.0f;  // far past any arena, at every scale the zone takes
+    std::vector<engine::MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    for (int i = 0; i <= segments; ++i) {
+      const float a = 2.0f * 3.14159265f * float(i) / float(segments);
+      const glm::vec3 out(std::sin(a), 0.0f, std::cos(a));
+      vertices.push_back({out, {0, 1, 0}, {0, 0}});
+      vertices.push_back({out * outer, {0, 1, 0}, {1, 0}});
+    }
+    for (uint32_t i = 0; i < segments; ++i) {
+      const uint32_t a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+      indices.insert(indices.end(), {a, b, c, b, d, c});
+    }
+    return std::make_shared<engine::Mesh>(std::move(vertices), std::move(indices));
+  }();
+  return mesh;
+}
+
+void addOutsideTint(engine::World& world) {
+  Entity* safe = findBuilt(world, "safezone", true);
+  Entity* wall = safe ? safe->findChild("wall look") : nullptr;
+  if (!wall) return;
+  Entity& tint = safe->createChild("outside look");
+  tint.transform().setLocalPosition({0.0f, 0.05f, 0.0f});
+  tint.transform().setLocalScale(wall->transform().localScale());
+  MeshRenderer& look = tint.add<MeshRenderer>(outsideRing(), Material::create(worldColour(theme().colour("outsideZone")), false));
+  look.sortingLayerName = kShadowLayer;
+  look.sortingOrder = -1;  // under the robots' shadows
+}
+
+// The team colours, in their colour-blind forms when the player asked for them.
+void applyTeamColours(engine::World& world) {
+  const bool colourBlind = world.prefs().getInt("colourBlind", 0) != 0;
+  playerTeamMaterial()->color = worldColour(theme().team(Team::player, colourBlind));
+  enemyTeamMaterial()->color = worldColour(theme().team(Team::enemy, colourBlind));
+  idleRobotMaterial()->color = worldColour(theme().team(Team::idle, colourBlind));
+}
+
 void addDrawLayers(engine::World& world) {
   if (auto* render = world.system<engine::RenderSystem>()) {
     // Shadows and ground marks first, then the ordinary world.
@@ -289,7 +367,7 @@ engine::MeshPtr meshOf(const engine::MeshCollider& collider) {
 // The arena's ground and its blocks and walls are physics shapes; what has no look of its own
 // gets one from its collider: grass on the ground mesh, stone on the boxes.
 void dressArena(engine::World& world) {
-  static const MaterialPtr grass = Material::create(kGroundColour);
+  static const MaterialPtr grass = Material::create(kGroundColour, true, groundPattern(1));
   static const MaterialPtr stone = Material::create(Color(0.55f, 0.52f, 0.47f));
   std::vector<Entity*> bare;
   for (const auto& entity : world.entities()) {
@@ -310,6 +388,39 @@ void dressArena(engine::World& world) {
 
 }  // namespace
 
+const engine::TexturePtr& softDisc() {
+  static const engine::TexturePtr texture = [] {
+    constexpr int kSize = 64;
+    engine::Image image(kSize, kSize);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const float d = std::hypot(float(x) + 0.5f - kSize / 2.0f, float(y) + 0.5f - kSize / 2.0f) / (kSize / 2.0f);
+        const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+        image.setPixel(x, y, Color(1, 1, 1, a * (2.0f - a)));
+      }
+    }
+    return engine::Texture::create(std::move(image));
+  }();
+  return texture;
+}
+
+engine::TexturePtr groundPattern(int cells) {
+  // Sampled without filtering: a crisp checker that costs the software rasteriser no more than
+  // the plain colour did.
+  const int n = std::max(2, cells + cells % 2);
+  const glm::vec4 light = theme().colour("groundTile");
+  engine::Image image(n, n);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const float tone = (x + y) % 2 == 1 ? 0.93f : 1.0f;
+      image.setPixel(x, y, Color(light.r * tone, light.g * tone, light.b * tone, 1.0f));
+    }
+  }
+  engine::TexturePtr made = engine::Texture::create(std::move(image), engine::TextureFilter::nearest);
+  made->repeats = true;
+  return made;
+}
+
 engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag) {
   for (const auto& entity : world.entities()) {
     if (!entity->destroyPending() && (byTag ? entity->tag() == name : entity->name() == name)) return entity.get();
@@ -319,24 +430,24 @@ engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTa
 
 namespace {
 MaterialPtr namedMaterial(Color colour, const char* name) {
-  MaterialPtr m = Material::create(colour);
+  MaterialPtr m = robotMaterial(colour);
   m->name = name;
   return m;
 }
 }  // namespace
 
 const MaterialPtr& playerTeamMaterial() {
-  static const MaterialPtr material = namedMaterial(kPlayerTeamColour, "player");
+  static const MaterialPtr material = namedMaterial(worldColour(theme().team(Team::player)), "player");
   return material;
 }
 
 const MaterialPtr& idleRobotMaterial() {
-  static const MaterialPtr material = namedMaterial(kIdleRobotColour, "idle");
+  static const MaterialPtr material = namedMaterial(worldColour(theme().team(Team::idle)), "idle");
   return material;
 }
 
 const MaterialPtr& enemyTeamMaterial() {
-  static const MaterialPtr material = namedMaterial(kEnemyTeamColour, "enemy");
+  static const MaterialPtr material = namedMaterial(worldColour(theme().team(Team::enemy)), "enemy");
   return material;
 }
 
@@ -424,6 +535,14 @@ void addLandingLooks(Entity& root) {
   });
 }
 
+void addMuzzleLooks(Entity& root) {
+  // A short bright bloom at the barrel's end each time a gun fires.
+  addBloomLayers(root, {
+      {"flash", PrimitiveMesh::sphere, worldColour(theme().colour("muzzleFlash")), 0.09f, glm::vec3(0.35f),
+       glm::vec3(1.0f), 0.0f, 0.95f},
+  });
+}
+
 void addHealLooks(Entity& root) {
   // A green glow around the robot with a bright cross in it: healing reads by colour and sign.
   addBloomLayers(root, {
@@ -438,6 +557,8 @@ void addBattleLooks(engine::World& world) {
   dressArena(world);
   addCamera(world);
   addZoneWall(world);
+  addOutsideTint(world);
+  applyTeamColours(world);
   addSounds(world);
   buildBattleHud(world);
 }

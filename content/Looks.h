@@ -7,6 +7,7 @@
 #include "battle/robotEnums.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 class Entity;
@@ -19,12 +20,10 @@ class AudioHandler;
 
 namespace kestrune::content {
 
-// Team colours, shared by every robot: a clear blue for the player, a clear red for the others.
-inline constexpr engine::Color kPlayerTeamColour{0.15f, 0.45f, 1.0f, 1.0f};
-inline constexpr engine::Color kEnemyTeamColour{0.95f, 0.18f, 0.12f, 1.0f};
-// Robots nobody drives (on capture points, until someone takes them over) wear neither team's
-// colour: a pale grey that says "free to take" rather than "enemy".
-inline constexpr engine::Color kIdleRobotColour{0.78f, 0.77f, 0.74f, 1.0f};
+// Team colours come from the theme (content/data/theme.json): a clear blue for the player, a
+// clear red for the others, and for robots nobody drives (on capture points, until someone takes
+// them over) a pale grey that says "free to take" rather than "enemy". The battle paints them in
+// their colour-blind forms when the preference "colourBlind" is set.
 inline constexpr engine::Color kBattleBackground{0.16f, 0.2f, 0.14f, 1.0f};
 inline constexpr engine::Color kGroundColour{0.36f, 0.55f, 0.3f, 1.0f};
 // The safe zone's wall and ring: a cold cyan that stands apart from grass, stone and both teams.
@@ -34,6 +33,13 @@ inline constexpr engine::Color kZoneWallColour{0.3f, 0.85f, 1.0f, 0.35f};
 // objects under construction: this searches the world's list directly (first match, by name or
 // by tag).
 engine::Entity* findBuilt(engine::World& world, std::string_view name, bool byTag = false);
+
+// A white disc whose alpha falls off from the centre: soft shadows and glows.
+const engine::TexturePtr& softDisc();
+
+// A checker of `cells` by `cells` squares in two faint tones of white, to multiply a ground's
+// colour with, so that movement over the ground reads.
+engine::TexturePtr groundPattern(int cells);
 
 const engine::MaterialPtr& playerTeamMaterial();
 const engine::MaterialPtr& enemyTeamMaterial();
@@ -51,6 +57,8 @@ void addExplosionLooks(engine::Entity& root);
 void addBurnLooks(engine::Entity& root);
 // The dust of a landing robot, anew each time the pooled effect is taken.
 void addLandingLooks(engine::Entity& root);
+// The flash at a gun's muzzle, anew each time the pooled effect is taken.
+void addMuzzleLooks(engine::Entity& root);
 // The heal of a supply item: a green glow with a bright cross.
 void addHealLooks(engine::Entity& root);
 

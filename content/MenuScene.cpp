@@ -1,5 +1,7 @@
 #include "content/MenuScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "battle/roboholder.h"
@@ -13,7 +15,11 @@
 #include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Image.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/InputField.h"
+#include "frontend/BackCloses.h"
 #include "frontend/adsinit.h"
 #include "frontend/closeOnBack.h"
 #include "frontend/exitgame.h"
@@ -40,6 +46,8 @@ const glm::vec3 kBrowserPosition{0.0f, 0.0f, -20.0f};  // world units, away from
 const glm::vec3 kBrowserCameraOffset{0.0f, 6.5f, 21.0f};  // world units from the browser's robot
 const glm::vec3 kBrowserCameraEuler{13.0f, 180.0f, 0.0f};  // degrees: looking back at it, down a little
 constexpr float kBrowserCameraFieldOfView = 40.0f;       // degrees, vertical
+constexpr float kTurntableDegreesPerSecond = 20.0f;      // the browser's robot turns slowly
+constexpr float kTurntableRadius = 5.2f;                 // world units
 
 // Writes the frame rate into its text once a second.
 class fpsRefresh : public engine::Component {
@@ -53,25 +61,78 @@ class fpsRefresh : public engine::Component {
   }
 };
 
+// Turns its entity about the vertical on real time, so the browser's robot shows every side
+// while the menu waits (also while a dialog has paused the game's clock).
+class Turntable : public engine::Component {
+ public:
+  void onFrame() override {
+    const double now = world().time().realTime();
+    if (last_ >= 0.0) {
+      glm::vec3 euler = transform().localEulerAngles();
+      euler.y += kTurntableDegreesPerSecond * float(now - last_);
+      transform().setLocalEulerAngles(euler);
+    }
+    last_ = now;
+  }
+
+ private:
+  double last_ = -1.0;
+};
+
+engine::Color worldColour(std::string_view name) {
+  const glm::vec4 c = theme().colour(name);
+  return {c.r, c.g, c.b, c.a};
+}
+
+// The stage the browser's robot stands on: a lit disc with a soft shadow, before a glow that
+// lifts it off the dark backdrop.
+void buildTurntable(engine::Entity& stage) {
+  engine::Entity& disc = stage.createChild("turntable");
+  disc.transform().setLocalPosition({0.0f, -0.15f, 0.0f});
+  disc.transform().setLocalScale({kTurntableRadius * 2.0f, 0.15f, kTurntableRadius * 2.0f});
+  disc.add<engine::MeshRenderer>(engine::PrimitiveMesh::cylinder, engine::Material::create(worldColour("card")));
+  engine::Entity& rim = stage.createChild("turntableRim");
+  rim.transform().setLocalPosition({0.0f, -0.22f, 0.0f});
+  rim.transform().setLocalScale({kTurntableRadius * 2.1f, 0.12f, kTurntableRadius * 2.1f});
+  rim.add<engine::MeshRenderer>(engine::PrimitiveMesh::cylinder, engine::Material::create(worldColour("accent"), false));
+  engine::Entity& shadow = stage.createChild("softShadow");
+  shadow.transform().setLocalPosition({0.0f, 0.02f, 0.0f});
+  shadow.transform().setLocalEulerAngles({90.0f, 0.0f, 0.0f});  // the quad faces -z; lay it face up
+  shadow.transform().setLocalScale({kTurntableRadius * 1.5f, kTurntableRadius * 1.5f, 1.0f});
+  shadow.add<engine::MeshRenderer>(engine::PrimitiveMesh::quad,
+                                   engine::Material::create(worldColour("shade"), false, softDisc()));
+}
+
+void buildBackdropGlow(engine::World& world) {
+  engine::Entity& glow = world.createEntity("backdropGlow");
+  // Behind the robot, facing the camera.
+  glow.transform().setPosition(kBrowserPosition + glm::vec3(0.0f, 3.0f, -8.0f));
+  glow.transform().setEulerAngles({0.0f, 180.0f, 0.0f});
+  glow.transform().setLocalScale({30.0f, 22.0f, 1.0f});
+  glow.add<engine::MeshRenderer>(engine::PrimitiveMesh::quad,
+                                 engine::Material::create(worldColour("backdropGlow"), false, softDisc()));
+}
+
 // The rules panel: a full-screen dimming layer with the rules and a close button that removes
 // this copy.
 void buildRulesPanel(engine::Entity& root) {
   stretchRect(root);
-  root.add<ui::Image>().color = {0.0f, 0.0f, 0.0f, 0.7f};
+  root.add<ui::Image>().color = theme().colour("scrim");
   root.add<closeOnBack>().layer = kRulesCanvasOrder;  // the back key closes the topmost copy
   root.get<closeOnBack>()->destroyOnClose = true;
-  engine::Entity& box = addImage(root, "box", {kCenter, kCenter, {0.0f, 0.0f}, {680.0f, 460.0f}}).entity();
-  addLabel(box, "title", "Rules", {kTop, kTop, {0.0f, -20.0f}, {600.0f, 50.0f}}, 34.0f).bold = true;
+  engine::Entity& box = addHeadedPanel(root, "box", "Rules", {kCenter, kCenter, {0.0f, 0.0f}, {680.0f, 460.0f}});
   addLabel(box, "text",
            "Drive your robot with the left stick; your guns aim and fire by themselves.\n"
            "Stay inside the safe zone: outside it your robot burns.\n"
            "Heal at supply items, capture idle robots and collect scrap to level up.\n"
            "The last robot standing wins.",
-           {kCenter, kCenter, {0.0f, 10.0f}, {600.0f, 260.0f}}, 22.0f);
+           {kCenter, kCenter, {0.0f, 10.0f}, {600.0f, 260.0f}}, "body");
   const engine::Ref<engine::Entity> self(&root);
-  addButton(box, "close", "OK", {kBottomCenter, kBottomCenter, {0.0f, 24.0f}, {180.0f, 60.0f}}, [self] {
+  auto close = [self] {
     if (self && self->world()) self->world()->destroy(*self);
-  });
+  };
+  addButton(box, "close", "OK", {kBottomCenter, kBottomCenter, {0.0f, 24.0f}, {180.0f, 60.0f}}, close,
+            ButtonKind::primary);
 }
 
 const engine::Template& rulesTemplate() {
@@ -85,15 +146,29 @@ const engine::Template& testCellTemplate() {
   return tmpl;
 }
 
+// The wordmark stands in the middle of the room the profile and robot cards leave between them
+// (the profile card is the wider), at any screen width.
+constexpr float kWordmarkShift = 44.0f;
+
+// The game's name over the stage, in the accent colour, with what it is under it.
+void buildWordmark(engine::Entity& canvas) {
+  ui::Text& mark = addLabel(canvas, "wordmark", "Kestrune", {kTop, kTop, {kWordmarkShift, -20.0f}, {296.0f, 76.0f}}, "wordmark");
+  mark.bold = true;
+  mark.wrap = false;
+  mark.color = theme().colour("accent");
+  ui::Text& line = addLabel(canvas, "tagline", "ROBOT BATTLE ROYALE", {kTop, kTop, {kWordmarkShift, -96.0f}, {296.0f, 28.0f}}, "caption");
+  line.color = theme().colour("textMuted");
+}
+
 void buildPlayerName(engine::World& world, engine::Entity& canvas) {
   engine::Entity& field = addImage(canvas, "playerName", {kTopLeft, kTopLeft, {20.0f, -194.0f}, {240.0f, 50.0f}},
-                                   {0.9f, 0.9f, 0.9f, 1.0f})
+                                   "field")
                               .entity();
   ui::InputField& input = field.add<ui::InputField>();
   input.placeholder = "Player";
   input.characterLimit = 16;
-  input.textDisplay = &addLabel(field, "Text", "", {kCenter, kCenter, {0.0f, 0.0f}, {220.0f, 44.0f}});
-  input.textDisplay->color = {0.05f, 0.05f, 0.05f, 1.0f};
+  input.textDisplay = &addLabel(field, "Text", "", {kCenter, kCenter, {0.0f, 0.0f}, {212.0f, 44.0f}});
+  input.textDisplay->color = theme().colour("fieldText");
   saveplayerName& saver = world.createEntity("saveplayerName").add<saveplayerName>();
   saver.playerNameInput = &input;
   const engine::Ref<saveplayerName> save(&saver);
@@ -109,18 +184,20 @@ void buildRobotBrowser(engine::World& world, engine::Entity& canvas) {
   // The catalogue comes first: the browser reads it before its first frame.
   world.createEntity("roboholder").add<roboholder>().allrobots = robotTemplates();
 
-  engine::Entity& stats = addImage(canvas, "botStats", {kTopRight, kTopRight, {-20.0f, -60.0f}, {280.0f, 250.0f}}).entity();
+  engine::Entity& stats = addHeadedPanel(canvas, "botStats", "Robot", {kTopRight, kTopRight, {-20.0f, -56.0f}, {260.0f, 266.0f}});
   robotInfoScript& info = stats.add<robotInfoScript>();
   const char* captions[] = {"Name", "Type", "Hit points", "Damage", "DPS", "Speed", "Long range"};
   engine::Ref<ui::Text>* ordered[] = {&info.botname, &info.bottype, &info.bothitpoint, &info.botdamage,
                                       &info.botdps, &info.botspeed, &info.botRange};
   const char* names[] = {"botname", "bottype", "bothitpoint", "botdamage", "botdps", "botspeed", "botRange"};
   for (int i = 0; i < 7; ++i) {
-    engine::Entity& line = addRect(stats, std::string(names[i]) + "Row", {kTop, kTop, {0.0f, -13.0f - 32.0f * float(i)}, {260.0f, 32.0f}});
-    addLabel(line, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {130.0f, 32.0f}}, 20.0f).align =
-        ui::TextAlign::left;
-    ui::Text& value = addLabel(line, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {130.0f, 32.0f}}, 20.0f);
+    engine::Entity& line = addRect(stats, std::string(names[i]) + "Row", {kTop, kTop, {0.0f, -46.0f - 30.0f * float(i)}, {236.0f, 30.0f}});
+    ui::Text& caption = addLabel(line, "caption", captions[i], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {108.0f, 30.0f}}, "caption");
+    caption.align = ui::TextAlign::left;
+    caption.color = theme().colour("textMuted");
+    ui::Text& value = addLabel(line, names[i], "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {128.0f, 30.0f}}, "body");
     value.align = ui::TextAlign::right;
+    value.bold = true;
     *ordered[i] = &value;
   }
 
@@ -130,17 +207,22 @@ void buildRobotBrowser(engine::World& world, engine::Entity& canvas) {
   camera.setTag("MainCamera");
   camera.transform().setPosition(kBrowserPosition + kBrowserCameraOffset);
   camera.transform().setEulerAngles(kBrowserCameraEuler);
-  camera.add<engine::Camera>().fieldOfView = kBrowserCameraFieldOfView;
+  engine::Camera& view = camera.add<engine::Camera>();
+  view.fieldOfView = kBrowserCameraFieldOfView;
+  view.backgroundColor = worldColour("backdrop");
+  buildBackdropGlow(world);
 
   engine::Entity& browserObject = world.createEntity("robotchanger");
   browserObject.transform().setPosition(kBrowserPosition);
   robotchanger& browser = browserObject.add<robotchanger>();
+  buildTurntable(browserObject);
+  browserObject.add<Turntable>();
   browser.botIS = &info;
   const engine::Ref<robotchanger> pager(&browser);
-  addButton(canvas, "prevBot", "<", {kCenter, kCenter, {-240.0f, 0.0f}, {80.0f, 80.0f}}, [pager] {
+  addButton(canvas, "prevBot", "<", {kCenter, kCenter, {-300.0f, -24.0f}, {80.0f, 80.0f}}, [pager] {
     if (pager) pager->prevBot();
   });
-  addButton(canvas, "nextBot", ">", {kCenter, kCenter, {240.0f, 0.0f}, {80.0f, 80.0f}}, [pager] {
+  addButton(canvas, "nextBot", ">", {kCenter, kCenter, {300.0f, -24.0f}, {80.0f, 80.0f}}, [pager] {
     if (pager) pager->nextBot();
   });
 }
@@ -186,9 +268,13 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
   build.step([canvas, settings](engine::World& w) {
     engine::Entity& root = makeCanvas(w, "menuCanvas", kMenuCanvasOrder);
     *canvas = &root;
-    addButton(root, "play", "PLAY", {kBottomCenter, kBottomCenter, {0.0f, 30.0f}, {260.0f, 90.0f}}, [] {
-      if (levelLoader::ins) levelLoader::ins->loadscene(kBattleSceneIndex);
-    });
+    addButton(
+        root, "play", "PLAY", {kBottomCenter, kBottomCenter, {0.0f, 30.0f}, {260.0f, 90.0f}},
+        [] {
+          if (levelLoader::ins) levelLoader::ins->loadscene(kBattleSceneIndex);
+        },
+        ButtonKind::primary);
+    buildWordmark(root);
     buildAccount(w, root, settings);
     buildPlayerName(w, root);
   });
@@ -203,7 +289,7 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
   });
   build.step([canvas, rulesPanel, settings](engine::World& w) {
     if (!*canvas) return;
-    showfps& fps = addLabel(**canvas, "fps", "", {kTopRight, kTopRight, {-20.0f, -20.0f}, {120.0f, 30.0f}}, 18.0f)
+    showfps& fps = addLabel(**canvas, "fps", "", {kTopRight, kTopRight, {-20.0f, -20.0f}, {120.0f, 30.0f}}, "caption")
                        .entity()
                        .add<showfps>();
     fps.mytext = fps.entity().get<ui::Text>();

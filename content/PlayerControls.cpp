@@ -5,6 +5,7 @@
 #include "battle/eliminationLog.h"
 #include "content/HudContent.h"
 #include "content/Looks.h"
+#include "content/Theme.h"
 #include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -169,8 +170,8 @@ void buildCounters(engine::World& world) {
   // The kill feed on the left, under the board.
   for (size_t i = 0; i < battleCounters::kFeedLines; ++i) {
     ui::Text& line = hudText("feed" + std::to_string(i), {kTopLeft, kTopLeft, {24.0f, -196.0f - 30.0f * float(i)}, {460.0f, 28.0f}},
-                             21.0f, ui::TextAlign::left);
-    line.color = {1.0f, 0.9f, 0.75f, 1.0f};
+                             theme().fontSize("hudFeed"), ui::TextAlign::left);
+    line.color = theme().colour("feedText");
     counters.feed.emplace_back(&line);
   }
   ui::Text& fpsText = hudText("fps", {kTop, kTop, {0.0f, -90.0f}, {160.0f, 26.0f}}, 18.0f, ui::TextAlign::center);

@@ -15,6 +15,7 @@
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
+#include "content/Theme.h"
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -36,8 +37,7 @@ using engine::Entity;
 namespace ui = engine::ui;
 
 constexpr int kOverlayOrder = 10;  // above the HUD and the drop-in, below the dialogs (50)
-const glm::vec4 kPanelColour{0.0f, 0.0f, 0.0f, 0.6f};
-const glm::vec4 kArrowColour{1.0f, 0.82f, 0.2f, 0.9f};
+
 
 // Starts the tutorial's match before its first frame: the player drives the tutorial robot
 // without the drop-in's start button, and turrets work at once (they wait for a started match),
@@ -81,10 +81,10 @@ Entity& arrowAt(Entity& canvas, const std::string& name, float corner) {
   place(arrow, {corner, 0.0f}, {kWidth, 200}, {corner == 0.0f ? x : -x, kJoystickRest.y + kAboveBase});
   Entity& shaft = arrow.createChild("shaft");
   place(shaft, {0.5f, 0.5f}, {24, 130}, {0, 30});
-  picture(shaft, kArrowColour);
+  picture(shaft, theme().colour("tutorialArrow"));
   Entity& head = arrow.createChild("head");
   place(head, {0.5f, 0.0f}, {60, 60}, {0, 0});
-  picture(head, kArrowColour);
+  picture(head, theme().colour("tutorialArrow"));
   arrow.setActive(false);
   return arrow;
 }
@@ -160,22 +160,22 @@ void addTutorial(engine::World& world) {
   overlayCanvas.fitScreen = true;  // its arrows keep to the screen's corners, as the joysticks do
   Entity& panel = overlay.createChild("tutPanel");
   place(panel, {0.5f, 1.0f}, {900, 150}, {0, -110});
-  picture(panel, kPanelColour);
+  picture(panel, theme().colour("tutorialPanel"));
   Entity& textObject = panel.createChild("tuttext");
   ui::RectLayout& textRect = textObject.add<ui::RectLayout>();
   textRect.anchorMin = {0, 0};
   textRect.anchorMax = {1, 1};
   textRect.sizeDelta = {-40, -20};
   ui::Text& text = textObject.add<ui::Text>();
-  text.fontSize = 30;
-  text.color = {1.0f, 1.0f, 1.0f, 1.0f};
+  text.fontSize = theme().fontSize("tutorial");
+  text.color = theme().colour("text");
   text.align = ui::TextAlign::center;
   text.wrap = true;
   text.raycastTarget = false;
   // Under the panel while a tap continues (the welcome and the farewell).
   Entity& taphint = panel.createChild("taphint");
   place(taphint, {0.5f, 0.0f}, {520, 44}, {0, -52});
-  picture(taphint, kPanelColour);
+  picture(taphint, theme().colour("tutorialPanel"));
   Entity& hintObject = taphint.createChild("text");
   ui::RectLayout& hintRect = hintObject.add<ui::RectLayout>();
   hintRect.anchorMin = {0, 0};

@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "frontend/UIDialogBattleResult.h"
 #include "online/matchReport.h"
+#include "frontend/CountUpText.h"
 #include "frontend/UIDialogMessage.h"
 #include "presentation/AudioHandler.h"
 #include "presentation/uihelperScript.h"
@@ -28,6 +29,10 @@ constexpr int kMessageCanvasOrder = 60;  // above every dialog
 constexpr glm::vec2 kResultPanel{640.0f, 600.0f};
 constexpr int kEndTableRows = 5;
 constexpr float kRowHeight = 34.0f;
+// Real seconds from the filled dialog to its first figure's count, and between two figures: as
+// the lines pop in.
+constexpr float kCountDelay = 0.6f;
+constexpr float kCountStep = 0.4f;
 // Held far outside the canvas until ShowProcess puts the dialog at its place.
 constexpr glm::vec3 kOutOfView{0.0f, 4000.0f, 0.0f};
 
@@ -104,42 +109,122 @@ ui::Text& addText(engine::Entity& parent, const std::string& name, const std::st
 }
 
 ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::string& text, const Place& place,
-                   float fontSize) {
+                   std::string_view typeSize) {
   ui::Text& label = addRect(parent, name, place).add<ui::Text>();
   label.text = text;
-  label.fontSize = fontSize;
-  label.color = kTextColour;
+  label.fontSize = theme().fontSize(typeSize);
+  label.color = theme().colour("text");
   label.raycastTarget = false;  // labels never swallow a press meant for what lies below
   return label;
 }
 
+ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::string& text, const Place& place,
+                   float fontSize) {
+  ui::Text& label = addLabel(parent, name, text, place);
+  label.fontSize = fontSize;
+  return label;
+}
+
 ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place, const glm::vec4& colour) {
-  ui::Image& image = addRect(parent, name, place).add<ui::Image>();
+  ui::Image& image = addImage(parent, name, place);
   image.color = colour;
   return image;
+}
+
+ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place, std::string_view colour,
+                    bool rounded) {
+  ui::Image& image = addRect(parent, name, place).add<ui::Image>();
+  image.color = theme().colour(colour);
+  if (rounded) image.cornerRadius = theme().cornerRadius;
+  return image;
+}
+
+engine::Entity& addCard(engine::Entity& parent, const std::string& name, const Place& place) {
+  ui::Image& card = addImage(parent, name, place, "card");
+  card.raycastTarget = false;
+  // The edge is a second image on the card itself, drawn over its face.
+  ui::Image& ring = card.entity().add<ui::Image>();
+  ring.color = theme().colour("cardEdge");
+  ring.cornerRadius = theme().cornerRadius;
+  ring.outline = true;
+  ring.raycastTarget = false;
+  return card.entity();
+}
+
+engine::Entity& addHeadedPanel(engine::Entity& parent, const std::string& name, const std::string& title,
+                               const Place& place) {
+  engine::Entity& panel = addCard(parent, name, place);
+  const float header = theme().space(5);
+  ui::Image& strip = addImage(panel, "header", {kTop, kTop, {0.0f, 0.0f}, {place.size.x, header}}, "panelHeader");
+  strip.raycastTarget = false;
+  ui::Text& caption = addLabel(strip.entity(), "title", title,
+                               {kCenter, kCenter, {0.0f, 0.0f}, {place.size.x - theme().space(4), header}}, "body");
+  caption.bold = true;
+  caption.align = ui::TextAlign::left;
+  caption.color = theme().colour("accent");
+  return panel;
+}
+
+void styleButton(ui::Button& button, ButtonKind kind) {
+  const Theme& t = theme();
+  engine::Entity& entity = button.entity();
+  const bool primary = kind == ButtonKind::primary;
+  ui::Image* face = entity.get<ui::Image>();
+  if (!face) face = &entity.add<ui::Image>();
+  face->color = primary ? t.button.primary : t.button.normal;
+  face->cornerRadius = t.cornerRadius;
+  button.pressedTint = t.button.pressedTint;
+  button.preferFocus = primary;
+  if (engine::Entity* text = entity.findChild("Text")) {
+    if (auto* label = text->get<ui::Text>()) {
+      label->color = primary ? t.button.primaryText : t.button.text;
+      label->fontSize = t.fontSize(primary ? "title" : "button");
+      label->bold = primary;
+    }
+  }
+  // The state looks lie over the face and never take a press themselves.
+  auto overlay = [&](const char* name, const glm::vec4& colour, bool outline) -> ui::Image& {
+    engine::Entity* e = entity.findChild(name);
+    if (!e) e = &entity.createChild(name);
+    stretchRect(*e);
+    ui::Image& image = e->get<ui::Image>() ? *e->get<ui::Image>() : e->add<ui::Image>();
+    image.color = colour;
+    image.cornerRadius = t.cornerRadius;
+    image.outline = outline;
+    image.raycastTarget = false;
+    image.setEnabled(false);
+    return image;
+  };
+  button.hoverLook = &overlay("hoverLook", t.button.hover, false);
+  button.disabledLook = &overlay("disabledLook", t.button.disabled, false);
+  // The focus ring stands a little outside the face, so it reads on any colour.
+  ui::Image& ring = overlay("focusLook", t.button.focusRing, true);
+  ui::RectLayout& ringRect = *ring.get<ui::RectLayout>();
+  ringRect.sizeDelta = glm::vec2(t.space(1.5f));
+  ring.cornerRadius = t.cornerRadius + t.space(0.75f);
+  button.focusLook = &ring;
 }
 
 namespace {
 
 // The parts of a button on an entity that already has its rectangle.
-ui::Button& makeButton(engine::Entity& entity, const std::string& caption) {
-  entity.add<ui::Image>().color = kButtonColour;
+ui::Button& makeButton(engine::Entity& entity, const std::string& caption, ButtonKind kind = ButtonKind::normal) {
   ui::Button& button = entity.add<ui::Button>();
   button.addListener([] { AudioHandler::request("button"); });
   engine::Entity& text = entity.createChild("Text");
   stretchRect(text);
   ui::Text& label = text.add<ui::Text>();
   label.text = caption;
-  label.color = kTextColour;
   label.raycastTarget = false;
+  styleButton(button, kind);
   return button;
 }
 
 }  // namespace
 
 ui::Button& addButton(engine::Entity& parent, const std::string& name, const std::string& caption, const Place& place,
-                      std::function<void()> onClick) {
-  ui::Button& button = makeButton(addRect(parent, name, place), caption);
+                      std::function<void()> onClick, ButtonKind kind) {
+  ui::Button& button = makeButton(addRect(parent, name, place), caption, kind);
   if (onClick) button.addListener(std::move(onClick));
   return button;
 }
@@ -148,7 +233,8 @@ const engine::Template& answerButtonTemplate() {
   static const engine::Template tmpl{"AnswerButton", [](engine::Entity& root) {
                                        // Laid out side by side by the row; the copy keeps this size.
                                        placeRect(root, {kCenter, kCenter, {0.0f, 0.0f}, {150.0f, 50.0f}});
-                                       makeButton(root, "");
+                                       // The answers come before the box's close button.
+                                       makeButton(root, "").preferFocus = true;
                                      }};
   return tmpl;
 }
@@ -160,16 +246,19 @@ UIDialogMessage& buildMessageBox(engine::World& world) {
   engine::Entity& panel = box.Dialog->entity();
   box.trDialog = panel.get<ui::RectLayout>();
 
-  engine::Entity& titleBar = addRect(panel, "TitleBar", {kTop, kTop, {0.0f, 0.0f}, {kBoxWidth, kTitleBarHeight}});
+  engine::Entity& titleBar = addImage(panel, "TitleBar", {kTop, kTop, {0.0f, 0.0f}, {kBoxWidth, kTitleBarHeight}},
+                                      "panelHeader").entity();
+  titleBar.get<ui::Image>()->raycastTarget = false;
   box.trTitlebar = titleBar.get<ui::RectLayout>();
-  box.Title = &addLabel(titleBar, "Title", "", {kCenter, kCenter, {0.0f, 0.0f}, {kBoxWidth - 100.0f, kTitleBarHeight}}, 28.0f);
+  box.Title = &addLabel(titleBar, "Title", "", {kCenter, kCenter, {0.0f, 0.0f}, {kBoxWidth - 100.0f, kTitleBarHeight}}, "title");
   box.Title->bold = true;
+  box.Title->color = theme().colour("accent");
   box.ButtonExit = &addButton(panel, "Exit", "X", {kTopRight, kTopRight, {-6.0f, -6.0f}, {36.0f, 36.0f}},
                               [] { UIDialogMessage::Hide(); });
 
   engine::Entity& messages = addRect(panel, "Messages", {kCenter, kCenter, {0.0f, 0.0f}, {kBoxWidth - 40.0f, 150.0f}});
   box.trMessages = messages.get<ui::RectLayout>();
-  box.Icon = &addImage(messages, "Icon", {{0.0f, 0.5f}, {0.0f, 0.5f}, {10.0f, 0.0f}, {80.0f, 80.0f}});
+  box.Icon = &addImage(messages, "Icon", {{0.0f, 0.5f}, {0.0f, 0.5f}, {10.0f, 0.0f}, {80.0f, 80.0f}}, "card");
   box.Message = &addLabel(messages, "Message", "", {kCenter, kCenter, {40.0f, 0.0f}, {kBoxWidth - 140.0f, 100.0f}});
 
   engine::Entity& row = addRect(panel, "Buttons", {kBottomCenter, kBottomCenter, {0.0f, 16.0f}, {kBoxWidth - 40.0f, kButtonRowHeight}});
@@ -198,32 +287,39 @@ UIDialogBattleResult& buildBattleDialogs(engine::World& world) {
   root.transform().setLocalPosition(kOutOfView);
   engine::Entity& panel = dialog.Dialog->entity();
 
-  dialog.textTitle = &addLabel(panel, "textTitle", "", {kTop, kTop, {0.0f, -24.0f}, {600.0f, 56.0f}}, 40.0f);
+  // The placement, large: the first thing a player reads when the match ends.
+  dialog.textTitle = &addLabel(panel, "textTitle", "", {kTop, kTop, {0.0f, -16.0f}, {620.0f, 84.0f}}, "display");
   dialog.textTitle->bold = true;
+  dialog.victoryColour = theme().colour("positive");
+  dialog.placedColour = theme().colour("accent");
   // Kills, damage and experience: a caption and a value on one element each, animated in turn.
   const char* captions[] = {"Kills", "Damage", "XP"};
   engine::Ref<ui::Text>* values[] = {&dialog.kills, &dialog.damage, &dialog.userxp};
   for (int k = 0; k < 3; ++k) {
     engine::Entity& line = addRect(panel, std::string("stat") + captions[k],
-                                   {kTop, kTop, {0.0f, -96.0f - 48.0f * float(k)}, {520.0f, 44.0f}});
+                                   {kTop, kTop, {0.0f, -112.0f - 48.0f * float(k)}, {520.0f, 44.0f}});
     line.add<ui::CanvasGroup>();
     addLabel(line, "caption", captions[k], {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {250.0f, 44.0f}}).align =
         ui::TextAlign::left;
     *values[k] = &addLabel(line, "value", "", {{1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {250.0f, 44.0f}});
     (*values[k])->align = ui::TextAlign::right;
-    dialog.uis.emplace_back(&line);
+    (*values[k])->bold = true;
+    // Counted up as the line pops in (the dialog shows its lines one after another).
+    CountUpText& count = (*values[k])->entity().add<CountUpText>();
+    count.delay = kCountDelay + kCountStep * float(k);    dialog.uis.emplace_back(&line);
   }
-  engine::Entity& table = addRect(panel, "endTable", {kTop, kTop, {0.0f, -252.0f}, {520.0f, kRowHeight * kEndTableRows}});
+  engine::Entity& table = addRect(panel, "endTable", {kTop, kTop, {0.0f, -268.0f}, {520.0f, kRowHeight * kEndTableRows}});
   table.add<ui::CanvasGroup>();
   for (int i = 0; i < kEndTableRows; ++i) {
     ui::Text& row = addLabel(table, "row" + std::to_string(i), "",
-                             {kTop, kTop, {0.0f, -kRowHeight * float(i)}, {520.0f, kRowHeight}}, 22.0f);
+                             {kTop, kTop, {0.0f, -kRowHeight * float(i)}, {520.0f, kRowHeight}}, "body");
     row.align = ui::TextAlign::left;
     dialog.UIendtable.emplace_back(&row);
   }
   dialog.uis.emplace_back(&table);
 
-  ui::Button& ok = addButton(panel, "uibutton", "OK", {kBottomCenter, kBottomCenter, {0.0f, 24.0f}, {200.0f, 64.0f}});
+  ui::Button& ok = addButton(panel, "uibutton", "OK", {kBottomCenter, kBottomCenter, {0.0f, 24.0f}, {200.0f, 64.0f}},
+                             nullptr, ButtonKind::primary);
   const engine::Ref<UIDialogBattleResult> self(&dialog);
   ok.addListener([self] {
     if (self) self->OnButtonOk();

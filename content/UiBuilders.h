@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "content/Theme.h"
 
 namespace engine {
 class World;
@@ -44,10 +45,9 @@ inline constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
 inline constexpr glm::vec2 kBottomCenter{0.5f, 0.0f};
 inline constexpr glm::vec2 kTop{0.5f, 1.0f};
 
-// Colours of the front end, red, green, blue, alpha in [0, 1].
-inline constexpr glm::vec4 kPanelColour{0.13f, 0.15f, 0.20f, 1.0f};
-inline constexpr glm::vec4 kButtonColour{0.20f, 0.45f, 0.85f, 1.0f};
-inline constexpr glm::vec4 kTextColour{1.0f, 1.0f, 1.0f, 1.0f};
+// Colours and sizes come from the theme (content/Theme.h) by name: a palette colour for images,
+// a step of the type scale for labels.
+enum class ButtonKind { normal, primary };
 
 // A root entity with a canvas at the 1280 x 720 reference resolution that fits the screen (its
 // anchors follow the screen's edges at any aspect); higher orders draw on top.
@@ -60,26 +60,44 @@ engine::Entity& addRect(engine::Entity& parent, const std::string& name, const P
 
 // A bare text child without a layout of its own, for the displays that the battle places itself.
 engine::ui::Text& addText(engine::Entity& parent, const std::string& name, const std::string& text);
+// A label in the theme's text colour at a step of its type scale ("caption", "body", "label", ...).
 engine::ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::string& text,
-                           const Place& place, float fontSize = 24.0f);
+                           const Place& place, std::string_view typeSize = "label");
+// An image in a palette colour, its corners rounded at the theme's radius unless `rounded` is off.
 engine::ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place,
-                            const glm::vec4& colour = kPanelColour);
-// A button: an image (what the pointer hits) with a child "Text" that carries the caption. Every
-// click also asks for the "button" sound, so a press is heard as well as seen.
+                            std::string_view colour = "panel", bool rounded = true);
+// Screens not yet moved onto the theme (the account dialogs, settings and pause, the replay window)
+// still give a size in points or a colour of their own; new screens use the names above.
+engine::ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::string& text,
+                           const Place& place, float fontSize);
+engine::ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place,
+                            const glm::vec4& colour);
+// A card: a rounded raised rectangle with a fine edge, for a group of figures.
+engine::Entity& addCard(engine::Entity& parent, const std::string& name, const Place& place);
+// A panel with a header strip carrying `title`; its children lie under the header.
+engine::Entity& addHeadedPanel(engine::Entity& parent, const std::string& name, const std::string& title,
+                               const Place& place);
+// A button: a rounded image (what the pointer hits) with a child "Text" that carries the caption,
+// and the looks of its hover, focus and disabled states from the theme. Every click also asks for
+// the "button" sound, so a press is heard as well as seen.
 engine::ui::Button& addButton(engine::Entity& parent, const std::string& name, const std::string& caption,
-                              const Place& place, std::function<void()> onClick = nullptr);
+                              const Place& place, std::function<void()> onClick = nullptr,
+                              ButtonKind kind = ButtonKind::normal);
+// Gives an existing button (an entity with a rectangle, an Image and a Button) the theme's looks.
+void styleButton(engine::ui::Button& button, ButtonKind kind = ButtonKind::normal);
 
 // Makes `root` a dialog root: a full-screen dimming image with a centred panel "Panel" (an image
 // with a group opacity) of the given size. Adds the dialog component D and wires its panel.
 template <class D>
 D& addDialogParts(engine::Entity& root, glm::vec2 panelSize) {
   stretchRect(root);
-  root.add<engine::ui::Image>().color = {0.0f, 0.0f, 0.0f, 0.0f};
+  root.add<engine::ui::Image>().color = theme().colour("clear");  // the dialog tints it as it opens
   D& dialog = root.add<D>();
   engine::Entity& panel = root.createChild("Panel");
   placeRect(panel, {kCenter, kCenter, {0.0f, 0.0f}, panelSize});
   dialog.Dialog = &panel.add<engine::ui::Image>();
-  dialog.Dialog->color = kPanelColour;
+  dialog.Dialog->color = theme().colour("panel");
+  dialog.Dialog->cornerRadius = theme().cornerRadius;
   panel.add<engine::ui::CanvasGroup>();
   return dialog;
 }

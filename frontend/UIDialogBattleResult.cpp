@@ -31,8 +31,6 @@ constexpr int kDamagePerXp = 10;  // whole hit points of damage per experience p
 constexpr int kLoaderScene = 0;
 constexpr int kMenuScene = 1;
 constexpr const char* kAdPlacement = "video";
-const glm::vec4 kVictoryColour{0.0f, 1.0f, 0.0f, 1.0f};
-const glm::vec4 kPlacedColour{255.0f / 255.0f, 138.0f / 255.0f, 98.0f / 255.0f, 1.0f};
 
 }  // namespace
 
@@ -87,10 +85,10 @@ void UIDialogBattleResult::fillFigures() {
   if (textTitle) {
     if (GameWin) {
       textTitle->text = "Victory";
-      textTitle->color = kVictoryColour;
+      textTitle->color = victoryColour;
     } else {
       textTitle->text = "You are placed #" + std::to_string(placed);
-      textTitle->color = kPlacedColour;
+      textTitle->color = placedColour;
     }
   }
   // The HUD's kill text is the only store of the player's kill count.

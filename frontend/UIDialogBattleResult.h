@@ -32,6 +32,8 @@ class UIDialogBattleResult : public UIDialogBase {
 
   engine::Ref<uihelperScript> uiHS;           // the battle HUD: kill text and damage total
   engine::Ref<engine::ui::Text> textTitle;
+  glm::vec4 victoryColour{0.0f, 1.0f, 0.0f, 1.0f};  // the title's colour on a win
+  glm::vec4 placedColour{1.0f, 138.0f / 255.0f, 98.0f / 255.0f, 1.0f};  // and on a placement
   engine::Ref<engine::ui::Text> kills;
   engine::Ref<engine::ui::Text> damage;
   engine::Ref<engine::ui::Text> userxp;

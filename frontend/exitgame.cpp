@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"
+#include "frontend/BackCloses.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/closeOnBack.h"
 #include "presentation/AudioHandler.h"
@@ -11,7 +12,7 @@ namespace kestrune {
 
 void exitgame::onFrame() {
   if (UIDialogMessage::dontHide || UIDialogMessage::InShowing || UIDialogMessage::isModalShow) return;
-  if (!world().input().backPressed()) return;
+  if (!world().input().backPressed() || BackCloses::anyShown(world())) return;  // a panel closes first
   if (UIDialogBase::backKeyUsedFrame == world().time().frameCount()) return;  // the press closed a dialog
   if (closeOnBack::anyOpen(world())) return;  // the press closes the topmost panel instead
   const engine::Ref<exitgame> self(this);

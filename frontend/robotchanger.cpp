@@ -6,6 +6,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Canvas.h"
 #include "frontend/robotInfoScript.h"
+#include "presentation/groupcolor.h"
 
 namespace kestrune {
 
@@ -47,6 +48,8 @@ void robotchanger::showCurrent() {
   engine::Entity* copy = madebots[size_t(currentarr)].get();
   if (!copy) return;
   copy->setActive(true);
+  // Shown as the player's own robot would be, in the player's colour.
+  if (auto* colours = copy->get<groupcolor>()) colours->setcolors("player");
   if (botIS) {
     if (const robotController* rc = copy->get<robotController>()) botIS->setBotInfo(*rc);
   }

@@ -22,8 +22,9 @@ constexpr int kWarmUpFrames = 30;  // drop-in, first uploads and text rasterisin
 constexpr float kFrameSeconds = 0.02f;
 
 engine::VirtualDisplay* display() {
-  static auto* shared = new engine::VirtualDisplay(1280, 720);  // lives for the whole run
-  return shared;
+  // Lives for the whole run and stops its server at exit (a leaked one outlives the process).
+  static engine::VirtualDisplay shared(1280, 720);
+  return &shared;
 }
 
 void runBattle(benchmark::State& state, bool headless) {

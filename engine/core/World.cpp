@@ -65,7 +65,9 @@ void World::step(float frameSeconds) {
 
   input_->beginFrame();
   runPendingStarts();
-  for (auto& system : systems_) system->beginFrame();
+  // A system may be added during a frame (a facility made on its first use), so the passes over
+  // them go by index: a grown list must not leave a loop reading freed storage.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame();
 
   time_.fixedAccumulator_ += time_.delta_;
   for (int stepCount = 0; stepCount < kMaxFixedStepsPerFrame && time_.fixedAccumulator_ >= Time::kFixedStep - 1e-9;
@@ -73,7 +75,7 @@ void World::step(float frameSeconds) {
     time_.fixedAccumulator_ -= Time::kFixedStep;
     time_.inFixedStep_ = true;
     forEachLiveComponent(physicsSteppers_, [](Component& c) { c.onPhysicsStep(); });
-    for (auto& system : systems_) system->fixedStep(Time::kFixedStep);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(Time::kFixedStep);
     time_.inFixedStep_ = false;
     runPendingStarts();
   }
@@ -82,15 +84,15 @@ void World::step(float frameSeconds) {
   forEachLiveComponent(framers_, [](Component& c) { c.onFrame(); });
   resumeRoutines(WaitKind::gameTime);
   runCalls();
-  for (auto& system : systems_) system->frame(time_.delta_);
-  for (auto& system : systems_) system->animate(time_.delta_);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->frame(time_.delta_);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->animate(time_.delta_);
   forEachLiveComponent(afterFramers_, [](Component& c) { c.onAfterFrame(); });
-  for (auto& system : systems_) system->render();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
   resumeRoutines(WaitKind::endOfFrame);
   processDestroys();
   processScenes();
   compact();
-  for (auto& system : systems_) system->endFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame();
 }
 
 void World::pausedStep(float) {

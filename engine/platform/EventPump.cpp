@@ -66,6 +66,19 @@ SDL_Scancode scancodeOf(Key key) {
   return SDL_GetScancodeFromName(std::string(keyName(key)).c_str());
 }
 
+bool padKeyOf(Uint8 button, Key& key) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: key = Key::enter; return true;
+    case SDL_CONTROLLER_BUTTON_START: key = Key::gamepadStart; return true;  // pauses a battle
+    case SDL_CONTROLLER_BUTTON_B: key = Key::escape; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key = Key::left; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key = Key::right; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: key = Key::up; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = Key::down; return true;
+    default: return false;
+  }
+}
+
 constexpr Uint32 subsystems = SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
 
 float axis(SDL_GameController* pad, SDL_GameControllerAxis which) {
@@ -122,12 +135,6 @@ void EventPump::handle(const void* raw) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.loseFocus();
       break;
-    case SDL_CONTROLLERBUTTONDOWN:
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) input_.keyDown(Key::gamepadStart);
-      break;
-    case SDL_CONTROLLERBUTTONUP:
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) input_.keyUp(Key::gamepadStart);
-      break;
     case SDL_MOUSEBUTTONDOWN:
       // Touches also arrive as mouse events; the finger path handles those.
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
@@ -169,6 +176,18 @@ void EventPump::handle(const void* raw) {
       }
       break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      // The pad's buttons are the keys a menu needs: A presses, B goes back, the pad moves; Start
+      // is the pause key of a battle.
+      if (padKeyOf(e.cbutton.button, key)) {
+        if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+          input_.keyDown(key);
+        } else {
+          input_.keyUp(key);
+        }
+      }
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       if (!gamepad_) gamepad_ = SDL_GameControllerOpen(e.cdevice.which);
       break;

@@ -111,6 +111,43 @@ void appendRect(std::vector<BatchVertex>& out, const Rect& rect, glm::vec2 uvMin
        {{rect.x, rect.top(), 0}, {uvMin.x, uvMin.y}, c});
 }
 
+void appendRoundedRect(std::vector<BatchVertex>& out, const Rect& rect, float radius, const Color& color,
+                       bool ring) {
+  const float r = std::min({radius, rect.width * 0.5f, rect.height * 0.5f});
+  // Three columns and three rows: the corners take a quarter of the shape each, the edges and the
+  // middle stretch its centre line.
+  const float xs[4] = {rect.x, rect.x + r, rect.right() - r, rect.right()};
+  const float ys[4] = {rect.y, rect.y + r, rect.top() - r, rect.top()};
+  const float u0 = ring ? 0.5f : 0.0f;
+  const float us[4] = {u0, u0 + 0.25f, u0 + 0.25f, u0 + 0.5f};
+  const float vs[4] = {1.0f, 0.5f, 0.5f, 0.0f};  // texture rows run downward, canvas y up
+  const glm::vec4 c = color.vec4();
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+      quad(out, {{xs[col], ys[row], 0}, {us[col], vs[row]}, c}, {{xs[col + 1], ys[row], 0}, {us[col + 1], vs[row]}, c},
+           {{xs[col + 1], ys[row + 1], 0}, {us[col + 1], vs[row + 1]}, c},
+           {{xs[col], ys[row + 1], 0}, {us[col], vs[row + 1]}, c});
+    }
+  }
+}
+
+Image roundShapes(int size) {
+  Image image(size * 2, size);
+  const float half = float(size) * 0.5f;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float d = std::hypot(float(x) + 0.5f - half, float(y) + 0.5f - half);
+      // One pixel of soft edge, outside; the ring has one inside as well.
+      const float disc = std::clamp(half - d, 0.0f, 1.0f);
+      const float ring = std::min(disc, std::clamp(d - half * 0.75f, 0.0f, 1.0f));
+      image.setPixel(x, y, Color(1, 1, 1, disc));
+      image.setPixel(x + size, y, Color(1, 1, 1, ring));
+    }
+  }
+  return image;
+}
+
 void appendUiQuad(std::vector<BatchVertex>& out, const UiQuad& q) {
   const float amount = std::clamp(q.fillAmount, 0.0f, 1.0f);
   if (q.fill != FillMethod::none && amount <= 0.0f) return;

@@ -9,6 +9,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 
@@ -27,6 +28,15 @@ void appendParticles(std::vector<BatchVertex>& out, const ParticleDraw& particle
                      const CameraView& camera);
 // UI quad in canvas units at z = 0, with its fill fraction applied.
 void appendUiQuad(std::vector<BatchVertex>& out, const UiQuad& quad);
+// A rectangle with corners rounded at `radius` (canvas units), cut from the shape texture of
+// roundShapes(): the quarters of its disc (or ring) make the corners, its centre lines the rest.
+// A ring is a quarter of the radius wide.
+void appendRoundedRect(std::vector<BatchVertex>& out, const Rect& rect, float radius, const Color& color,
+                       bool ring = false);
+// The uv inside roundShapes() that is solid white: plain quads drawn with that texture sample it.
+inline constexpr glm::vec2 kRoundShapesSolid{0.25f, 0.5f};
+// Side by side, `size` pixels high: a white disc with a soft edge, and a ring of the same size.
+Image roundShapes(int size);
 // A plain rectangle with explicit uvs (used for text).
 void appendRect(std::vector<BatchVertex>& out, const Rect& rect, glm::vec2 uvMin, glm::vec2 uvMax,
                 const Color& color);

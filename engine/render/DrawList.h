@@ -88,6 +88,10 @@ struct UiQuad {
   float rotation = 0.0f;     // degrees, counter-clockwise about pivot
   glm::vec2 pivot{0.5f, 0.5f};
   std::optional<Rect> clip;  // canvas units; nothing outside it is drawn
+  // Canvas units; above 0 an untextured, unfilled quad is drawn with rounded corners, and as a
+  // ring along its edge alone (a quarter of the radius wide) when outline is set.
+  float cornerRadius = 0.0f;
+  bool outline = false;
 };
 
 enum class TextAlign { start, center, end };  // left/bottom, middle, right/top

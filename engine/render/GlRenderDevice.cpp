@@ -31,16 +31,26 @@ layout(location = 7) in mat3 aNormalMatrix;  // locations 7-9
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in float aLit;
 uniform mat4 uViewProj;
+uniform vec3 uCameraPosition;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out float vLit;
+out float vRim;
 void main() {
   vNormal = aNormalMatrix * aNormal;
   vUv = aUv;
   vColor = aColor;
   vLit = aLit;
-  gl_Position = uViewProj * aModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  // Rim light, per vertex (cheap for the software rasteriser): edges seen at a grazing angle
+  // take on light.
+  vRim = 0.0;
+  if (aLit > 1.5) {
+    float facing = clamp(dot(normalize(vNormal), normalize(uCameraPosition - world.xyz)), 0.0, 1.0);
+    vRim = pow(1.0 - facing, 3.0) * 0.55;
+  }
+  gl_Position = uViewProj * world;
 }
 )";
 
@@ -50,6 +60,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in float vLit;
+in float vRim;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -60,6 +71,7 @@ void main() {
   if (vLit > 0.5) {
     float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
     color.rgb *= uAmbient + (1.0 - uAmbient) * diffuse * uLightColor;
+    color.rgb = mix(color.rgb, vec3(1.0), vRim);
   }
   fragColor = color;
 }
@@ -161,7 +173,8 @@ GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::mo
   meshProgram_ = link(meshVertexSource, meshFragmentSource);
   batchProgram_ = link(batchVertexSource, batchFragmentSource);
   meshUniforms_ = {uniform(meshProgram_, "uViewProj"), uniform(meshProgram_, "uLightDirection"),
-                   uniform(meshProgram_, "uLightColor"), uniform(meshProgram_, "uAmbient")};
+                   uniform(meshProgram_, "uLightColor"), uniform(meshProgram_, "uAmbient"),
+                   uniform(meshProgram_, "uCameraPosition")};
   glGenBuffers(1, &instanceVbo_);
   batchMatrix_ = uniform(batchProgram_, "uMatrix");
   glGenVertexArrays(1, &batchVao_);
@@ -175,6 +188,7 @@ GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::mo
   glBindVertexArray(0);
   whiteTexture_ = Texture::create(Image(1, 1, Color::white()), TextureFilter::nearest);
   dotTexture_ = Texture::create(softDot());
+  shapeTexture_ = Texture::create(roundShapes(64));
   if (!text_.ready()) log::warn("text will not be drawn: " + text_.error());
 }
 
@@ -257,8 +271,9 @@ unsigned GlRenderDevice::bind(const TexturePtr& requested) {
     // Mipmaps keep sprites and world text smooth when drawn smaller than their pixels.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint wrap = texture->repeats ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Texture rows are stored top first and sampled with v = 0 at the top.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
@@ -272,7 +287,7 @@ GlRenderDevice::MeshInstance GlRenderDevice::instanceOf(const MeshDraw& draw) {
   const Material fallback;
   const Material& material = draw.material ? *draw.material : fallback;
   return {draw.model, glm::inverseTranspose(glm::mat3(draw.model)), material.color.vec4(),
-          material.lit ? 1.0f : 0.0f};
+          material.lit ? (material.rim ? 2.0f : 1.0f) : 0.0f};
 }
 
 void GlRenderDevice::drawInstances(const MeshPtr& mesh, const TexturePtr& texture,
@@ -369,6 +384,10 @@ void GlRenderDevice::render(const DrawList& list) {
   glUniform3fv(meshUniforms_.lightDirection, 1, glm::value_ptr(light));
   glUniform3f(meshUniforms_.lightColor, list.lightColor.r, list.lightColor.g, list.lightColor.b);
   glUniform1f(meshUniforms_.ambient, list.ambient);
+  // An orthographic view has no eye point: one far back along the view stands in for it.
+  const glm::vec3 eye = list.camera.orthographic ? list.camera.position - list.camera.forward() * 1000.0f
+                                                 : list.camera.position;
+  glUniform3fv(meshUniforms_.cameraPosition, 1, glm::value_ptr(eye));
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // The view matrix mirrors z (engine frame to GL frame), so outward faces wind clockwise.
@@ -526,8 +545,20 @@ void GlRenderDevice::drawUi(const DrawList& list) {
   for (const UiItem& item : list.ui) {
     if (const auto* q = std::get_if<UiQuad>(&item)) {
       setClip(q->clip);
-      setTexture(q->texture);
-      appendUiQuad(batch_, *q);
+      if (q->texture) {
+        setTexture(q->texture);
+        appendUiQuad(batch_, *q);
+        continue;
+      }
+      // Plain and rounded quads share one texture, so a panel of them goes out in one draw.
+      setTexture(shapeTexture_);
+      if (q->cornerRadius > 0.0f && q->fill == FillMethod::none) {
+        appendRoundedRect(batch_, q->rect, q->cornerRadius, q->color, q->outline);
+      } else {
+        UiQuad solid = *q;
+        solid.uvMin = solid.uvMax = kRoundShapesSolid;
+        appendUiQuad(batch_, solid);
+      }
     } else if (const auto* t = std::get_if<UiText>(&item)) {
       TexturePtr texture;
       Rect r;

@@ -86,7 +86,7 @@ class GlRenderDevice final : public RenderDevice {
   unsigned meshProgram_ = 0, batchProgram_ = 0;
   // Uniform locations, looked up once.
   struct {
-    int viewProj, lightDirection, lightColor, ambient;
+    int viewProj, lightDirection, lightColor, ambient, cameraPosition;
   } meshUniforms_{};
   unsigned instanceVbo_ = 0;
   std::size_t instanceCapacity_ = 0;  // instances the buffer holds
@@ -94,7 +94,7 @@ class GlRenderDevice final : public RenderDevice {
   int batchMatrix_ = -1;
   unsigned batchVao_ = 0, batchVbo_ = 0;
   std::size_t batchCapacity_ = 0;  // vertices the VBO holds
-  TexturePtr whiteTexture_, dotTexture_;
+  TexturePtr whiteTexture_, dotTexture_, shapeTexture_;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   std::vector<BatchVertex> batch_;

@@ -29,6 +29,9 @@ class Material {
   Color color;            // multiplies the texture
   bool lit = true;        // false: colour shown as is, no light
   TexturePtr texture;     // optional; sampled with the mesh's uv
+  // Lit only: brightens the edges that turn away from the camera, so the shape stands out from
+  // any ground behind it.
+  bool rim = false;
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

@@ -162,6 +162,8 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
         case ui::FillMethod::radial: quad.fill = FillMethod::radial360; break;
       }
       quad.fillAmount = image->fillAmount;
+      quad.cornerRadius = image->cornerRadius * scale;
+      quad.outline = image->outline;
       quad.rotation = rotation;
       quad.pivot = layout->pivot;
       quad.clip = clip;

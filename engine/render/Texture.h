@@ -22,6 +22,8 @@ class Texture {
   int width() const { return image_.width; }
   int height() const { return image_.height; }
   TextureFilter filter() const { return filter_; }
+  // Sampled past its edges it repeats (tiles on a large surface) instead of holding the edge.
+  bool repeats = false;
   // Replaces the pixels; the next draw uploads them again.
   void setImage(Image image);
 

@@ -27,6 +27,18 @@ void Button::setPressed(bool down) {
   }
 }
 
-void Button::onFrame() { EventSystem::of(world()).update(); }
+void Button::refreshLooks() {
+  auto show = [](Ref<Graphic>& look, bool on) {
+    if (Graphic* g = look.get(); g && g->enabled() != on) g->setEnabled(on);
+  };
+  show(hoverLook, interactable && !pressed && (hovered || focused));  // a press shows by its tint
+  show(focusLook, interactable && focused);
+  show(disabledLook, !interactable);
+}
+
+void Button::onFrame() {
+  EventSystem::of(world()).update();
+  refreshLooks();
+}
 
 }  // namespace engine::ui

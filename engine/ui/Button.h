@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine::ui {
 
@@ -16,6 +18,17 @@ class Button : public Component {
   bool pressed = false;  // the pointer went down on it and is still down (set through setPressed)
   // Multiplies the colour of the button's Image while pressed, so a touch shows at once.
   glm::vec4 pressedTint{0.78f, 0.78f, 0.78f, 1.0f};
+
+  bool hovered = false;  // the pointer rests over it (set by the EventSystem)
+  bool focused = false;  // it has the keyboard and gamepad focus (set by the EventSystem)
+  bool preferFocus = false;  // the focus lands here first on its screen (its main action)
+  // Optional looks of the states, usually children the builders add over the button's Image:
+  // shown while hovered or focused, while focused, and while not interactable. Each is turned on
+  // and off every frame; the Image's own colour is left to game code.
+  Ref<Graphic> hoverLook;
+  Ref<Graphic> focusLook;
+  Ref<Graphic> disabledLook;
+  void refreshLooks();
 
   // Sets pressed and shows it through the Image on this entity: its colour is multiplied by
   // pressedTint from the press to the release. A colour that game code set while the button was
@@ -28,7 +41,10 @@ class Button : public Component {
 
   // Runs the UI event path (see EventSystem) before other components' onFrame where it can.
   void onFrame() override;
-  void onDisable() override { setPressed(false); }
+  void onDisable() override {
+    setPressed(false);
+    hovered = focused = false;
+  }
 
  private:
   std::vector<std::function<void()>> listeners_;

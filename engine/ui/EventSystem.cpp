@@ -72,6 +72,8 @@ bool handlesPress(const Entity& entity) {
 
 EventSystem& EventSystem::of(World& world) { return world.ensureSystem<EventSystem>(); }
 
+const Input& EventSystem::input() const { return world().input(); }
+
 Graphic* EventSystem::raycast(glm::vec2 position) const {
   std::vector<Canvas*> canvases = world().findObjectsOfType<Canvas>();
   // World-space canvases (bars and names over robots) never take the pointer.
@@ -120,11 +122,194 @@ void EventSystem::update() {
   } else if (held_ && input.pointerHeld()) {
     drag(position);
   }
+  hover(position);
+  navigate();
   feedDesktopSticks();
+}
+
+void EventSystem::hover(glm::vec2 position) {
+  // A pointer that rests over a button without a press: a mouse. A finger's tap leaves no hover
+  // behind, and a press shows by its own tint. Tested only when the pointer moved, so a battle
+  // pays nothing for it.
+  const Input& in = input();
+  const bool moved = position != lastPointer_;
+  lastPointer_ = position;
+  Button* button = nullptr;
+  if (in.pointerHeld() || in.pointerPressed()) {
+    button = nullptr;
+  } else if (moved) {
+    Entity* target = pressTarget(position);
+    button = target ? liveOn<Button>(*target) : nullptr;
+  } else {
+    button = hovered_.get();
+  }
+  if (button == hovered_.get()) return;
+  if (Button* old = hovered_.get()) old->hovered = false;
+  hovered_ = button;
+  if (button) button->hovered = true;
+}
+
+std::vector<Button*> EventSystem::focusCandidates() const {
+  std::vector<Canvas*> canvases = world().findObjectsOfType<Canvas>();
+  std::erase_if(canvases, [](const Canvas* c) { return !c->isActiveAndEnabled() || c->worldSpace; });
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+  std::vector<Button*> buttons = world().findObjectsOfType<Button>();
+  for (const Canvas* canvas : canvases) {
+    const Rect screen = canvas->visibleRect();
+    std::vector<Button*> found;
+    bool holdsMoveStick = false;
+    for (Button* button : buttons) {
+      const Entity& e = button->entity();
+      const Canvas* own = nullptr;
+      bool reached = true;
+      for (const Entity* at = &e; at && !own; at = at->parent()) {
+        reached = reached && raycastsReach(*at);
+        own = at->get<Canvas>();
+      }
+      if (own != canvas || !reached || !button->receivesCallbacks() || !button->interactable) continue;
+      if (!groupsInteractable(e)) continue;
+      const RectLayout* layout = e.get<RectLayout>();
+      if (!layout) continue;
+      const Rect r = layout->worldRect();
+      if (r.size().x <= 0.0f || r.size().y <= 0.0f || r.max.x <= screen.min.x || r.min.x >= screen.max.x ||
+          r.max.y <= screen.min.y || r.min.y >= screen.max.y) {
+        continue;  // held out of view until it is shown
+      }
+      found.push_back(button);
+    }
+    if (found.empty()) continue;
+    for (const Entity* tagged : world().findAllWithTag(kMoveJoystickTag)) {
+      for (const Entity* at = tagged; at; at = at->parent()) holdsMoveStick = holdsMoveStick || at == &canvas->entity();
+    }
+    if (holdsMoveStick) return {};
+    // Reading order: rows from the top, left to right within a row.
+    std::stable_sort(found.begin(), found.end(), [](const Button* a, const Button* b) {
+      const Rect ra = a->get<RectLayout>()->worldRect(), rb = b->get<RectLayout>()->worldRect();
+      const float ta = ra.max.y, tb = rb.max.y;
+      if (std::abs(ta - tb) > 8.0f) return ta > tb;
+      return ra.min.x < rb.min.x;
+    });
+    return found;
+  }
+  return {};
+}
+
+Button* EventSystem::firstFocus(const std::vector<Button*>& candidates) {
+  for (Button* b : candidates) {
+    if (b->preferFocus) return b;
+  }
+  return candidates.empty() ? nullptr : candidates.front();
+}
+
+void EventSystem::setFocus(Button* button) {
+  if (Button* old = focused_.get()) old->focused = false;
+  focused_ = button;
+  if (button) button->focused = true;
+}
+
+void EventSystem::moveFocus(glm::vec2 direction) {
+  const std::vector<Button*> candidates = focusCandidates();
+  if (candidates.empty()) {
+    setFocus(nullptr);
+    return;
+  }
+  Button* current = focused_.get();
+  const auto at = std::find(candidates.begin(), candidates.end(), current);
+  if (at == candidates.end()) {
+    setFocus(firstFocus(candidates));  // the first key shows where the focus is
+    return;
+  }
+  if (direction == glm::vec2(0.0f)) {
+    setFocus(std::next(at) == candidates.end() ? candidates.front() : *std::next(at));
+    return;
+  }
+  const glm::vec2 from = current->get<RectLayout>()->worldRect().center();
+  Button* best = nullptr;
+  float bestScore = 0.0f;
+  for (Button* other : candidates) {
+    if (other == current) continue;
+    const glm::vec2 delta = other->get<RectLayout>()->worldRect().center() - from;
+    const float along = glm::dot(delta, direction);
+    if (along <= 1.0f) continue;
+    // Straight ahead wins over nearer but far to the side.
+    const float across = std::abs(delta.x * direction.y - delta.y * direction.x);
+    const float score = along + 2.0f * across;
+    if (!best || score < bestScore) {
+      best = other;
+      bestScore = score;
+    }
+  }
+  if (best) setFocus(best);
+}
+
+bool EventSystem::typing() const {
+  for (const InputField* field : world().findObjectsOfType<InputField>()) {
+    if (field->focused) return true;
+  }
+  return false;
+}
+
+void EventSystem::navigate() {
+  const Input& in = input();
+  if (Button* held = keyPressed_.get()) held->setPressed(false);
+  keyPressed_.reset();
+  glm::vec2 step{0.0f};
+  bool moved = false;
+  auto key = [&](Key k, glm::vec2 direction) {
+    if (in.keyPressed(k)) {
+      step = direction;
+      moved = true;
+    }
+  };
+  key(Key::tab, {0.0f, 0.0f});
+  key(Key::left, {-1.0f, 0.0f});
+  key(Key::right, {1.0f, 0.0f});
+  key(Key::up, {0.0f, 1.0f});
+  key(Key::down, {0.0f, -1.0f});
+  // The stick steps once each time it is pushed out past the threshold.
+  const glm::vec2 stick = in.stick(0);
+  const bool out = glm::length(stick) > 0.6f;
+  if (out && !stickOut_) {
+    step = std::abs(stick.x) > std::abs(stick.y) ? glm::vec2(stick.x > 0 ? 1.0f : -1.0f, 0.0f)
+                                                 : glm::vec2(0.0f, stick.y > 0 ? 1.0f : -1.0f);
+    moved = true;
+  }
+  stickOut_ = out;
+  const bool press = in.keyPressed(Key::enter) || in.keyPressed(Key::space);
+  if ((moved || press) && typing()) return;  // a field being typed in keeps the keys
+  if (!moved && !press) {
+    // Once the keys are in use, a focus on a screen that is covered or gone (a dialog opened or
+    // closed) moves to the new screen's first button as soon as it shows one.
+    if (keyFocus_) {
+      const std::vector<Button*> candidates = focusCandidates();
+      if (std::find(candidates.begin(), candidates.end(), focused_.get()) == candidates.end()) {
+        setFocus(firstFocus(candidates));
+      }
+    }
+    return;
+  }
+  const std::vector<Button*> candidates = focusCandidates();
+  keyFocus_ = !candidates.empty();  // a battle's arrows drive the robot, not a focus
+  Button* current = focused_.get();
+  const bool valid = current && std::find(candidates.begin(), candidates.end(), current) != candidates.end();
+  if (moved) {
+    moveFocus(step);
+    return;
+  }
+  if (!valid) {
+    setFocus(firstFocus(candidates));  // Enter first shows the focus too
+    return;
+  }
+  current->setPressed(true);
+  keyPressed_ = current;
+  current->click();
 }
 
 void EventSystem::press(glm::vec2 position) {
   held_ = true;
+  keyFocus_ = false;  // the pointer is in use: the focus ring goes until the next key
+  setFocus(nullptr);
   Entity* target = pressTarget(position);
   const bool interactable = target && groupsInteractable(*target);
   InputField* field = interactable ? liveOn<InputField>(*target) : nullptr;

@@ -8,6 +8,7 @@
 // call update() at the start of their own onFrame: the first of them in creation order runs the
 // path, the rest find it done for this frame. update() is safe to call any number of times.
 #include <cstdint>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -17,6 +18,7 @@
 
 namespace engine {
 class Entity;
+class Input;
 }
 
 namespace engine::ui {
@@ -58,12 +60,29 @@ class EventSystem : public System {
 
   Joystick* draggedJoystick() const { return dragged_.get(); }
 
+  // Keyboard and gamepad focus. The buttons that can take it are those of the topmost screen
+  // canvas that shows any: active, interactable, taking presses and on screen, so an open dialog
+  // on its own canvas keeps the focus to itself. A canvas that holds the move joystick leaves the
+  // arrow keys to it (a battle's HUD). Tab moves to the next button in reading order, the arrow
+  // keys, the gamepad's pad and left stick to the nearest one in their direction; Enter, Space
+  // and the gamepad's A press it. The first key only shows the focus, on the first button.
+  std::vector<Button*> focusCandidates() const;
+  Button* focusedButton() const { return focused_.get(); }
+  void setFocus(Button* button);
+  // Moves the focus one step as a key would: direction (unit axis) or, for a zero one, Tab.
+  void moveFocus(glm::vec2 direction);
+
  private:
   void press(glm::vec2 position);
   void release(glm::vec2 position);
   void drag(glm::vec2 position);
   void cancelPress();
+  const Input& input() const;
   void feedDesktopSticks();
+  void hover(glm::vec2 position);
+  static Button* firstFocus(const std::vector<Button*>& candidates);
+  void navigate();
+  bool typing() const;
   void feedStick(const char* tag, glm::vec2 value, Ref<Joystick>& last, glm::vec2& lastValue);
 
   int64_t lastFrame_ = -1;     // frame count of the last run
@@ -76,6 +95,12 @@ class EventSystem : public System {
   Ref<Joystick> aimJoystick_;
   glm::vec2 moveValue_{0.0f};
   glm::vec2 aimValue_{0.0f};
+  Ref<Button> hovered_;
+  Ref<Button> focused_;
+  Ref<Button> keyPressed_;           // pressed by Enter: its press shows until the next frame
+  glm::vec2 lastPointer_{-1.0f};
+  bool stickOut_ = false;            // the gamepad stick is pushed past the step threshold
+  bool keyFocus_ = false;            // the keys or the pad drive the focus (until a pointer press)
 };
 
 }  // namespace engine::ui

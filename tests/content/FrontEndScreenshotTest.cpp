@@ -257,6 +257,7 @@ TEST_P(RobotBrowserScreenshot, PagesOnAPointerPressAndAHeldButtonShowsThePress) 
   world.input().pointerDown(engine::CanvasScaler{}.screenToLayout(onPlay, glm::vec2(GetParam().size)));
   world.step(screens::kFrame);
   const engine::Image held = shoot(shotName("button-pressed"));
+  const glm::vec4 kButtonColour = theme().button.primary;  // PLAY is the menu's main action
   const glm::vec4 tinted = kButtonColour * play.get<ui::Button>()->pressedTint;
   const int area = (playPixels.x1 - playPixels.x0) * (playPixels.y1 - playPixels.y0);
   auto count = [&](const engine::Image& picture, const glm::vec4& c) {

@@ -115,7 +115,11 @@ TEST_F(BattleResult, AWinShowsVictoryInGreenWithThePlayersNameOnTop) {
   seconds(1.0f);
   ASSERT_TRUE(shown());
   EXPECT_EQ(dialog->textTitle->text, "Victory");
-  EXPECT_EQ(dialog->textTitle->color, glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+  EXPECT_EQ(dialog->textTitle->color, content::theme().colour("positive"));
+  // The figures count up from 0 as their lines come in, and settle on the exact values.
+  EXPECT_LT(std::stoi(dialog->damage->text), 250) << "still counting";
+  EXPECT_EQ(dialog->result().damage, 250.0f) << "the figure itself is exact from the start";
+  seconds(2.5f);
   EXPECT_EQ(dialog->kills->text, "3");
   EXPECT_EQ(dialog->damage->text, "250");
   EXPECT_EQ(dialog->userxp->text, "38") << "10 + 3 + 250/10";
@@ -162,7 +166,8 @@ TEST_F(BattleResult, ALossIsPlacedBehindEverySurvivorInListOrder) {
     seconds(1.0f);
     ASSERT_TRUE(shown());
     EXPECT_EQ(dialog->textTitle->text, c.title);
-    EXPECT_EQ(dialog->textTitle->color, glm::vec4(255.0f, 138.0f, 98.0f, 255.0f) / 255.0f);
+    EXPECT_EQ(dialog->textTitle->color, content::theme().colour("accent"));
+    seconds(2.5f);  // the figures count up
     EXPECT_EQ(dialog->userxp->text, "0") << "no win, 0 kills, 9 damage";
     EXPECT_EQ(rows(), c.rows);
     EXPECT_EQ(dialog->result().placed, c.survivors + 1);

@@ -10,6 +10,7 @@
 #include "battle/robotGetter.h"
 #include "content/BattleScene.h"
 #include "content/Looks.h"
+#include "content/Theme.h"
 #include "content/RobotTemplates.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -60,8 +61,8 @@ TEST(RobotLooks, EveryTemplateShowsItsTeamOnItsHullAndTurret) {
     }
   }
   // The two team colours are told apart at a glance.
-  const engine::Color mine = content::kPlayerTeamColour;
-  const engine::Color theirs = content::kEnemyTeamColour;
+  const glm::vec4 mine = content::theme().team(content::Team::player);
+  const glm::vec4 theirs = content::theme().team(content::Team::enemy);
   EXPECT_GT(mine.b - mine.r, 0.5f);
   EXPECT_GT(theirs.r - theirs.b, 0.5f);
 }
@@ -157,7 +158,7 @@ TEST(BattleLooks, IdleRobotsKeepTheirTemplateNameAndANeutralColourUntilTakenOver
   for (const auto& renderer : taken->get<groupcolor>()->renderers) {
     EXPECT_EQ(renderer->sharedMaterial, content::enemyTeamMaterial());
   }
-  const engine::Color grey = content::kIdleRobotColour;
+  const glm::vec4 grey = content::theme().team(content::Team::idle);
   EXPECT_LT(std::max({grey.r, grey.g, grey.b}) - std::min({grey.r, grey.g, grey.b}), 0.1f) << "no team hue";
 }
 
