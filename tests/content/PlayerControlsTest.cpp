@@ -161,10 +161,10 @@ uint64_t afterTheFall(bool watch, int frames, std::string* watched = nullptr) {
       if (watch) {
         EXPECT_TRUE(result->watchButton && result->watchButton->activeSelf()) << "Watch stands beside OK";
         result->OnButtonWatch();
-        auto* spec = world.findObjectOfType<spectator>();
-        EXPECT_TRUE(spec && spec->watching());
-        if (spec && spec->target() && watched) *watched = spec->target()->get<robotController>()->robotName;
-        if (spec) spec->next(1);
+        auto* watcher = world.findObjectOfType<spectator>();
+        EXPECT_TRUE(watcher && watcher->watching());
+        if (watcher && watcher->target() && watched) *watched = watcher->target()->get<robotController>()->robotName;
+        if (watcher) watcher->next(1);
       }
     }
     return fellAt && frame >= *fellAt + frames;
@@ -196,23 +196,23 @@ TEST_F(PlayerControls, WatchingFollowsTheKillerAndReturnsTheResult) {
     if (!result || !result->ended()) return false;
     const int placed = result->result().placed;
     result->OnButtonWatch();
-    auto* spec = world.findObjectOfType<spectator>();
-    EXPECT_TRUE(spec && spec->watching());
-    if (!spec) return true;
+    auto* watcher = world.findObjectOfType<spectator>();
+    EXPECT_TRUE(watcher && watcher->watching());
+    if (!watcher) return true;
     const Elimination* fall = eliminationLog::ins ? eliminationLog::ins->of("Player") : nullptr;
     if (fall && fall->killerRobot && !fall->killerRobot->destroyPending()) {
-      EXPECT_EQ(spec->target(), fall->killerRobot.get()) << "the robot that destroyed the player";
+      EXPECT_EQ(watcher->target(), fall->killerRobot.get()) << "the robot that destroyed the player";
     }
-    EXPECT_NE(spec->label->text.find("Watching"), std::string::npos);
+    EXPECT_NE(watcher->label->text.find("Watching"), std::string::npos);
     auto* camera = world.findObjectOfType<flowplayer>();
-    EXPECT_EQ(camera->player.get(), spec->target());
-    engine::Entity* first = spec->target();
+    EXPECT_EQ(camera->player.get(), watcher->target());
+    engine::Entity* first = watcher->target();
     world.input().tapKey(Key::tab);
     world.step(kStep);
-    EXPECT_NE(spec->target(), first) << "Tab switches to another standing robot";
+    EXPECT_NE(watcher->target(), first) << "Tab switches to another standing robot";
     world.input().pressBack();
     world.step(kStep);
-    EXPECT_FALSE(spec->watching());
+    EXPECT_FALSE(watcher->watching());
     EXPECT_EQ(result->result().placed, placed) << "the placement shown does not change";
     checked = true;
     return true;
