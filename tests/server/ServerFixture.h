@@ -1,6 +1,7 @@
 #pragma once
 #include <httplib.h>
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -111,6 +112,28 @@ inline std::optional<std::string> takeMailedCode(const std::filesystem::path& ou
     std::filesystem::remove(mail);
   }
   return code;
+}
+
+// A server in a child process that the test can kill -9; its port comes back through a pipe.
+inline pid_t startChild(const ServerOptions& options, int& port) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ServerOptions childOptions = options;
+    childOptions.log = [](const std::string&) {};
+    std::string error;
+    auto server = GameServer::start(childOptions, error);
+    int childPort = server ? server->port() : -1;
+    [[maybe_unused]] auto written = ::write(fds[1], &childPort, sizeof childPort);
+    for (;;) ::pause();
+  }
+  ::close(fds[1]);
+  port = -1;
+  if (::read(fds[0], &port, sizeof port) != sizeof port) port = -1;
+  ::close(fds[0]);
+  return pid;
 }
 
 // A real server on an ephemeral loopback port with its files in a fresh directory (and, on

@@ -16,24 +16,7 @@ namespace {
 // A server in a child process on the fixture's database; stopped with the object.
 class ChildServer {
  public:
-  explicit ChildServer(const ServerOptions& options) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      ServerOptions childOptions = options;
-      childOptions.log = [](const std::string&) {};
-      std::string error;
-      auto server = GameServer::start(childOptions, error);
-      int childPort = server ? server->port() : -1;
-      [[maybe_unused]] auto written = ::write(fds[1], &childPort, sizeof childPort);
-      for (;;) ::pause();
-    }
-    ::close(fds[1]);
-    if (::read(fds[0], &port_, sizeof port_) != sizeof port_) port_ = -1;
-    ::close(fds[0]);
-  }
+  explicit ChildServer(const ServerOptions& options) { pid_ = startChild(options, port_); }
   ~ChildServer() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
