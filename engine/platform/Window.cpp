@@ -49,7 +49,9 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  // Opened hidden and shown once the renderer is known: a software renderer gets a window without
+  // multisampling, and the player should not see a first window close and a second one open.
+  flags |= SDL_WINDOW_HIDDEN;
   auto create = [&] {
     return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             settings.width, settings.height, flags);
@@ -86,6 +88,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     result.reset();
     return open(plain, error);
   }
+  if (!settings.hidden) SDL_ShowWindow(window);
   return result;
 }
 
