@@ -22,6 +22,10 @@ class AudioBackend {
   virtual void stop(AudioVoice voice) = 0;
   virtual bool isPlaying(AudioVoice voice) const = 0;
   virtual void setVolume(AudioVoice voice, float volume) = 0;  // 0..1
+  // Holds every sound playing now where it is, or lets them go on; sounds started while held
+  // play as usual (the pause screen's own clicks). The null backend's clock is game time, which
+  // stands still in a paused world anyway.
+  virtual void holdPlaying(bool held) {}
 };
 
 // Plays nothing; a voice counts as playing for its clip's length of the given clock (game

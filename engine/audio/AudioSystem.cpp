@@ -32,4 +32,10 @@ std::unique_ptr<AudioSystem> AudioSystem::create(World& world, bool headless, co
   return std::make_unique<AudioSystem>(world);
 }
 
+void AudioSystem::beginFrame() {
+  if (world().paused() == held_) return;
+  held_ = world().paused();
+  backend_->holdPlaying(held_);
+}
+
 }  // namespace engine

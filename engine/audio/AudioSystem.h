@@ -26,11 +26,16 @@ class AudioSystem : public System {
 
   AudioBackend& backend() { return *backend_; }
 
+  // A paused world holds the sounds that were playing and lets them go on when it resumes.
+  void beginFrame() override;
+  bool runsWhilePaused() const override { return true; }
+
   // What every sound's volume is multiplied by: the player's volume settings, 0 when muted.
   float gain = 1.0f;
 
  private:
   std::unique_ptr<AudioBackend> backend_;
+  bool held_ = false;
 };
 
 }  // namespace engine

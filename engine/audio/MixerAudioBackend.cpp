@@ -64,6 +64,14 @@ class MixerAudioBackend final : public AudioBackend {
     if (channel >= 0) Mix_Volume(channel, toMixerVolume(volume));
   }
 
+  void holdPlaying(bool held) override {
+    if (held) {
+      Mix_Pause(-1);
+    } else {
+      Mix_Resume(-1);
+    }
+  }
+
  private:
   static constexpr int channelCount = 32;
   struct Entry {

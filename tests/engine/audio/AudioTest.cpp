@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -146,6 +147,69 @@ TEST(MixerAudioBackend, playsStopsAndEndsOnADevice) {
   mixer->stop(hum);
   EXPECT_FALSE(mixer->isPlaying(hum));
   EXPECT_FALSE(mixer->isPlaying(0));
+}
+
+// The pause screen holds what was playing; its own clicks still sound and end.
+TEST(MixerAudioBackend, heldSoundsWaitWhileNewOnesPlay) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  auto mixer = openMixerBackend(&error);
+  if (old) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  if (!mixer) GTEST_SKIP() << "no dummy audio driver: " << error;
+  auto waitUntilEnded = [&](AudioVoice voice) {
+    for (int i = 0; i < 150; ++i) {
+      if (!mixer->isPlaying(voice)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  const AudioVoice shot = mixer->play(clipsynth::shot(), 0.5f, false);  // 0.18 s
+  ASSERT_NE(shot, 0u);
+  mixer->holdPlaying(true);
+  const AudioVoice click = mixer->play(clipsynth::shot(), 0.5f, false);
+  ASSERT_NE(click, 0u);
+  EXPECT_TRUE(waitUntilEnded(click)) << "a sound started while held plays";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(mixer->isPlaying(shot)) << "a held sound waits";
+  mixer->holdPlaying(false);
+  EXPECT_TRUE(waitUntilEnded(shot)) << "a released sound plays to its end";
+}
+
+// Records what the world asks of its sounds.
+class HoldRecordingBackend final : public AudioBackend {
+ public:
+  explicit HoldRecordingBackend(std::vector<bool>& holds) : holds_(holds) {}
+  bool isNull() const override { return true; }
+  std::string name() const override { return "recording"; }
+  AudioVoice play(const AudioClipPtr&, float, bool) override { return 0; }
+  void stop(AudioVoice) override {}
+  bool isPlaying(AudioVoice) const override { return false; }
+  void setVolume(AudioVoice, float) override {}
+  void holdPlaying(bool held) override { holds_.push_back(held); }
+
+ private:
+  std::vector<bool>& holds_;
+};
+
+TEST(AudioSystem, aPausedWorldHoldsItsSoundsOnceAndReleasesThemOnResume) {
+  World world;
+  std::vector<bool> holds;
+  AudioSystem audio(world, std::make_unique<HoldRecordingBackend>(holds));
+  audio.beginFrame();
+  world.setPaused(true);
+  audio.beginFrame();
+  audio.beginFrame();
+  world.setPaused(false);
+  audio.beginFrame();
+  audio.beginFrame();
+  EXPECT_EQ(holds, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(audio.runsWhilePaused()) << "the resume must be seen in a paused frame's hooks";
 }
 
 TEST(AudioOutputPick, triesADeviceOnlyWhereTheUserOrTheMachineOffersOne) {
