@@ -182,9 +182,11 @@ int runWindowed(const WindowRunOptions& options, std::ostream& out, std::ostream
   float dt = options.fixedFrameSeconds > 0 ? options.fixedFrameSeconds : kFrameSeconds;
   // Headless, nobody can close the game: a run without a frame count stops after a minute.
   const int frames = battle.windowed() || options.frames > 0 ? options.frames : 3000;
+  int played = 0;
   for (int frame = 1; frames <= 0 || frame <= frames; ++frame) {
     if (frame == options.frames && !options.screenshot.empty()) battle.renderSystem().requestScreenshot(options.screenshot);
     if (!battle.frame(dt)) break;
+    played = frame;
     // In a window the frame limiter paces to the target, which the game may change while it
     // runs; a fixed step still paces so the picture does not race. Headless runs as fast as it can.
     if (battle.windowed()) {
@@ -203,7 +205,10 @@ int runWindowed(const WindowRunOptions& options, std::ostream& out, std::ostream
       return 1;
     }
     if (!battle.renderSystem().screenshotTaken()) {
-      err << "kestrune: screenshot not written: " << battle.renderSystem().screenshotError() << "\n";
+      const std::string why = played < frames ? "the game was closed after frame " + std::to_string(played) + " of " +
+                                                    std::to_string(frames)
+                                              : battle.renderSystem().screenshotError();
+      err << "kestrune: screenshot not written: " << why << "\n";
       return 1;
     }
   }
