@@ -13,6 +13,7 @@
 
 #include "ai/autopilot.h"
 #include "battle/gameConfigs.h"
+#include "content/BattleRun.h"
 #include "content/GameReplayRecorder.h"
 #include "content/Replay.h"
 #include "content/ReplayWindow.h"
@@ -341,6 +342,40 @@ TEST(GameReplayRecorder, ABattleLeftMidwayIsSavedAndPlaysAgain) {
   EXPECT_EQ(read.replay->frames.size(), 700u);
   EXPECT_EQ(read.replay->startFrame, 3);
   EXPECT_EQ(read.replay->robots, 8);
+  const ReplayCheck check = verifyReplay(*read.replay);
+  EXPECT_TRUE(check.matched) << check.error;
+  EXPECT_EQ(check.hashesChecked, int(read.replay->hashes.size()));
+}
+
+// A battle of the scene flow with the autopilot, keys on the aim stick: the game's recorder keeps
+// the autopilot's frames as its own, and they play again to every hash.
+TEST(GameReplayRecorder, TheAutopilotsFramesPlayAgain) {
+  TempDir dir;
+  {
+    engine::World world({.seed = 41});
+    world.steps(20, 0.0173f);
+    BattleSetup setup = battleSetup();
+    setup.computerRobots = 7;
+    setup.autopilot = true;
+    setup.replaySlot = true;
+    setup.replayDir = dir.path;
+    registerBattleScene(world, setup);
+    world.loadSceneNow(kBattleSceneIndex);
+    for (int frame = 1; frame <= 800; ++frame) {
+      if (frame == 2 && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;
+      if (engine::Entity* holder = world.findWithTag("joystickWeapon")) {
+        holder->get<engine::ui::Joystick>()->setExternal(frame % 200 < 50 ? glm::vec2(1, 0) : glm::vec2(0.0f));
+      }
+      world.step(kFrameSeconds);
+      if (gameReplayRecorder* recorder = gameReplayRecorder::active.get()) recorder->afterStep(kFrameSeconds);
+    }
+  }
+  const std::vector<ReplayEntry> saved = listReplays(dir.path);
+  ASSERT_EQ(saved.size(), 1u);
+  const ReplayRead read = readReplayFile(saved[0].file);
+  ASSERT_TRUE(read.replay) << read.error;
+  EXPECT_TRUE(read.replay->autopilot);
+  EXPECT_GT(autopilotFrames(*read.replay), 700);
   const ReplayCheck check = verifyReplay(*read.replay);
   EXPECT_TRUE(check.matched) << check.error;
   EXPECT_EQ(check.hashesChecked, int(read.replay->hashes.size()));
