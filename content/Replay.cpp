@@ -9,7 +9,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "ai/autopilot.h"
 #include "battle/gameConfigs.h"
 #include "content/EmbeddedData.h"
 #include "content/Simulation.h"
