@@ -57,7 +57,18 @@ void autopilot::follow(engine::Entity* playerRobot) {
   if (newaimovment* bot = planner.get()) bot->fetchPartners();
 }
 
+bool autopilot::steeredAlone() const {
+  const engine::ui::Joystick* stick = moveStick.get();
+  const int64_t frame = world().time().frameCount();
+  return stick && aloneFrame_ == frame && steeredFrame_ == frame && stateOf(*stick) == steered_;
+}
+
 void autopilot::onFrame() {
+  // The stick reads what it was steered to the frame before: no key, pointer or other code moved it.
+  if (const engine::ui::Joystick* stick = moveStick.get()) {
+    const int64_t frame = world().time().frameCount();
+    if (steeredFrame_ == frame - 1 && stateOf(*stick) == steered_) aloneFrame_ = frame;
+  }
   gameConfigs* configs = gameConfigs::ins.get();
   follow(configs ? configs->playerBot.get() : nullptr);
   newaimovment* bot = planner.get();
@@ -91,7 +102,7 @@ void autopilot::steer() {
   if (stick == nullptr) return;
   const glm::vec3 target = goal();
   if (engine::math::isZero(target)) {
-    stick->release();
+    releaseStick();
     return;
   }
   glm::vec3 move = target - robot->transform().position();
@@ -99,15 +110,27 @@ void autopilot::steer() {
   const playerMovment* driver = robot->get<playerMovment>();
   const glm::vec2 value = stickFor(driver ? driver->m_Cam.get() : nullptr, move);
   if (engine::math::isZero(glm::vec3(value, 0.0f))) {
-    stick->release();
+    releaseStick();
   } else {
-    stick->press(value);
+    pressStick(value);
   }
+}
+
+void autopilot::pressStick(glm::vec2 value) {
+  engine::ui::Joystick* stick = moveStick.get();
+  stick->press(value);
+  // A press deflects by the clamped value whatever else feeds the stick (see Joystick::refresh).
+  steered_ = {stick->clamped(value), true};
+  steeredFrame_ = world().time().frameCount();
 }
 
 void autopilot::releaseStick() {
   if (!drivesSticks) return;
-  if (engine::ui::Joystick* stick = moveStick.get()) stick->release();
+  engine::ui::Joystick* stick = moveStick.get();
+  if (stick == nullptr) return;
+  stick->release();
+  steered_ = {};  // what a release leaves when no key or gamepad deflects the stick
+  steeredFrame_ = world().time().frameCount();
 }
 
 }  // namespace kestrune

@@ -24,8 +24,8 @@ class autopilot : public engine::Component {
 
   engine::Ref<engine::ui::Joystick> moveStick;  // tagged "joystickMove"
   engine::Ref<engine::Entity> robot;            // the player's robot being driven
-  // Off while a replay plays: its decisions still draw from the random source as they did, but
-  // the sticks play the recorded input.
+  // Off: the autopilot lets go of the move stick for someone else to drive; its decisions still
+  // run and draw from the random source as before.
   bool drivesSticks = true;
 
   void onFirstFrame() override;
@@ -34,6 +34,11 @@ class autopilot : public engine::Component {
 
   // The goal now: the destination the robot's decisions gave; zero when there is none.
   glm::vec3 goal() const;
+  // After a frame: the move stick read nothing but the autopilot's steering all through that
+  // frame (at its update the value the autopilot left it the frame before, then the one it steered
+  // to). Such a frame plays again from the autopilot's own steering, which the same match repeats.
+  bool steeredAlone() const;
+
   // Stick values (h, v) that make playerMovment walk along worldMove with this camera (none:
   // world axes). The length of worldMove on the ground becomes the deflection, up to 1.
   static glm::vec2 stickFor(const engine::Entity* camera, const glm::vec3& worldMove);
@@ -42,11 +47,22 @@ class autopilot : public engine::Component {
   void follow(engine::Entity* playerRobot);
   void steer();
   void releaseStick();
+  void pressStick(glm::vec2 value);
+
+  struct StickState {
+    glm::vec2 value{0.0f};
+    bool pressed = false;
+    bool operator==(const StickState&) const = default;
+  };
+  static StickState stateOf(const engine::ui::Joystick& stick) { return {stick.value(), stick.pressed()}; }
 
   engine::Ref<newaimovment> planner;  // the robot's own bot movement, used for its decisions only
   double nextDecision_ = 0;           // game time of the next timed decision
   double nextCheck_ = 0;              // game time of the next arrival check
   bool scheduled_ = false;            // the timers run for the current robot
+  StickState steered_;                // what the last press or release left the move stick
+  int64_t steeredFrame_ = -1;         // the frame of that press or release
+  int64_t aloneFrame_ = -1;           // the last frame that began with the stick as it was steered
 };
 
 }  // namespace kestrune

@@ -12,13 +12,20 @@ void PlayerInputPort::find() {
   };
   if (!move_) move_ = stick("joystickMove");
   if (!aim_) aim_ = stick("joystickWeapon");
+  if (!lookedForPilot_) {
+    lookedForPilot_ = true;
+    pilot_ = world_.findObjectOfType<autopilot>();
+  }
 }
 
 PlayerInput PlayerInputPort::read(float frameSeconds) {
   find();
   PlayerInput input;
   input.frameSeconds = frameSeconds;
-  if (const engine::ui::Joystick* move = move_.get()) {
+  const autopilot* pilot = pilot_.get();
+  if (pilot && pilot->steeredAlone()) {
+    input.autopilotMove = true;
+  } else if (const engine::ui::Joystick* move = move_.get()) {
     input.move = move->value();
     input.movePressed = move->pressed();
   }
@@ -31,7 +38,13 @@ PlayerInput PlayerInputPort::read(float frameSeconds) {
 
 void PlayerInputPort::play(const PlayerInput& input) {
   find();
-  if (engine::ui::Joystick* move = move_.get()) move->playRecorded(input.move, input.movePressed);
+  if (engine::ui::Joystick* move = move_.get()) {
+    if (input.autopilotMove) {
+      move->playScripted();
+    } else {
+      move->playRecorded(input.move, input.movePressed);
+    }
+  }
   if (engine::ui::Joystick* aim = aim_.get()) aim->playRecorded(input.aim, input.aimPressed);
 }
 

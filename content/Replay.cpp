@@ -9,7 +9,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "ai/autopilot.h"
 #include "battle/gameConfigs.h"
 #include "content/EmbeddedData.h"
 #include "content/Simulation.h"
@@ -100,7 +99,13 @@ class Reader {
 
 // ---- input ----------------------------------------------------------------------------------
 // A run of equal frames is its length and one frame; a frame is its flags and each float's bits
-// XOR-ed with the frame before, as a varint: what does not change costs a single zero byte.
+// XOR-ed with the frame before, as a varint: what does not change costs a single zero byte. A
+// frame the autopilot steered alone has the move stick's values zero, so a stretch of its steering
+// is a single run.
+
+constexpr uint8_t kMovePressed = 1;
+constexpr uint8_t kAimPressed = 2;
+constexpr uint8_t kAutopilotMove = 4;  // from format 2 on
 
 std::array<uint32_t, 5> floatsOf(const PlayerInput& in) {
   return {std::bit_cast<uint32_t>(in.frameSeconds), std::bit_cast<uint32_t>(in.move.x), std::bit_cast<uint32_t>(in.move.y),
@@ -114,7 +119,8 @@ std::string encodeInput(const std::vector<PlayerInput>& frames) {
     size_t run = 1;
     while (i + run < frames.size() && frames[i + run] == frames[i]) ++run;
     out.varint(run);
-    out.bytes.push_back(char((frames[i].movePressed ? 1 : 0) | (frames[i].aimPressed ? 2 : 0)));
+    out.bytes.push_back(char((frames[i].movePressed ? kMovePressed : 0) | (frames[i].aimPressed ? kAimPressed : 0) |
+                             (frames[i].autopilotMove ? kAutopilotMove : 0)));
     const std::array<uint32_t, 5> now = floatsOf(frames[i]);
     for (size_t k = 0; k < now.size(); ++k) out.varint(now[k] ^ last[k]);
     last = now;
@@ -123,7 +129,10 @@ std::string encodeInput(const std::vector<PlayerInput>& frames) {
   return out.bytes;
 }
 
-std::optional<std::vector<PlayerInput>> decodeInput(std::string_view bytes, uint32_t count) {
+std::optional<std::vector<PlayerInput>> decodeInput(std::string_view bytes, uint32_t count, bool autopilot,
+                                                    uint16_t format) {
+  // Format 1 kept every stick value, and only a match the autopilot played has frames it steered.
+  const uint8_t known = kMovePressed | kAimPressed | (format >= 2 && autopilot ? kAutopilotMove : 0);
   Reader in(bytes);
   std::vector<PlayerInput> frames;
   frames.reserve(count);
@@ -133,14 +142,17 @@ std::optional<std::vector<PlayerInput>> decodeInput(std::string_view bytes, uint
     const uint8_t flags = in.fixed<uint8_t>();
     std::array<uint32_t, 5> now{};
     for (size_t k = 0; k < now.size(); ++k) now[k] = uint32_t(in.varint()) ^ last[k];
-    if (!in.ok() || run == 0 || run > count - frames.size() || flags > 3) return std::nullopt;
+    if (!in.ok() || run == 0 || run > count - frames.size() || (flags & ~known) != 0) return std::nullopt;
+    const bool autopilotMove = (flags & kAutopilotMove) != 0;
+    if (autopilotMove && (now[1] != 0 || now[2] != 0 || (flags & kMovePressed) != 0)) return std::nullopt;
     last = now;
     PlayerInput frame;
     frame.frameSeconds = std::bit_cast<float>(now[0]);
     frame.move = {std::bit_cast<float>(now[1]), std::bit_cast<float>(now[2])};
     frame.aim = {std::bit_cast<float>(now[3]), std::bit_cast<float>(now[4])};
-    frame.movePressed = (flags & 1) != 0;
-    frame.aimPressed = (flags & 2) != 0;
+    frame.movePressed = (flags & kMovePressed) != 0;
+    frame.aimPressed = (flags & kAimPressed) != 0;
+    frame.autopilotMove = autopilotMove;
     frames.insert(frames.end(), size_t(run), frame);
   }
   if (!in.ok() || frames.size() != count) return std::nullopt;
@@ -204,7 +216,7 @@ std::string encodeReplay(const Replay& replay) {
   }
   Writer file;
   file.bytes.append(kMagic);
-  file.fixed(replay.format);
+  file.fixed(kReplayFormat);  // the layout and the flags written here are this format's
   file.fixed(uint32_t(body.bytes.size()));
   file.bytes.append(body.bytes);
   file.fixed(engine::crc32Of(file.bytes));
@@ -217,9 +229,9 @@ ReplayRead decodeReplay(std::string_view bytes) {
   if (bytes.size() < kHeadSize) return {std::nullopt, "the file is cut short"};
   Reader head(bytes.substr(kMagic.size()));
   const uint16_t format = head.fixed<uint16_t>();
-  if (format != kReplayFormat) {
-    return {std::nullopt, "replay format " + std::to_string(format) + "; this game reads format " +
-                              std::to_string(kReplayFormat)};
+  if (format < kOldestReplayFormat || format > kReplayFormat) {
+    return {std::nullopt, "replay format " + std::to_string(format) + "; this game reads formats " +
+                              std::to_string(kOldestReplayFormat) + " to " + std::to_string(kReplayFormat)};
   }
   const uint32_t bodySize = head.fixed<uint32_t>();
   if (bytes.size() < kHeadSize + size_t(bodySize) + 4) return {std::nullopt, "the file is cut short"};
@@ -276,7 +288,8 @@ ReplayRead decodeReplay(std::string_view bytes) {
   }
   if (!in.ok() || !in.atEnd()) return {std::nullopt, "the replay's header is invalid"};
   const std::optional<std::string> raw = engine::decompressBytes(compressed, rawSize);
-  std::optional<std::vector<PlayerInput>> input = raw ? decodeInput(*raw, frames) : std::nullopt;
+  std::optional<std::vector<PlayerInput>> input =
+      raw ? decodeInput(*raw, frames, replay.autopilot, format) : std::nullopt;
   if (!input) return {std::nullopt, "the replay's input is damaged"};
   replay.frames = std::move(*input);
   return {std::move(replay), {}};
@@ -393,10 +406,7 @@ ReplayCheck verifyReplay(const Replay& replay) {
   sim.beforeLoad = [&replay](engine::World& world) { prepareReplayWorld(world, replay); };
   std::optional<PlayerInputPort> port;
   sim.beforeFrame = [&](engine::World& world, int frame) {
-    if (!port) {
-      port.emplace(world);
-      if (autopilot* pilot = world.findObjectOfType<autopilot>()) pilot->drivesSticks = false;
-    }
+    if (!port) port.emplace(world);
     if (frame == replay.startFrame && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;
     const size_t at = size_t(frame - 1);
     if (at >= replay.frames.size()) return 0.02f;

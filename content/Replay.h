@@ -6,6 +6,7 @@
 // everything before it. The body: build id, seed, robots, difficulty, start frame, autopilot, creation time,
 // the result (ended, placement, kills), the settings (key, value), the frame count, the input
 // (run-length and delta coded, then deflated) and the (frame, state hash) pairs, the final last.
+// Formats 1 and 2 share the layout; they differ in what a frame's flags may say.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -28,7 +29,10 @@ namespace kestrune::content {
 
 struct MatchRecord;
 
-inline constexpr uint16_t kReplayFormat = 1;
+// Format 2 keeps the frames the autopilot steered alone as such (see PlayerInput); format 1 kept
+// every stick value and still plays.
+inline constexpr uint16_t kReplayFormat = 2;
+inline constexpr uint16_t kOldestReplayFormat = 1;
 inline constexpr std::string_view kReplayExtension = ".kreplay";
 
 // Names the simulation this game runs: its revision and its content data. A replay plays only on
@@ -36,7 +40,7 @@ inline constexpr std::string_view kReplayExtension = ".kreplay";
 std::string buildId();
 
 struct Replay {
-  uint16_t format = kReplayFormat;
+  uint16_t format = kReplayFormat;     // the format it was read from; always written as kReplayFormat
   std::string build;                    // buildId() of the recording game
   uint64_t seed = 0;
   int robots = 0;                       // driven robots at the drop-in, the player's included

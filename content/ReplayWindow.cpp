@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -34,6 +35,9 @@ constexpr std::array<float, 4> kSpeeds{0.5f, 1.0f, 2.0f, 4.0f};
 constexpr int kNormalSpeed = 1;
 constexpr double kSeekSeconds = 10;
 constexpr int kMaxStepsPerShownFrame = 16;
+// Real seconds of stepping toward a sought frame between two shown ones: a long seek keeps the
+// window drawing, answering its keys and showing how far it got.
+constexpr double kSeekSliceSeconds = 0.2;
 constexpr float kFreeCameraSpeed = 30.0f;  // world units per second
 
 // The recorded battle, stepped one recorded frame at a time exactly as it was first played.
@@ -51,7 +55,8 @@ class ReplayPlayback {
     registerBattleScene(*world_, replaySetup(replay));
     world_->loadSceneNow(kBattleSceneIndex);
     if (UIDialogBattleResult* results = world_->findObjectOfType<UIDialogBattleResult>(true)) results->sendMatchReport = nullptr;
-    if (replay.autopilot) world_->createEntity("autopilot").add<autopilot>().drivesSticks = false;
+    // Its decisions are part of the match, and it steers the frames it steered alone.
+    if (replay.autopilot) world_->createEntity("autopilot").add<autopilot>();
     port_.emplace(*world_);
   }
 
@@ -192,7 +197,8 @@ int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, st
   bool paused = false;
   int speed = kNormalSpeed;
   bool follow = true;
-  int seekTo = options.fromFrame;
+  int seekTo = options.fromFrame;  // the frame sought; -1: none
+  int seekOrigin = 0;              // the frame that seek stepped on from
   double budget = 0;
   engine::ui::Text* status = nullptr;
   auto build = [&] {
@@ -218,19 +224,34 @@ int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, st
     if (controls.keyPressed(engine::Key::down)) speed = std::max(speed - 1, 0);
     if (controls.keyPressed(engine::Key::tab)) follow = !follow;
     const int seekFrames = int(kSeekSeconds / frameSeconds);
-    if (controls.keyPressed(engine::Key::right)) seekTo = std::min(playback->frame() + seekFrames, last);
-    if (controls.keyPressed(engine::Key::left)) seekTo = std::max(playback->frame() - seekFrames, options.fromFrame);
+    // A key pressed during a seek moves the frame sought on from where that seek goes.
+    const bool wasSeeking = seekTo >= 0;
+    const int seekFrom = wasSeeking ? seekTo : playback->frame();
+    if (controls.keyPressed(engine::Key::right)) seekTo = std::min(seekFrom + seekFrames, last);
+    if (controls.keyPressed(engine::Key::left)) seekTo = std::max(seekFrom - seekFrames, options.fromFrame);
+    if (!wasSeeking && seekTo >= 0) seekOrigin = playback->frame();
 
     if (seekTo >= 0 && seekTo < playback->frame()) {
       // Back in time: the match is played again from its start.
       playback.reset();
       playback = std::make_unique<ReplayPlayback>(replay, lend());
       build();
+      seekOrigin = 0;
     }
-    lent->drawing = false;
-    while (playback->frame() < seekTo && !playback->done()) playback->step();
-    lent->drawing = true;
-    seekTo = -1;
+    bool seeking = false;
+    if (seekTo >= 0) {
+      lent->drawing = false;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSeekSliceSeconds);
+      while (playback->frame() < seekTo && !playback->done() && (!windowed || std::chrono::steady_clock::now() < until)) {
+        playback->step();
+      }
+      lent->drawing = true;
+      seeking = playback->frame() < seekTo && !playback->done();
+      if (!seeking) {
+        seekTo = -1;
+        budget = 0;
+      }
+    }
 
     engine::World& world = playback->world();
     if (flowplayer* camera = world.findObjectOfType<flowplayer>()) {
@@ -253,14 +274,21 @@ int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, st
     const bool atEnd = playback->frame() >= last;
     if (status) {
       char text[160];
-      std::snprintf(text, sizeof text, "REPLAY  %s  %gx  %d:%02d  %s%s", paused ? "paused" : "playing",
-                    double(kSpeeds[size_t(speed)]), int(playback->frame() * frameSeconds) / 60,
-                    int(playback->frame() * frameSeconds) % 60, follow ? (attacker.empty() ? "follow" : "killcam") : "free camera",
-                    atEnd ? "  - end, Esc to close" : "");
+      const int at = int(playback->frame() * frameSeconds);
+      if (seeking) {
+        const int sought = int(seekTo * frameSeconds);
+        const int percent = 100 * (playback->frame() - seekOrigin) / std::max(1, seekTo - seekOrigin);
+        std::snprintf(text, sizeof text, "REPLAY  seeking %d:%02d  %d %%  (at %d:%02d)", sought / 60, sought % 60, percent,
+                      at / 60, at % 60);
+      } else {
+        std::snprintf(text, sizeof text, "REPLAY  %s  %gx  %d:%02d  %s%s", paused ? "paused" : "playing",
+                      double(kSpeeds[size_t(speed)]), at / 60, at % 60,
+                      follow ? (attacker.empty() ? "follow" : "killcam") : "free camera", atEnd ? "  - end, Esc to close" : "");
+      }
       status->text = text;
     }
     int stepped = 0;
-    if (!paused && !atEnd) {
+    if (!paused && !atEnd && !seeking) {
       budget += double(real) * kSpeeds[size_t(speed)];
       const int due = std::min({int(budget / frameSeconds), kMaxStepsPerShownFrame, last - playback->frame()});
       for (; stepped < due; ++stepped) {

@@ -2,8 +2,9 @@
 // A replay played in the game's window: the recorded battle stepped from its seed with the
 // recorded input, under controls of its own that never reach the battle. Space pauses, Up and
 // Down change the speed (0.5x, 1x, 2x, 4x), Left and Right seek 10 s (back by playing again from
-// the start at full speed), Tab switches between the follow camera and a free one moved with
-// WASD, Escape ends the replay. Every stored state hash the playback passes is checked.
+// the start at full speed; a long seek keeps drawing and shows its progress, and further presses
+// move the frame sought), Tab switches between the follow camera and a free one moved with WASD,
+// Escape ends the replay. Every stored state hash the playback passes is checked.
 #include <iosfwd>
 #include <string>
 

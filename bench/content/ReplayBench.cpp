@@ -1,11 +1,13 @@
 // Replays: the size of a replay per simulated minute (the autopilot's continuous sticks and a
-// keyboard-like player whose keys change a few times a second), and the cost of recording a frame
+// keyboard-like player whose keys change a few times a second), set beside the size of the same
+// input with every stick value kept, as format 1 kept them; and the cost of recording a frame
 // against the cost of stepping it, measured in the same loop so the machine's noise hits both.
 #include <chrono>
 #include <cmath>
 
 #include <benchmark/benchmark.h>
 
+#include "ai/autopilot.h"
 #include "battle/jumpingScript.h"
 #include "content/BattleRun.h"
 #include "content/BattleScene.h"
@@ -33,27 +35,44 @@ void pressKeys(engine::World& world, int frame) {
 
 void replaySize(benchmark::State& state, bool autopilot) {
   double bytesPerMinute = 0;
+  double everyValuePerMinute = 0;
   for (auto _ : state) {
     content::SimulationOptions options;
     options.seed = 17;
     options.frameCap = kMinute;
     options.autopilot = autopilot;
     std::vector<content::PlayerInput> frames;
+    std::vector<content::PlayerInput> everyValue;  // the move stick's values kept in every frame
     std::optional<content::PlayerInputPort> port;
     options.afterFrame = [&](engine::World& world, int frame) {
       if (!autopilot) pressKeys(world, frame);
       if (!port) port.emplace(world);
-      frames.push_back(port->read(content::kFrameSeconds));
+      content::PlayerInput input = port->read(content::kFrameSeconds);
+      frames.push_back(input);
+      engine::Entity* holder = world.findWithTag("joystickMove");
+      if (const engine::ui::Joystick* stick = holder ? holder->get<engine::ui::Joystick>() : nullptr) {
+        input.move = stick->value();
+        input.movePressed = stick->pressed();
+      }
+      input.autopilotMove = false;
+      everyValue.push_back(input);
     };
     const content::MatchRecord record = content::playMatch(options, 0);
     content::ReplayRecorder recorder(30, Difficulty::normal, autopilot);
     content::Replay replay = recorder.finish(record);
+    const double minutes = double(std::max<int64_t>(record.frames, 1)) / kMinute;
     replay.frames = frames;
     const std::string bytes = content::encodeReplay(replay);
-    bytesPerMinute = double(bytes.size()) * kMinute / double(std::max<int64_t>(record.frames, 1));
+    bytesPerMinute = double(bytes.size()) / minutes;
+    replay.frames = everyValue;
+    const std::string everyValueBytes = content::encodeReplay(replay);
+    everyValuePerMinute = double(everyValueBytes.size()) / minutes;
     benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(everyValueBytes);
   }
   state.counters["bytes_per_minute"] = bytesPerMinute;
+  state.counters["every_stick_value_bytes_per_minute"] = everyValuePerMinute;
+  state.counters["size_ratio"] = everyValuePerMinute > 0 ? bytesPerMinute / everyValuePerMinute : 0;
 }
 
 void BM_ReplaySizeAutopilot(benchmark::State& state) { replaySize(state, true); }
@@ -61,20 +80,24 @@ void BM_ReplaySizeKeys(benchmark::State& state) { replaySize(state, false); }
 BENCHMARK(BM_ReplaySizeAutopilot)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReplaySizeKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One frame of the full 30-robot battle with its recording: the counter is the recording's share
-// of the frame, from the same frames.
+// One frame of the full 30-robot battle with its recording (keys, or the autopilot, whose frames
+// the recorder asks it about): the counter is the recording's share of the frame, from the same
+// frames.
 void BM_RecordingShareOfAFrame(benchmark::State& state) {
+  const bool autopilot = state.range(0) != 0;
   engine::World world({.seed = 23});
   content::registerBattleScene(world);
   world.loadSceneNow(content::kBattleSceneIndex);
-  content::ReplayRecorder recorder(30, Difficulty::normal, false);
+  if (autopilot) world.createEntity("autopilot").add<kestrune::autopilot>();
+  content::ReplayRecorder recorder(30, Difficulty::normal, autopilot);
   world.step(content::kFrameSeconds);
   if (jumpingScript* drop = world.findObjectOfType<jumpingScript>()) drop->setGameStarted(true);
   double stepping = 0;
   double recording = 0;
   int frame = 0;
   for (auto _ : state) {
-    pressKeys(world, ++frame);
+    ++frame;
+    if (!autopilot) pressKeys(world, frame);
     const Clock::time_point a = Clock::now();
     world.step(content::kFrameSeconds);
     const Clock::time_point b = Clock::now();
@@ -85,6 +108,6 @@ void BM_RecordingShareOfAFrame(benchmark::State& state) {
   }
   state.counters["recording_percent_of_frame"] = stepping > 0 ? 100.0 * recording / stepping : 0;
 }
-BENCHMARK(BM_RecordingShareOfAFrame)->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK(BM_RecordingShareOfAFrame)->ArgName("autopilot")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1500);
 
 }  // namespace

@@ -37,17 +37,40 @@ void Joystick::pointerUp() {
 }
 
 void Joystick::press(glm::vec2 value) {
+  if (playing_) {
+    scriptedValue_ = clampValue(value);
+    scriptedPressed_ = true;
+    if (scripted_) {
+      value_ = scriptedValue_;
+      pressed_ = true;
+    }
+    return;
+  }
   pressed_ = true;
   pointerValue_ = clampValue(value);
   refresh();
+}
+
+void Joystick::release() {
+  if (playing_) {
+    // What a release leaves when nothing else deflects the stick.
+    scriptedValue_ = glm::vec2(0.0f);
+    scriptedPressed_ = false;
+    if (scripted_) {
+      value_ = scriptedValue_;
+      pressed_ = false;
+    }
+    return;
+  }
+  pointerUp();
 }
 
 void Joystick::onFrame() {
   EventSystem::of(world()).update();
   refresh();
   if (playing_) {
-    value_ = recordedValue_;
-    pressed_ = recordedPressed_;
+    value_ = scripted_ ? scriptedValue_ : recordedValue_;
+    pressed_ = scripted_ ? scriptedPressed_ : recordedPressed_;
   }
 }
 

@@ -20,6 +20,8 @@ class Joystick : public Component {
   float vertical() const { return value_.y; }
   glm::vec2 value() const { return value_; }
   bool pressed() const { return pressed_; }
+  // A raw deflection as this stick reads it: at most 1 long, 0 within the dead zone.
+  glm::vec2 clamped(glm::vec2 raw) const { return clampValue(raw); }
 
   // Pointer path (canvas units), fed by the UI event system.
   void pointerDown(glm::vec2 position);
@@ -29,14 +31,23 @@ class Joystick : public Component {
   void setExternal(glm::vec2 value) { external_ = value; }
   // Scripted input: deflect as if dragged, without a pointer.
   void press(glm::vec2 value);
-  void release() { pointerUp(); }
+  void release();
 
   // Playback of a recorded match: from this frame's onFrame on the joystick reads exactly the
-  // recorded value and pressed state, whatever the pointer and the external input do.
+  // recorded value and pressed state, whatever the pointer, the external input and press() do.
   void playRecorded(glm::vec2 value, bool pressed) {
     playing_ = true;
+    scripted_ = false;
     recordedValue_ = value;
     recordedPressed_ = pressed;
+  }
+  // Playback of frames that scripted input alone drove (the autopilot): from this frame's onFrame
+  // on the joystick reads what press() and release() made it, as it did when recorded, and
+  // neither the pointer nor the external input. Between playRecorded frames those calls are kept
+  // aside, so the first scripted frame starts from the last of them.
+  void playScripted() {
+    playing_ = true;
+    scripted_ = true;
   }
 
   glm::vec2 baseCenter() const { return base_; }
@@ -54,8 +65,11 @@ class Joystick : public Component {
   glm::vec2 base_{0.0f};
   bool pressed_ = false;
   bool playing_ = false;
+  bool scripted_ = false;  // playing: the scripted input below rather than the recorded one
   glm::vec2 recordedValue_{0.0f};
   bool recordedPressed_ = false;
+  glm::vec2 scriptedValue_{0.0f};  // playing: what press() and release() last made the stick
+  bool scriptedPressed_ = false;
 };
 
 }  // namespace engine::ui

@@ -143,6 +143,35 @@ TEST_F(UiFixture, JoystickValuesFromDragsAndExternalInput) {
   EXPECT_NEAR(stick.horizontal(), 0.5f, 1e-5f);
 }
 
+// While a recording plays, the stick reads the recorded values whatever the pointer, the keys and
+// scripted presses do; in its scripted frames it reads the last scripted press or release, also
+// one made during the recorded frames before.
+TEST_F(UiFixture, JoystickPlaysRecordedAndScriptedFrames) {
+  Entity& e = element(canvas, {0, 0}, {0, 0}, {200, 200}, {150, 150});
+  auto& stick = e.add<Joystick>();
+  stick.playRecorded({0.25f, 0.5f}, true);
+  stick.setExternal({0, 1});
+  world.step(0.02f);
+  stick.press({1, 0});
+  EXPECT_EQ(stick.value(), glm::vec2(0.25f, 0.5f)) << "a press does not move a recorded frame";
+  EXPECT_TRUE(stick.pressed());
+
+  stick.playScripted();
+  world.step(0.02f);
+  EXPECT_EQ(stick.value(), glm::vec2(1, 0)) << "the frame starts from the press kept aside";
+  EXPECT_TRUE(stick.pressed());
+  stick.press({3, 4});  // the stick limits it to length 1
+  EXPECT_NEAR(stick.horizontal(), 0.6f, 1e-6f);
+  EXPECT_NEAR(stick.vertical(), 0.8f, 1e-6f);
+  stick.release();
+  EXPECT_EQ(stick.value(), glm::vec2(0.0f)) << "the keys' external value plays no part";
+  EXPECT_FALSE(stick.pressed());
+  stick.pointerDown({150, 150});
+  stick.pointerDrag({200, 150});
+  world.step(0.02f);
+  EXPECT_EQ(stick.value(), glm::vec2(0.0f)) << "nor does the pointer";
+}
+
 TEST_F(UiFixture, TextPreferredHeightGrowsWithWrappedLines) {
   Entity& e = element(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {110, 40}, {0, 0});
   auto& text = e.add<Text>();
