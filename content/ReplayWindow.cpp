@@ -104,14 +104,54 @@ class GameHandles {
   int64_t backKeyFrame_;
 };
 
+// The window's device lent to one playback after another: seeking back builds the battle anew
+// in the same window.
+class LentDevice final : public engine::RenderDevice {
+ public:
+  explicit LentDevice(std::shared_ptr<engine::RenderDevice> device) : device_(std::move(device)) {
+    canvasScaler = device_->canvasScaler;
+  }
+  bool headless() const override { return device_->headless(); }
+  glm::ivec2 drawableSize() const override { return device_->drawableSize(); }
+  void render(const engine::DrawList& list) override {
+    if (!drawing) return;
+    device_->render(list);
+    stats_ = device_->lastFrameStats();
+  }
+  void present() override {
+    if (drawing) device_->present();
+  }
+
+  bool drawing = true;  // off for the frames stepped between two shown ones
+  std::optional<engine::Image> readPixels() override { return device_->readPixels(); }
+  void resize(int width, int height) override { device_->resize(width, height); }
+  std::string rendererName() const override { return device_->rendererName(); }
+  glm::vec2 measureText(const std::string& text, float fontSize, bool bold) override {
+    return device_->measureText(text, fontSize, bold);
+  }
+
+ private:
+  std::shared_ptr<engine::RenderDevice> device_;
+};
+
+// Draws only while the lent device does: the frames stepped between two shown ones build no
+// picture at all (the match never reads what is drawn, so it plays the same).
+class QuietRenderSystem final : public engine::RenderSystem {
+ public:
+  QuietRenderSystem(engine::World& world, std::unique_ptr<LentDevice> device) : RenderSystem(world, std::move(device)) {}
+  void render() override {
+    if (static_cast<LentDevice&>(device()).drawing) RenderSystem::render();
+  }
+};
+
 // The recorded battle, stepped one recorded frame at a time exactly as it was first played.
 class ReplayPlayback {
  public:
-  ReplayPlayback(const Replay& replay, std::unique_ptr<engine::RenderDevice> device) : replay_(replay) {
+  ReplayPlayback(const Replay& replay, std::unique_ptr<LentDevice> device) : replay_(replay) {
     world_ = std::make_unique<engine::World>(engine::WorldOptions{.seed = replay.seed});
     if (device) {
       render_ = &static_cast<engine::RenderSystem&>(
-          world_->addSystem(std::make_unique<engine::RenderSystem>(*world_, std::move(device))));
+          world_->addSystem(std::make_unique<QuietRenderSystem>(*world_, std::move(device))));
       world_->addSystem(std::make_unique<engine::PhysicsSystem>(*world_));
       world_->addSystem(engine::AudioSystem::create(*world_, false, nullptr));
     }
@@ -166,36 +206,6 @@ engine::Entity* robotNamed(engine::World& world, const std::string& name) {
   }
   return nullptr;
 }
-
-// The window's device lent to one playback after another: seeking back builds the battle anew
-// in the same window.
-class LentDevice final : public engine::RenderDevice {
- public:
-  explicit LentDevice(std::shared_ptr<engine::RenderDevice> device) : device_(std::move(device)) {
-    canvasScaler = device_->canvasScaler;
-  }
-  bool headless() const override { return device_->headless(); }
-  glm::ivec2 drawableSize() const override { return device_->drawableSize(); }
-  void render(const engine::DrawList& list) override {
-    if (!drawing) return;
-    device_->render(list);
-    stats_ = device_->lastFrameStats();
-  }
-  void present() override {
-    if (drawing) device_->present();
-  }
-
-  bool drawing = true;  // off for the frames stepped between two shown ones
-  std::optional<engine::Image> readPixels() override { return device_->readPixels(); }
-  void resize(int width, int height) override { device_->resize(width, height); }
-  std::string rendererName() const override { return device_->rendererName(); }
-  glm::vec2 measureText(const std::string& text, float fontSize, bool bold) override {
-    return device_->measureText(text, fontSize, bold);
-  }
-
- private:
-  std::shared_ptr<engine::RenderDevice> device_;
-};
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 // recorded input, under controls of its own that never reach the battle. Space pauses, Up and
 // Down change the speed (0.5x, 1x, 2x, 4x), Left and Right seek 10 s (back by playing again from
 // the start at full speed), Tab switches between the follow camera and a free one moved with
-// WASD, Escape ends the replay. Every stored state hash the playback passes is checked.
+// WASD, Escape ends the replay. Every stored state hash the playback passes is checked; where one
+// does not match, the playback stops there and says so. `--replay FILE` plays in a window of its
+// own; the game's screens (the result dialog, the replay list) ask their window to play one.
 #include <iosfwd>
 #include <memory>
 #include <optional>
