@@ -77,7 +77,10 @@ void buildBattle(engine::World& world, const BattleSetup& setup) {
   addBattleLooks(world);  // it dresses what the steps before placed
   addPlayerControls(world);  // pause, settings, counters, watching: after the HUD and dialogs
   if (setup.tutorial) addTutorial(world);  // it switches off parts of all the above
-  if (setup.replaySlot) addGameReplayRecorder(world, setup, start);
+  if (setup.replaySlot) {
+    addGameReplayRecorder(world, setup, start);
+    addResultReplayButtons(world);
+  }
   // It follows whichever robot is the player's, so it lives on an object of its own.
   if (setup.autopilot) world.createEntity("autopilot").add<autopilot>();
 }

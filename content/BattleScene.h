@@ -40,6 +40,9 @@ struct BattleSetup {
   // writes each match into replayDir when that is set.
   bool replaySlot = false;
   std::filesystem::path replayDir;
+  // The recorder keeps the match in memory (for the result dialog's replay) also without a
+  // replayDir.
+  bool recordsReplay = false;
 };
 
 // The embedded battle.json; an unreadable file gives the logged reason and an empty setup.

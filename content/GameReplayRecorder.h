@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "content/BattleScene.h"
 #include "content/PlayerInput.h"
 #include "content/Replay.h"
+#include "content/ReplayWindow.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
@@ -34,12 +36,18 @@ class gameReplayRecorder : public engine::Component {
   static engine::Ref<gameReplayRecorder> active;  // the battle's recorder, while there is one
 
   Replay replay;                 // the header, then the frames and hashes as they come
-  std::filesystem::path dir;     // empty: inert (a replay of a replay records nothing)
+  bool recording = false;        // off: inert (a replay of a replay records nothing)
+  std::filesystem::path dir;     // where the match is written; empty: it is kept in memory only
+  // The frame (of the replay's own count) in which the player's robot was destroyed, and the
+  // robot credited with it (empty: the zone); 0 while it stands.
+  int fallFrame = 0;
+  std::string fallKiller;
 
   void onCreate() override;
   void onDestroy() override;
   // After each frame the game stepped with dt game seconds.
   void afterStep(float dt);
+  // The match was decided (or left): the replay is complete.
   bool saved() const { return saved_; }
 
  private:
@@ -50,5 +58,14 @@ class gameReplayRecorder : public engine::Component {
 };
 
 void addGameReplayRecorder(engine::World& world, const BattleSetup& setup, const BattleStart& start);
+
+// The killcam of a complete replay: the last kKillcamSeconds of game time before the player's
+// robot fell, the camera on the robot that destroyed it.
+ReplayWindowOptions killcamOptions(const Replay& replay, int fallFrame, const std::string& attacker);
+
+// The result dialog's "Replay" and "Killcam", in one row with its other buttons. Built in every
+// battle that has the recorder's slot (the replays of the game's matches too, so that both build
+// the same objects); the buttons only act where the recorder records.
+void addResultReplayButtons(engine::World& world);
 
 }  // namespace kestrune::content

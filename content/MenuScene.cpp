@@ -10,6 +10,7 @@
 #include "content/Looks.h"
 #include "content/MenuDifficulty.h"
 #include "content/PlayerControls.h"
+#include "content/ReplayList.h"
 #include "content/RobotTemplates.h"
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
@@ -286,6 +287,7 @@ void addMenuSteps(engine::SceneBuild& build, const SceneSettings& settings) {
     buildStoreButtons(w, **canvas, settings);
     *rulesPanel = &buildRules(w, **canvas);
     buildDifficultyButton(w, **canvas);
+    buildReplaysButton(w, **canvas, settings.replayDir);
   });
   build.step([canvas, rulesPanel, settings](engine::World& w) {
     if (!*canvas) return;

@@ -447,9 +447,15 @@ std::vector<ReplayEntry> listReplays(const std::filesystem::path& dir) {
   for (const auto& item : std::filesystem::directory_iterator(dir, ec)) {
     if (!item.is_regular_file(ec) || item.path().extension() != kReplayExtension) continue;
     ReplayRead read = readReplayFile(item.path());
-    if (!read.replay) continue;
-    read.replay->frames.clear();
-    entries.push_back({item.path(), std::move(*read.replay)});
+    ReplayEntry entry{item.path(), {}, read.error};
+    if (read.replay) {
+      entry.replay = std::move(*read.replay);
+      entry.replay.frames.clear();
+    } else {
+      const auto written = std::chrono::file_clock::to_sys(item.last_write_time(ec));
+      entry.replay.createdUnix = std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count();
+    }
+    entries.push_back(std::move(entry));
   }
   std::sort(entries.begin(), entries.end(), [](const ReplayEntry& a, const ReplayEntry& b) {
     if (a.replay.createdUnix != b.replay.createdUnix) return a.replay.createdUnix > b.replay.createdUnix;
@@ -459,16 +465,9 @@ std::vector<ReplayEntry> listReplays(const std::filesystem::path& dir) {
 }
 
 void pruneReplays(const std::filesystem::path& dir, int keep) {
-  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+  const std::vector<ReplayEntry> entries = listReplays(dir);
   std::error_code ec;
-  for (const auto& item : std::filesystem::directory_iterator(dir, ec)) {
-    if (item.is_regular_file(ec) && item.path().extension() == kReplayExtension) {
-      files.emplace_back(item.last_write_time(ec), item.path());
-    }
-  }
-  if (int(files.size()) <= keep) return;
-  std::sort(files.begin(), files.end());
-  for (size_t i = 0; i + size_t(std::max(keep, 0)) < files.size(); ++i) std::filesystem::remove(files[i].second, ec);
+  for (size_t i = size_t(std::max(keep, 0)); i < entries.size(); ++i) std::filesystem::remove(entries[i].file, ec);
 }
 
 }  // namespace kestrune::content

@@ -109,13 +109,16 @@ struct ReplayCheck {
 // Plays the replay headless from its input alone and compares every stored hash.
 ReplayCheck verifyReplay(const Replay& replay);
 
-// The replays in a directory, newest first, with the decoded ones' results.
+// The replays in a directory, newest first, with the decoded ones' results. A file that cannot be
+// read is listed too, with its error and the time it was last written as its date.
 struct ReplayEntry {
   std::filesystem::path file;
-  Replay replay;  // frames left out
+  Replay replay;      // frames left out; only createdUnix when the file cannot be read
+  std::string error;  // why the file cannot be played; empty when it can
 };
 std::vector<ReplayEntry> listReplays(const std::filesystem::path& dir);
-// Removes the oldest replays of the directory until at most keep are left.
+// Removes the oldest replays of the directory (as listReplays orders them) until at most keep are
+// left.
 void pruneReplays(const std::filesystem::path& dir, int keep);
 
 }  // namespace kestrune::content

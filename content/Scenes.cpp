@@ -12,7 +12,10 @@ void registerScenes(engine::World& world, const SceneSettings& settings) {
   BattleSetup battle = settings.battle ? *settings.battle : battleSetup();
   battle.tutorial = true;
   battle.autopilot = settings.autopilot;
-  battle.replaySlot = !settings.replayDir.empty();
+  // Every match of the game is recorded: the result dialog plays it again, and with a replay
+  // directory it is kept there too.
+  battle.replaySlot = true;
+  battle.recordsReplay = true;
   battle.replayDir = settings.replayDir;
   registerBattleScene(world, battle);
 }

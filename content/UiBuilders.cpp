@@ -229,6 +229,12 @@ ui::Button& addButton(engine::Entity& parent, const std::string& name, const std
   return button;
 }
 
+engine::Entity& addButtonRow(engine::Entity& parent, const std::string& name, const Place& place) {
+  engine::Entity& row = addRect(parent, name, place);
+  row.add<ButtonRowLayout>();
+  return row;
+}
+
 const engine::Template& answerButtonTemplate() {
   static const engine::Template tmpl{"AnswerButton", [](engine::Entity& root) {
                                        // Laid out side by side by the row; the copy keeps this size.

@@ -83,6 +83,9 @@ engine::Entity& addHeadedPanel(engine::Entity& parent, const std::string& name, 
 engine::ui::Button& addButton(engine::Entity& parent, const std::string& name, const std::string& caption,
                               const Place& place, std::function<void()> onClick = nullptr,
                               ButtonKind kind = ButtonKind::normal);
+// A row that lays its active children (buttons) side by side, centred, narrowing them when the
+// row cannot hold them at their own width; hidden ones leave no gap.
+engine::Entity& addButtonRow(engine::Entity& parent, const std::string& name, const Place& place);
 // Gives an existing button (an entity with a rectangle, an Image and a Button) the theme's looks.
 void styleButton(engine::ui::Button& button, ButtonKind kind = ButtonKind::normal);
 

@@ -9,6 +9,7 @@
 #include "content/BattleScene.h"
 #include "content/GameReplayRecorder.h"
 #include "content/MenuScene.h"
+#include "content/ReplayWindow.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -17,6 +18,7 @@
 #include "engine/platform/FrameClock.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/system/Application.h"
+#include "engine/util/Log.h"
 #include "frontend/GameSettings.h"
 #include "frontend/levelLoader.h"
 
@@ -161,6 +163,13 @@ bool BattleWindow::frame(float dt) {
     toggleFullscreen(*world_);
   }
   applyDisplaySettings();
+  // A screen asked to see a replay: it plays in this window while this world waits as it is.
+  if (std::optional<ReplayRequest> request = takeReplayRequest()) {
+    const std::shared_ptr<engine::RenderDevice> device(&render_->device(), [](engine::RenderDevice*) {});
+    const ReplayPlayed played = playReplayOn(device, request->replay, request->options);
+    if (!played.mismatch.empty()) engine::log::warn("replay: " + played.mismatch);
+    if (played.quit) return false;
+  }
   ++framesRun_;
   // The start button does no more than raise the flag (as BattleRun does headless).
   if (framesRun_ == 1 && pressStart_ && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;

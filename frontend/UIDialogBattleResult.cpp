@@ -6,6 +6,7 @@
 
 #include "battle/eliminationLog.h"
 #include "battle/gameConfigs.h"
+#include "battle/playerName.h"
 #include "battle/robotController.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
@@ -124,6 +125,8 @@ void UIDialogBattleResult::Reset() {
   }
   if (uibutton) uibutton->setActive(true);
   if (watchButton) watchButton->setActive(!GameWin && startWatching != nullptr);
+  if (replayButton) replayButton->setActive(startReplay != nullptr);
+  if (killcamButton) killcamButton->setActive(!GameWin && startKillcam != nullptr && fellToRobot());
   showEndTable();
 
   engine::system::Advertising& ads = engine::system::Advertising::of(world());
@@ -157,6 +160,12 @@ void UIDialogBattleResult::OnButtonWatch() {
 }
 
 void UIDialogBattleResult::ShowAgain() { ShowProcess(); }
+
+bool UIDialogBattleResult::fellToRobot() const {
+  const eliminationLog* log = eliminationLog::ins.get();
+  const Elimination* fall = log ? log->of(playerName(world().prefs())) : nullptr;
+  return fall && !fall->killer.empty();
+}
 
 void UIDialogBattleResult::leaveMatch() {
   if (isEnded) return;

@@ -41,6 +41,8 @@ class UIDialogBattleResult : public UIDialogBase {
   engine::Ref<engine::Entity> uibutton;          // the OK button, shown when the dialog is filled
   engine::Ref<engine::Entity> showvideo;         // declared; not used
   engine::Ref<engine::Entity> watchButton;       // "Watch", shown beside OK after a loss
+  engine::Ref<engine::Entity> replayButton;      // "Replay", shown when startReplay is set
+  engine::Ref<engine::Entity> killcamButton;     // "Killcam", shown after a fall to a robot's fire
   std::vector<engine::Ref<engine::ui::Text>> UIendtable;  // rows of the final table
 
   // Where the finished match is handed to the server's match report: called once, when the end
@@ -61,6 +63,13 @@ class UIDialogBattleResult : public UIDialogBase {
   std::function<void()> startWatching;
   void OnButtonWatch();
   void ShowAgain();
+  // "Replay" plays the match just decided and "Killcam" the seconds before the player's robot
+  // fell, from the side of the robot that destroyed it. The scene sets them where the match is
+  // recorded; the dialog waits, unchanged, while they play.
+  std::function<void()> startReplay;
+  std::function<void()> startKillcam;
+  // The player's robot fell to a robot's fire (not to the zone, nor given up).
+  bool fellToRobot() const;
   // Leave match: the player gives up now, placed behind every robot still standing, and the
   // loss is reported like any other result before the battle is left for the menu.
   void leaveMatch();

@@ -1,11 +1,16 @@
 #pragma once
 // Opens each screen of the front end in a world, as a player reaches it: the loader while it
 // loads, the menu with its robot browser, a message box over the menu, the rules panel, and the
-// match result dialog of a battle (a win or a placement). Used by the headless layout walk and by
+// match result dialog of a battle (a win or a placement), and the replay list over the menu. Used by the headless layout walk and by
 // the screenshots under Xvfb. Process-wide dialog flags are reset around each use.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
@@ -14,9 +19,12 @@
 #include "content/BattleScene.h"
 #include "content/LoaderScene.h"
 #include "content/MenuScene.h"
+#include "content/Replay.h"
+#include "content/ReplayList.h"
 #include "content/Scenes.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "frontend/DialogFixture.h"
 #include "frontend/UIDialogBattleResult.h"
@@ -28,7 +36,7 @@ namespace kestrune::content::screens {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced, tutorial, battleHud, battleCountdown, battleMatch };
+enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced, replays, tutorial, battleHud, battleCountdown, battleMatch };
 
 inline const char* nameOf(Screen s) {
   switch (s) {
@@ -38,6 +46,7 @@ inline const char* nameOf(Screen s) {
     case Screen::rules: return "rules";
     case Screen::resultWin: return "resultWin";
     case Screen::resultPlaced: return "resultPlaced";
+    case Screen::replays: return "replays";
     case Screen::tutorial: return "tutorial";
     case Screen::battleHud: return "battleHud";
     case Screen::battleCountdown: return "battleCountdown";
@@ -52,9 +61,56 @@ inline std::string caseName(Screen s, int width, int height) {
 }
 
 inline const std::vector<Screen>& allScreens() {
-  static const std::vector<Screen> all{Screen::loader,     Screen::menu,      Screen::messageBox,
-                                       Screen::rules,      Screen::resultWin, Screen::resultPlaced};
+  static const std::vector<Screen> all{Screen::loader,    Screen::menu,         Screen::messageBox, Screen::rules,
+                                       Screen::resultWin, Screen::resultPlaced, Screen::replays};
   return all;
+}
+
+// The replays of eight matches an hour apart (placed #2 to #9) and a damaged file, which is the
+// newest: two pages of the replay list.
+inline constexpr int kSampleReplays = 8;
+inline void writeSampleReplays(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  for (int i = 0; i < kSampleReplays; ++i) {
+    Replay r;
+    r.build = buildId();
+    r.robots = 30;
+    r.createdUnix = 1798200000 + 3600 * i;
+    r.ended = true;
+    r.placement = 2 + i;
+    r.kills = i % 3;
+    r.frames.assign(3, PlayerInput{0.02f});
+    std::string error;
+    writeReplayFile(dir / ("match-" + std::to_string(i) + std::string(kReplayExtension)), r, error);
+  }
+  const std::filesystem::path damaged = dir / ("damaged" + std::string(kReplayExtension));
+  std::ofstream(damaged) << "not a replay at all";
+  // Dated by when it was written: an hour after the last match.
+  const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1798200000 + 3600 * kSampleReplays));
+  std::filesystem::last_write_time(damaged, std::chrono::file_clock::from_sys(at));
+}
+
+// What the first page of the list shows of the samples, from the top.
+inline std::vector<std::string> sampleReplayRows() {
+  std::vector<std::string> rows;
+  ReplayEntry damaged;
+  damaged.replay.createdUnix = 1798200000 + 3600 * kSampleReplays;
+  damaged.error = "not a replay file";
+  rows.push_back(replayRowText(damaged));
+  for (int i = kSampleReplays - 1; int(rows.size()) < kReplayRowsPerPage; --i) {
+    ReplayEntry e;
+    e.replay.robots = 30;
+    e.replay.createdUnix = 1798200000 + 3600 * i;
+    e.replay.ended = true;
+    e.replay.placement = 2 + i;
+    e.replay.kills = i % 3;
+    rows.push_back(replayRowText(e));
+  }
+  return rows;
+}
+
+inline std::filesystem::path sampleReplayDir() {
+  return std::filesystem::temp_directory_path() / ("kestrune-screen-replays-" + std::to_string(::getpid()));
 }
 
 // The tutorial's first step, on a first start (its layout belongs to the battle's overlay).
@@ -130,6 +186,23 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
         return UIDialogMessage::InShowing;
       }
       return true;
+    case Screen::replays: {
+      // The menu's "Replays" button, pressed: the list reads the directory as it opens.
+      const std::filesystem::path dir = sampleReplayDir();
+      writeSampleReplays(dir);
+      SceneSettings settings;
+      settings.replayDir = dir;
+      registerScenes(world, settings);
+      world.loadSceneNow(kLoaderSceneIndex);
+      const bool inMenu = untilScene(kMenuSceneIndex);
+      if (inMenu) seconds(1.0f);
+      engine::Entity* button = world.findByName("replaysButton");
+      if (button && button->get<engine::ui::Button>()) button->get<engine::ui::Button>()->click();
+      seconds(0.5f);
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+      return inMenu && world.findObjectOfType<ReplayListPanel>() != nullptr;
+    }
     case Screen::resultWin:
     case Screen::resultPlaced: {
       registerScenes(world);  // the game's own scene set: OK leaves through the loader

@@ -54,7 +54,8 @@ const std::map<Screen, Musts>& musts() {
       {Screen::messageBox, {"messageCanvas", {"Title", "Message"}, {"Exit"}}},
       {Screen::rules, {"rules", {"title", "text"}, {"close"}}},
       {Screen::resultWin, {"dialogCanvas", {"textTitle", "value", "row0", "row4"}, {"uibutton"}}},
-      {Screen::resultPlaced, {"dialogCanvas", {"textTitle", "value", "row0", "row4"}, {"uibutton"}}},
+      {Screen::resultPlaced, {"dialogCanvas", {"textTitle", "value", "row0", "row4"}, {"uibutton", "replay"}}},
+      {Screen::replays, {"replayList", {"title", "page"}, {"row0", "row5", "back"}}},
       {Screen::tutorial, {"tutorial overlay", {"tuttext"}, {}}},
   };
   return all;

@@ -176,16 +176,26 @@ struct FocusCase {
   std::string first;              // where the first key puts the focus
 };
 
+// The replay list over the menu: its first page of rows, the paging buttons and Back.
+std::set<std::string> replayListButtons() {
+  std::set<std::string> buttons{"<", ">", "Back"};
+  for (const std::string& row : screens::sampleReplayRows()) buttons.insert(row);
+  return buttons;
+}
+
 std::vector<FocusCase> focusCases() {
   return {
       {Screen::menu,
        {"PLAY", "Save", "<", ">", "Rules", "Rate", "More games", "Store page", "Link e-mail", "Username",
-        "Difficulty: Normal", "Settings"},
+        "Difficulty: Normal", "Settings", "Replays"},
        "PLAY"},
       {Screen::messageBox, {"X", "Yes", "No", "Later"}, "Yes"},
       {Screen::rules, {"OK"}, "OK"},
-      {Screen::resultWin, {"OK"}, "OK"},
-      {Screen::resultPlaced, {"OK", "Watch"}, "OK"},
+      // Every match is recorded: "Replay" beside OK; the player's robot here fell to no robot's fire,
+      // so there is no killcam.
+      {Screen::resultWin, {"OK", "Replay"}, "OK"},
+      {Screen::resultPlaced, {"OK", "Watch", "Replay"}, "OK"},
+      {Screen::replays, replayListButtons(), screens::sampleReplayRows().front()},
       // The battle's arrows drive the robot: its HUD keeps no focus.
       {Screen::battleHud, {}, ""},
   };
