@@ -63,6 +63,11 @@ class PhysicsSystem : public System {
   void setGravity(const glm::vec3& gravity) { simulation_.setGravity(gravity); }
 
   void fixedStep(float dt) override;
+  // A scene that leaves nothing in the simulation behind hands the next one a new simulation:
+  // the library's broadphase and pair cache keep the history of every object they held (their
+  // proxy ids order the pairs, and so the contacts), and a battle built after the menu must
+  // resolve its contacts exactly as one built in a fresh process.
+  void betweenScenes() override;
 
   // Colliders overlapping the sphere on a layer in layerMask, in creation order of their shapes.
   std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask = kAllLayers,
