@@ -40,6 +40,9 @@ struct BattleSetup {
   // writes each match into replayDir when that is set.
   bool replaySlot = false;
   std::filesystem::path replayDir;
+  // The game's own directory keeps the newest replays only (the "replaysKept" preference); one
+  // named on the command line keeps every replay written into it.
+  bool pruneReplays = true;
 };
 
 // The embedded battle.json; an unreadable file gives the logged reason and an empty setup.

@@ -35,11 +35,15 @@ class gameReplayRecorder : public engine::Component {
 
   Replay replay;                 // the header, then the frames and hashes as they come
   std::filesystem::path dir;     // empty: inert (a replay of a replay records nothing)
+  bool prune = true;             // keep only the newest replaysKept files in dir
 
   void onCreate() override;
   void onDestroy() override;
   // After each frame the game stepped with dt game seconds.
   void afterStep(float dt);
+  // The run stops here without a result (a headless battle's last frame): the state hash of the
+  // last frame closes the replay, which is written now.
+  void finish();
   bool saved() const { return saved_; }
 
  private:

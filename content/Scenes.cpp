@@ -14,6 +14,7 @@ void registerScenes(engine::World& world, const SceneSettings& settings) {
   battle.autopilot = settings.autopilot;
   battle.replaySlot = !settings.replayDir.empty();
   battle.replayDir = settings.replayDir;
+  battle.pruneReplays = settings.pruneReplays;
   registerBattleScene(world, battle);
 }
 
