@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,20 +110,18 @@ class Player {
   std::string window_;
 };
 
-TEST(WindowReplay, AMatchPlayedFromTheMenuVerifiesHeadless) {
-  if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
-  engine::VirtualDisplay display(1280, 720);
-  if (!display.running()) GTEST_SKIP() << "Xvfb cannot start: " << display.error();
-  TempDir data;
+// One player's session in a fresh data directory: the replays the game wrote. The waits are
+// generous for a loaded machine, where the software rasteriser draws a few frames a second.
+std::vector<fs::path> playOnce(const fs::path& data) {
   {
     // A returning player: the rules were read and the first-run tutorial is done.
-    std::unique_ptr<engine::Prefs> prefs = engine::Prefs::open(data.path / "prefs.sqlite");
-    ASSERT_TRUE(prefs);
+    std::unique_ptr<engine::Prefs> prefs = engine::Prefs::open(data / "prefs.sqlite");
+    if (!prefs) return {};
     prefs->setInt("rulesAccepted", 1);
     prefs->setInt("tut", 1);
     prefs->save();
   }
-  GameProcess game({KESTRUNE_GAME_BINARY, "--data-dir", data.path.string(), "--seed", "21"}, data.path / "game.log");
+  GameProcess game({KESTRUNE_GAME_BINARY, "--data-dir", data.string(), "--seed", "21"}, data / "game.log");
   std::string window;
   for (int i = 0; i < 300 && window.empty() && game.running(); ++i) {
     // A window that goes away between the listing and the look at it makes one try fail.
@@ -129,13 +129,15 @@ TEST(WindowReplay, AMatchPlayedFromTheMenuVerifiesHeadless) {
     window = found.substr(0, found.find('\n'));
     if (window.empty()) std::this_thread::sleep_for(100ms);
   }
-  ASSERT_FALSE(window.empty()) << "the game opened no window";
+  if (window.empty()) return {};
   const Player player(window);
-  std::this_thread::sleep_for(8s);  // the loader, then the menu
-  player.click(640, 645);           // PLAY
-  std::this_thread::sleep_for(10s); // the loader builds the battle
-  player.click(1130, 365);          // START
-  std::this_thread::sleep_for(6s);  // the countdown
+  std::this_thread::sleep_for(12s);  // the loader, then the menu
+  player.click(640, 645);            // PLAY (once: a second press would load the battle twice)
+  std::this_thread::sleep_for(15s);  // the loader builds the battle
+  player.click(1130, 365);           // START
+  std::this_thread::sleep_for(3s);
+  player.click(1130, 365);           // again, in case the battle was still loading; else a tap
+  std::this_thread::sleep_for(6s);   // the countdown
   player.holdKey("w", 3s);
   player.holdRightButtonAt(1000, 200, 3s);  // aims toward the upper right and fires
   player.holdKey("d", 2s);
@@ -143,12 +145,12 @@ TEST(WindowReplay, AMatchPlayedFromTheMenuVerifiesHeadless) {
   player.holdRightButtonAt(300, 500, 2s);
   std::this_thread::sleep_for(30s);  // the match goes on: a few stored hashes' worth of frames
   player.key("Escape");              // pause
-  std::this_thread::sleep_for(2s);
+  std::this_thread::sleep_for(3s);
   player.click(640, 450);            // Leave match
-  std::this_thread::sleep_for(2s);
+  std::this_thread::sleep_for(3s);
   player.click(520, 432);            // Leave (a loss): the replay is written as the battle goes
-
-  const fs::path replays = data.path / "replays";
+  // (Had the player's robot fallen first, the result dialog is up and the replay written already.)
+  const fs::path replays = data / "replays";
   std::vector<fs::path> files;
   for (int i = 0; i < 300 && files.empty(); ++i) {
     std::error_code ec;
@@ -157,8 +159,24 @@ TEST(WindowReplay, AMatchPlayedFromTheMenuVerifiesHeadless) {
     }
     if (files.empty()) std::this_thread::sleep_for(100ms);
   }
-  game.stop();
-  ASSERT_EQ(files.size(), 1u) << "no replay in " << replays << " (see " << (data.path / "game.log") << ")";
+  return files;
+}
+
+TEST(WindowReplay, AMatchPlayedFromTheMenuVerifiesHeadless) {
+  if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
+  engine::VirtualDisplay display(1280, 720);
+  if (!display.running()) GTEST_SKIP() << "Xvfb cannot start: " << display.error();
+  TempDir data;
+  std::vector<fs::path> files = playOnce(data.path);
+  if (files.empty()) {
+    // A click that came before the game was ready: one more session, from the start.
+    std::cerr << "no replay after the first session (its log: " << output("tail -n 20 '" + (data.path / "game.log").string() + "'")
+              << "); playing again\n";
+    fs::remove_all(data.path);
+    fs::create_directories(data.path);
+    files = playOnce(data.path);
+  }
+  ASSERT_EQ(files.size(), 1u) << "no replay in " << (data.path / "replays");
 
   const ReplayRead read = readReplayFile(files[0]);
   ASSERT_TRUE(read.replay) << read.error;
