@@ -26,7 +26,7 @@ struct Options {
   int hashEvery = 0;                            // frames between state hashes printed on stderr; 0: none
   int jobs = 0;                                 // matches played at once with --simulate; 0: one per core
   std::string difficulty;                       // "easy", "normal" or "hard"; empty: the default
-  std::filesystem::path record;                 // with --simulate: a replay of each match goes here
+  std::filesystem::path record;                 // a replay of each match goes here; empty: the game's own
   std::filesystem::path replay;                 // a replay file to play (window) or verify (--headless)
   bool killcam = false;                         // with --replay: the last seconds before the player fell
   bool battle = false;                          // open the window straight into a battle
@@ -114,7 +114,10 @@ inline void defineOptions(CLI::App& app, Options& o, OptionalValues& given) {
                        : "needs easy, normal or hard, not '" + level + "'";
           },
           ""));
-  app.add_option("--record", given.record, "with --simulate: write a replay file of each match into DIR")
+  app.add_option("--record", given.record,
+                 "write a replay file of each match into DIR (created when missing): every match of\n"
+                 "--simulate, the headless battle, and in the window every battle (instead of the data\n"
+                 "directory's replays, which keep the newest 20); a directory given here keeps them all")
       ->type_name("DIR")->check(notEmpty("a directory"));
   app.add_option("--replay", given.replay,
                  "play a replay file in the window (Space pauses, Up/Down set the speed 0.5x/1x/2x/4x,\n"
@@ -154,7 +157,7 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
 
   if (!o.screenshot.empty() && (!o.framesGiven || o.frames < 1)) return {o, "--screenshot needs --frames N with N >= 1"};
   if (!o.difficulty.empty() && o.simulate == 0 && !o.headless) return {o, "--difficulty needs --simulate M or --headless"};
-  if (!o.record.empty() && o.simulate == 0) return {o, "--record needs --simulate M"};
+  if (!o.record.empty() && !o.replay.empty()) return {o, "--record records a match: not with --replay, which plays one"};
   if (!o.replay.empty() && (o.simulate > 0 || o.framesGiven || !o.screenshot.empty())) {
     return {o, "--replay plays the recorded match: no --simulate, --frames or --screenshot"};
   }

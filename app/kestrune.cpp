@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
     run.frames = options.frames;
     run.pressStart = options.start;
     run.prefsFile = prefsFile;
+    run.recordDir = options.record;
     if (!options.difficulty.empty()) {
       kestrune::content::BattleSetup setup = kestrune::content::battleSetup();
       setup.difficulty = kestrune::parseDifficulty(options.difficulty);
@@ -181,7 +182,12 @@ int main(int argc, char** argv) {
   if (options.framesGiven) window.fixedFrameSeconds = 0.02f;
 
   std::unique_ptr<kestrune::BuiltInServer> builtIn;  // lives as long as the game
-  if (window.wholeGame && !dataDir.empty()) window.scenes.replayDir = dataDir / "replays";
+  if (!options.record.empty()) {
+    window.scenes.replayDir = options.record;
+    window.scenes.pruneReplays = false;
+  } else if (window.wholeGame && !dataDir.empty()) {
+    window.scenes.replayDir = dataDir / "replays";
+  }
   if (window.wholeGame) {
     if (!options.server.empty()) {
       window.scenes.serverUrl = options.server;

@@ -6,6 +6,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/jumpingScript.h"
 #include "battle/robotController.h"
+#include "content/GameReplayRecorder.h"
 #include "content/SupplyContent.h"
 #include "engine/core/World.h"
 #include "engine/physics/SphereCollider.h"
@@ -17,11 +18,13 @@ namespace kestrune::content {
 BattleSummary runBattle(const BattleRunOptions& options) {
   engine::World world({.seed = options.seed, .prefsFile = options.prefsFile});
   if (options.beforeLoad) options.beforeLoad(world);
-  if (options.setup) {
-    registerBattleScene(world, *options.setup);
-  } else {
-    registerBattleScene(world);
+  BattleSetup setup = options.setup ? *options.setup : battleSetup();
+  if (!options.recordDir.empty()) {
+    setup.replaySlot = true;
+    setup.replayDir = options.recordDir;
+    setup.pruneReplays = false;
   }
+  registerBattleScene(world, setup);
   world.loadSceneNow(kBattleSceneIndex);
   // A headless battle has no web client by design: the match report would only warn, match after
   // match, that there is none to send it with.
@@ -29,13 +32,17 @@ BattleSummary runBattle(const BattleRunOptions& options) {
   // It follows whichever robot is the player's, so it lives on an object of its own.
   if (options.autopilot) world.createEntity("autopilot").add<autopilot>();
   for (int frame = 1; frame <= options.frames; ++frame) {
-    world.step(options.beforeFrame ? options.beforeFrame(world, frame) : kFrameSeconds);
+    const float seconds = options.beforeFrame ? options.beforeFrame(world, frame) : kFrameSeconds;
+    world.step(seconds);
+    // Before the start button below: the recorder keeps the press for the frame it takes effect.
+    if (gameReplayRecorder* recorder = gameReplayRecorder::active.get()) recorder->afterStep(seconds);
     if (frame == 1 && options.pressStart) {
       if (jumpingScript* drop = world.findObjectOfType<jumpingScript>()) drop->setGameStarted(true);
     }
     if (options.afterFrame) options.afterFrame(world, frame);
     if (options.stopAfterFrame && options.stopAfterFrame(world, frame)) break;
   }
+  if (gameReplayRecorder* recorder = gameReplayRecorder::active.get()) recorder->finish();
   return summarize(world, options.seed);
 }
 

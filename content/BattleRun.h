@@ -21,6 +21,9 @@ struct BattleRunOptions {
   bool autopilot = false;            // the player's robot (and each body it captures) is played through its joysticks
   std::filesystem::path prefsFile;   // empty: preferences in memory
   std::optional<BattleSetup> setup;  // none: the scene's own tuning (battle.json, arena.json)
+  // Where the battle's replay goes (written when the match is decided, or after the last frame);
+  // empty: none is recorded.
+  std::filesystem::path recordDir;
   // Called once the world exists, before the scene is built (a replay sets its preferences).
   std::function<void(engine::World&)> beforeLoad;
   // Called before every frame; returns the frame's game seconds (a replay feeds its input here).

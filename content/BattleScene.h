@@ -43,6 +43,9 @@ struct BattleSetup {
   // The recorder keeps the match in memory (for the result dialog's replay) also without a
   // replayDir.
   bool recordsReplay = false;
+  // The game's own directory keeps the newest replays only (the "replaysKept" preference); one
+  // named on the command line keeps every replay written into it.
+  bool pruneReplays = true;
 };
 
 // The embedded battle.json; an unreadable file gives the logged reason and an empty setup.

@@ -60,6 +60,13 @@ void gameReplayRecorder::afterStep(float dt) {
   }
 }
 
+void gameReplayRecorder::finish() {
+  if (!recording || saved_ || replay.frames.empty()) return;
+  const int frame = int(replay.frames.size());
+  if (replay.hashes.empty() || replay.hashes.back().first != frame) replay.hashes.emplace_back(frame, stateHash(world()));
+  save();
+}
+
 void gameReplayRecorder::onDestroy() {
   // A match left before its end is kept too, as far as it went; the world is being taken down
   // here, so its last stored hash is the periodic one before.
@@ -73,7 +80,7 @@ void gameReplayRecorder::save() {
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   if (dir.empty()) return;
   const int kept = world().prefs().getInt(kReplaysKeptPref, kDefaultReplaysKept);
-  if (kept <= 0) return;
+  if (prune && kept <= 0) return;
   char name[64];
   std::snprintf(name, sizeof name, "match-%lld", static_cast<long long>(replay.createdUnix));
   std::filesystem::path file = dir / (std::string(name) + std::string(kReplayExtension));
@@ -83,13 +90,14 @@ void gameReplayRecorder::save() {
     engine::log::warn("replay not saved: " + error);
     return;
   }
-  pruneReplays(dir, kept);
+  if (prune) pruneReplays(dir, kept);
 }
 
 void addGameReplayRecorder(engine::World& world, const BattleSetup& setup, const BattleStart& start) {
   gameReplayRecorder& recorder = world.createEntity("replayRecorder").add<gameReplayRecorder>();
   recorder.dir = setup.replayDir;
   recorder.recording = setup.recordsReplay || !setup.replayDir.empty();
+  recorder.prune = setup.pruneReplays;
   Replay& r = recorder.replay;
   r.build = buildId();
   r.seed = start.randomSeed;

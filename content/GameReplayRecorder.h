@@ -42,11 +42,15 @@ class gameReplayRecorder : public engine::Component {
   // robot credited with it (empty: the zone); 0 while it stands.
   int fallFrame = 0;
   std::string fallKiller;
+  bool prune = true;             // keep only the newest replaysKept files in dir
 
   void onCreate() override;
   void onDestroy() override;
   // After each frame the game stepped with dt game seconds.
   void afterStep(float dt);
+  // The run stops here without a result (a headless battle's last frame): the state hash of the
+  // last frame closes the replay, which is written now.
+  void finish();
   // The match was decided (or left): the replay is complete.
   bool saved() const { return saved_; }
 

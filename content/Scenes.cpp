@@ -17,6 +17,7 @@ void registerScenes(engine::World& world, const SceneSettings& settings) {
   battle.replaySlot = true;
   battle.recordsReplay = true;
   battle.replayDir = settings.replayDir;
+  battle.pruneReplays = settings.pruneReplays;
   registerBattleScene(world, battle);
 }
 

@@ -29,6 +29,7 @@ struct SceneSettings {
   std::string storeWebBase = "https://store.kestrune.example/";
   std::optional<BattleSetup> battle;  // none: the battle's own tuning (tests give a small match)
   std::filesystem::path replayDir;    // where the game keeps its replays; empty: none are kept
+  bool pruneReplays = true;           // keep the newest only (see BattleSetup::pruneReplays)
   bool autopilot = false;    // the battle adds the autopilot for the player's robot (headless runs)
 };
 

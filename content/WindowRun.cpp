@@ -107,7 +107,11 @@ BattleWindow::BattleWindow(const WindowRunOptions& options)
     levelLoader::startScene = options.quickBattle ? kBattleSceneIndex : kMenuSceneIndex;
     world_->loadSceneNow(0);  // the loader, which carries on into the menu (or the battle)
   } else {
-    registerBattleScene(*world_);
+    BattleSetup setup = battleSetup();
+    setup.replaySlot = !options.scenes.replayDir.empty();
+    setup.replayDir = options.scenes.replayDir;
+    setup.pruneReplays = options.scenes.pruneReplays;
+    registerBattleScene(*world_, setup);
     world_->loadSceneNow(kBattleSceneIndex);
   }
 }
@@ -205,6 +209,11 @@ int runWindowed(const WindowRunOptions& options, std::ostream& out, std::ostream
     }
   }
 
+  // A counted run ends here: a battle still being recorded closes its replay with this frame's
+  // hash (the whole game's battles end with their match, or when they are left).
+  if (!options.wholeGame) {
+    if (gameReplayRecorder* recorder = gameReplayRecorder::active.get()) recorder->finish();
+  }
   // The summary line belongs to a counted battle run; the whole game closes without one.
   if (!options.wholeGame) out << formatSummary(summarize(battle.world(), options.seed)) << "\n";
 

@@ -19,6 +19,9 @@ class System {
   virtual void animate(float dt) {}    // animation and root motion, before onAfterFrame
   virtual void render() {}             // after onAfterFrame
   virtual void endFrame() {}           // after destroys and scene swaps
+  // At a scene swap, once the old scene's entities are gone and before the new scene's wake (and,
+  // for a load that is not built in the background, before its build steps run).
+  virtual void betweenScenes() {}
 
   // Whether the system's hooks also run in the world's paused frames (with dt 0 and no fixed
   // steps): the ones that show, hear and take input for the pause screens say yes.

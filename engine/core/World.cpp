@@ -624,6 +624,7 @@ void World::activate(PendingBuild& pending) {
     }
   }
   std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.entity || d.entity->removed_; });
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->betweenScenes();
 
   // A synchronous load runs its steps now, after the old scene is gone.
   if (!pending.async) {

@@ -257,6 +257,19 @@ Collider* PhysicsSystem::colliderOf(physics::ShapeId shape) const {
   return it == shapes_.end() ? nullptr : it->second.collider.get();
 }
 
+void PhysicsSystem::betweenScenes() {
+  // A body or collider still enabled, or parked, has its record in the simulation.
+  if (!simulation_.restartIfEmpty()) return;
+  // What is left are references to destroyed ones and the entries of shapes already gone; the
+  // new simulation hands those ids out again.
+  bodies_.clear();
+  colliders_.clear();
+  ++bodiesRevision_;
+  shapes_.clear();
+  removedShapes_.clear();
+  ++shapesVersion_;
+}
+
 // ---- the step -------------------------------------------------------------------------------
 
 void PhysicsSystem::fixedStep(float dt) {

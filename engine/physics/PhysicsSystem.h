@@ -63,6 +63,13 @@ class PhysicsSystem : public System {
   void setGravity(const glm::vec3& gravity) { simulation_.setGravity(gravity); }
 
   void fixedStep(float dt) override;
+  // A scene that leaves nothing in the simulation behind hands the next one a new simulation:
+  // the library's world keeps the history of every object it held. The part that showed: the
+  // broadphase's two bounding-volume trees, empty again, keep the state of their incremental
+  // rebalancing, so the same objects build other trees, pairs are found in another order and
+  // contacts come out different by rounding. A battle built after the menu must resolve its
+  // contacts exactly as one built in a fresh process.
+  void betweenScenes() override;
 
   // Colliders overlapping the sphere on a layer in layerMask, in creation order of their shapes.
   std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask = kAllLayers,

@@ -33,6 +33,18 @@ void PhysicsWorld::setGravity(const glm::vec3& gravity) {
 
 glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
+bool PhysicsWorld::restartIfEmpty() {
+  if (!impl_->bodies.empty() || !impl_->shapes.empty()) return false;
+  const LayerMatrix layers = impl_->layers;
+  const glm::vec3 gravity = impl_->gravity;
+  impl_.reset();  // the library's objects go before new ones are made
+  impl_ = std::make_unique<Impl>();
+  impl_->layers = layers;
+  impl_->gravity = gravity;
+  impl_->world.setGravity(toBt(gravity));
+  return true;
+}
+
 BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
   auto record = std::make_unique<BodyRec>();
   record->id = impl_->nextBody++;

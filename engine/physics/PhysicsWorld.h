@@ -106,6 +106,11 @@ class PhysicsWorld {
   std::optional<RayHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                 uint32_t layerMask, bool includeTriggers) const;
 
+  // Starts over as a new world with the same layers and gravity: ids from 1 again and an empty
+  // broadphase and pair cache, so what is built next meets the library's state of a fresh
+  // process. Only an empty world restarts (false otherwise): a live id must never change meaning.
+  bool restartIfEmpty();
+
   // Counts for benchmarks and tests.
   int overlappingPairCount() const;  // broadphase pairs that reached the narrow phase
   int bodyCount() const;

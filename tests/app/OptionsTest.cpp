@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--simulate", "1", "--battle"}, "--simulate plays headless: no --battle"},
                       BadCase{{"--simulate", "1", "--difficulty", "insane"}, "--difficulty: needs easy, normal or hard, not 'insane'"},
                       BadCase{{"--difficulty", "hard"}, "--difficulty needs --simulate M or --headless"},
-                      BadCase{{"--record", "dir"}, "--record needs --simulate M"},
+                      BadCase{{"--record", "dir", "--replay", "a.kreplay"}, "--record records a match"},
                       BadCase{{"--simulate", "1", "--record"}, "--record: needs a value"},
                       BadCase{{"--replay"}, "--replay: needs a value"},
                       BadCase{{"--replay", ""}, "--replay: needs a file"},
@@ -114,6 +114,14 @@ TEST(Options, DifficultyRecordAndReplay) {
   EXPECT_EQ(parsed.options.difficulty, "easy");
   EXPECT_EQ(parsed.options.record, "out");
   EXPECT_EQ(parse({"--headless", "--difficulty", "hard"}).options.difficulty, "hard");
+  for (const std::vector<std::string_view>& kind :
+       {std::vector<std::string_view>{"--headless"}, {"--battle"}, {"--battle", "--frames", "600"}, {}}) {
+    std::vector<std::string_view> args = kind;
+    args.insert(args.end(), {"--record", "dir"});
+    const ParsedOptions recorded = parse(args);
+    EXPECT_EQ(recorded.error, "") << "every kind of match records";
+    EXPECT_EQ(recorded.options.record, "dir");
+  }
   const ParsedOptions replay = parse({"--replay", "m.kreplay", "--headless"});
   ASSERT_EQ(replay.error, "");
   EXPECT_EQ(replay.options.replay, "m.kreplay");

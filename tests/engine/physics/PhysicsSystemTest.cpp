@@ -1,6 +1,7 @@
 // Physics through entities and components, on a headless World with the real simulation.
 #include "engine/physics/PhysicsSystem.h"
 
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -824,6 +825,90 @@ TEST_F(PhysicsScene, KinematicToggleEndsAndBeginsTheGroundContact) {
   EXPECT_THAT(phases(journal), ElementsAre("contact end ground body ground", "contact begin ground body ground",
                                            "contact stay ground body ground"));
   EXPECT_NEAR(e.transform().position().y, 0.5f, 0.1f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A pile of crates dropped on the ground in a scene of its own; the log holds their poses.
+void registerPile(World& w, int index, int crates) {
+  w.registerScene({index, "pile" + std::to_string(index), [crates](SceneBuild& build) {
+                     build.step([crates](World& world) {
+                       Entity& g = world.createEntity("ground");
+                       g.add<MeshCollider>().setMesh({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, 2, 1, 0, 3, 2});
+                       for (int i = 0; i < crates; ++i) {
+                         Entity& c = world.createEntity("crate");
+                         c.transform().setPosition({float(i % 3) * 0.7f - 0.7f, 1.0f + float(i) * 1.1f, float(i / 3) * 0.6f - 1.0f});
+                         c.add<RigidBody>();
+                         c.add<BoxCollider>().setSize({0.8f, 0.8f, 0.8f});
+                       }
+                     });
+                   }});
+}
+
+std::vector<std::string> cratePoses(World& w) {
+  std::vector<std::string> out;
+  for (const auto& e : w.entities()) {
+    if (e->name() != "crate") continue;
+    const glm::vec3 p = e->transform().position();
+    char line[96];
+    std::snprintf(line, sizeof line, "%.7f %.7f %.7f", p.x, p.y, p.z);
+    out.emplace_back(line);
+  }
+  return out;
+}
+
+// A scene built after another one gets a new simulation: the scene before had bodies and shapes
+// come and go (as the menu's robot display does), and the pile falls as in a fresh world. (How
+// far the library's kept history moves a match is seen in a whole battle: the content suite's
+// RecordedMatch FromTheMenu case parts at its first stored hash without the new simulation.)
+// A body kept across the load keeps the simulation instead.
+TEST(PhysicsBetweenScenes, ASceneAfterAnotherGetsANewSimulationUnlessABodyIsKept) {
+  auto play = [](int framesBefore, bool keepABody) {
+    World w;
+    PhysicsSystem& physics = w.ensureSystem<PhysicsSystem>();
+    registerPile(w, 1, 40);
+    registerPile(w, 2, 12);
+    Entity* kept = nullptr;
+    if (framesBefore > 0) {
+      w.loadSceneNow(1);
+      w.steps(framesBefore, kFrame);
+      int n = 0;
+      for (const auto& e : w.entities()) {
+        if (e->name() == "crate" && n++ % 3 == 0) w.destroy(*e);
+      }
+      w.steps(framesBefore / 2, kFrame);
+      if (keepABody) {
+        kept = &w.createEntity("kept");
+        kept->transform().setPosition({30, 5, 30});
+        kept->add<RigidBody>();
+        kept->add<SphereCollider>().setRadius(0.5f);
+        w.keepAcrossLoads(*kept);
+      }
+    }
+    w.loadSceneNow(2);
+    const int shapesAfterSwap = physics.simulation().shapeCount();
+    // Ids order the pair events: a new simulation hands them out from 1, as a fresh world does.
+    const std::vector<physics::ShapeId> ids = physics.simulation().overlapSphere({0, 0, 0}, 100, ~0u, true);
+    const physics::ShapeId firstId = ids.empty() ? 0 : ids.front();
+    w.steps(150, kFrame);
+    std::vector<std::string> log = cratePoses(w);
+    log.push_back("shapes after the swap " + std::to_string(shapesAfterSwap) + ", the first id " + std::to_string(firstId));
+    if (kept) log.push_back("kept body fell to " + std::to_string(kept->transform().position().y < 1.0f));
+    return log;
+  };
+  const std::vector<std::string> fresh = play(0, false);
+  EXPECT_EQ(play(51, false), fresh);
+  // A body kept across the load keeps the simulation (its shape would lose its meaning in a new
+  // one) and goes on falling onto the new ground.
+  const std::vector<std::string> kept = play(50, true);
+  ASSERT_EQ(kept.size(), fresh.size() + 1);
+  EXPECT_EQ(kept.back(), "kept body fell to 1");
+  EXPECT_TRUE(kept[kept.size() - 2].starts_with("shapes after the swap 14, the first id ")) << kept[kept.size() - 2];
+  EXPECT_NE(kept[kept.size() - 2], "shapes after the swap 14, the first id 1");
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// Every kind of match records a replay that verifies headless in a fresh world: above all a battle
+// the game starts from its menu, in the world that ran the loader and the menu before it (the
+// menu's robot display had bodies in the physics simulation), which must play exactly as the
+// same seed does in a fresh process.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "battle/gameConfigs.h"
+#include "content/BattleRun.h"
+#include "content/GameReplayRecorder.h"
+#include "content/MenuScene.h"
+#include "content/Replay.h"
+#include "content/WindowRun.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Joystick.h"
+#include "frontend/levelLoader.h"
+
+namespace kestrune::content {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char pattern[] = "/tmp/kestrune-menureplay-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+constexpr int kBattleFrames = 560;  // past the second stored hash (every 250 frames)
+
+// Keyboard-like input on both sticks (the aim stick too), set the way keys and the mouse set them.
+void turnSticks(engine::World& world, int frame) {
+  const float a = float(frame) * 0.013f;
+  for (const auto& [tag, phase] : {std::pair{"joystickMove", 0.0f}, std::pair{"joystickWeapon", 1.7f}}) {
+    engine::Entity* holder = world.findWithTag(tag);
+    if (engine::ui::Joystick* stick = holder ? holder->get<engine::ui::Joystick>() : nullptr) {
+      stick->setExternal(frame % 400 < 300 ? glm::vec2(std::cos(a + phase), std::sin(a + phase)) : glm::vec2(0.0f));
+    }
+  }
+}
+
+// A window's uneven frames, seconds.
+float frameSeconds(int frame) { return frame % 3 == 0 ? 0.025f : 0.0166f; }
+
+// The whole game, headless: loader, menu, then PLAY (the loader carries the game into the battle),
+// which is played and left.
+void playFromTheMenu(const fs::path& replayDir) {
+  WindowRunOptions options;
+  options.seed = 42;
+  options.headless = true;
+  options.wholeGame = true;
+  options.scenes.replayDir = replayDir;
+  BattleWindow game(options);
+  game.world().prefs().setInt("tut", 1);  // the first-run tutorial is done
+  for (int i = 0; i < 2000 && game.world().activeSceneIndex() != kMenuSceneIndex; ++i) game.frame(0.0167f);
+  ASSERT_EQ(game.world().activeSceneIndex(), kMenuSceneIndex);
+  for (int i = 0; i < 120; ++i) game.frame(0.0167f);  // the player looks at the menu a while
+  engine::PhysicsSystem* physics = game.world().system<engine::PhysicsSystem>();
+  ASSERT_TRUE(physics && physics->simulation().bodyCount() > 0) << "the case needs a menu with bodies";
+  ASSERT_TRUE(levelLoader::ins);
+  levelLoader::ins->loadscene(kBattleSceneIndex);
+  for (int i = 0; i < 2000 && !gameReplayRecorder::active; ++i) game.frame(0.0167f);
+  ASSERT_TRUE(gameReplayRecorder::active);
+  for (int frame = 1; frame <= kBattleFrames; ++frame) {
+    if (frame == 30 && gameConfigs::ins) gameConfigs::ins->isStartingGame = true;  // START
+    turnSticks(game.world(), frame);
+    game.frame(frameSeconds(frame));
+  }
+}  // closing the game leaves the battle, which saves its replay
+
+// A counted battle in the window (--frames N), headless here.
+void playACountedBattle(const fs::path& replayDir) {
+  WindowRunOptions options;
+  options.seed = 43;
+  options.headless = true;
+  options.pressStart = true;
+  options.scenes.replayDir = replayDir;
+  options.scenes.pruneReplays = false;
+  BattleWindow game(options);
+  for (int frame = 1; frame <= kBattleFrames; ++frame) {
+    turnSticks(game.world(), frame);
+    game.frame(0.02f);
+  }
+  if (gameReplayRecorder* recorder = gameReplayRecorder::active.get()) recorder->finish();
+}
+
+// The headless battle (--headless), pressed start at frame 1.
+void playHeadless(const fs::path& replayDir) {
+  BattleRunOptions run;
+  run.seed = 44;
+  run.frames = kBattleFrames;
+  run.recordDir = replayDir;
+  run.afterFrame = [](engine::World& world, int frame) { turnSticks(world, frame); };
+  runBattle(run);
+}
+
+struct MatchKind {
+  const char* name;
+  void (*play)(const fs::path&);
+};
+
+class RecordedMatch : public testing::TestWithParam<MatchKind> {};
+
+TEST_P(RecordedMatch, VerifiesInAFreshWorld) {
+  TempDir dir;
+  GetParam().play(dir.path);
+  const std::vector<ReplayEntry> saved = listReplays(dir.path);
+  ASSERT_EQ(saved.size(), 1u);
+  const ReplayRead read = readReplayFile(saved[0].file);
+  ASSERT_TRUE(read.replay) << read.error;
+  EXPECT_EQ(read.replay->robots, 30);
+  EXPECT_NE(read.replay->startFrame, 0) << "the start was pressed";
+  EXPECT_EQ(read.replay->frames.size(), size_t(kBattleFrames));
+  ASSERT_GE(read.replay->hashes.size(), 2u) << "hashes at 250 and 500 at least";
+  const ReplayCheck check = verifyReplay(*read.replay);
+  EXPECT_TRUE(check.matched) << check.error;
+  EXPECT_EQ(check.hashesChecked, int(read.replay->hashes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, RecordedMatch,
+                         testing::Values(MatchKind{"FromTheMenu", playFromTheMenu},
+                                         MatchKind{"CountedWindowBattle", playACountedBattle},
+                                         MatchKind{"Headless", playHeadless}),
+                         [](const testing::TestParamInfo<MatchKind>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kestrune::content
