@@ -35,6 +35,7 @@ constexpr int kNormalSpeed = 1;
 constexpr double kSeekSeconds = 10;
 constexpr int kMaxStepsPerShownFrame = 16;
 constexpr float kFreeCameraSpeed = 30.0f;  // world units per second
+constexpr int kReplayCanvasOrder = 90;     // over the battle's HUD and dialogs
 
 // The recorded battle, stepped one recorded frame at a time exactly as it was first played.
 class ReplayPlayback {
@@ -167,6 +168,23 @@ ReplayWindowOptions killcamOf(const Replay& replay, const PlayerFall& fall) {
   return options;
 }
 
+engine::ui::Text& buildReplayControls(engine::World& world) {
+  engine::Entity& canvas = makeCanvas(world, "replayCanvas", kReplayCanvasOrder);
+  canvas.setTag("replayStatus");
+  // Under the battle's timer and counters, clear of the robots in the middle.
+  engine::ui::Image& strip = addImage(canvas, "replayStrip", {kTop, kTop, {0.0f, -96.0f}, {920.0f, 72.0f}}, "overlay");
+  strip.raycastTarget = false;
+  engine::ui::Text& status = addLabel(strip.entity(), "status", "", {kTop, kTop, {0.0f, -4.0f}, {900.0f, 36.0f}}, "label");
+  status.bold = true;
+  status.wrap = false;
+  engine::ui::Text& keys = addLabel(strip.entity(), "keys",
+                                    "Space: pause   Up/Down: speed   Left/Right: 10 s   Tab: camera   Escape: close",
+                                    {kBottomCenter, kBottomCenter, {0.0f, 4.0f}, {900.0f, 28.0f}}, "caption");
+  keys.color = theme().colour("textMuted");
+  keys.wrap = false;
+  return status;
+}
+
 int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, std::ostream& out, std::ostream& err) {
   engine::system::clearQuitRequest();
   engine::WindowSettings settings;
@@ -196,11 +214,7 @@ int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, st
   double budget = 0;
   engine::ui::Text* status = nullptr;
   auto build = [&] {
-    if (playback->world().findWithTag("replayStatus") == nullptr) {
-      engine::Entity& canvas = makeCanvas(playback->world(), "replayCanvas", 90);
-      canvas.setTag("replayStatus");
-      status = &addLabel(canvas, "status", "", {kTop, kTop, {0.0f, -60.0f}, {900.0f, 36.0f}}, 24.0f);
-    }
+    if (playback->world().findWithTag("replayStatus") == nullptr) status = &buildReplayControls(playback->world());
   };
   build();
   engine::FrameClock clock(engine::system::targetFrameRate());
