@@ -171,17 +171,21 @@ ReplayWindowOptions killcamOf(const Replay& replay, const PlayerFall& fall) {
 engine::ui::Text& buildReplayControls(engine::World& world) {
   engine::Entity& canvas = makeCanvas(world, "replayCanvas", kReplayCanvasOrder);
   canvas.setTag("replayStatus");
-  // Under the battle's timer and counters, clear of the robots in the middle.
-  engine::ui::Image& strip = addImage(canvas, "replayStrip", {kTop, kTop, {0.0f, -96.0f}, {920.0f, 72.0f}}, "overlay");
+  // Low in the middle, over the player's bars and between the sticks' areas: the top of the
+  // screen holds the board, the counters, the countdown and the minimap.
+  engine::ui::Image& strip =
+      addImage(canvas, "replayStrip", {kBottomCenter, kBottomCenter, {0.0f, 100.0f}, {520.0f, 100.0f}}, "overlay");
   strip.raycastTarget = false;
-  engine::ui::Text& status = addLabel(strip.entity(), "status", "", {kTop, kTop, {0.0f, -4.0f}, {900.0f, 36.0f}}, "label");
+  engine::ui::Text& status = addLabel(strip.entity(), "status", "", {kTop, kTop, {0.0f, -6.0f}, {500.0f, 36.0f}}, "label");
   status.bold = true;
   status.wrap = false;
-  engine::ui::Text& keys = addLabel(strip.entity(), "keys",
-                                    "Space: pause   Up/Down: speed   Left/Right: 10 s   Tab: camera   Escape: close",
-                                    {kBottomCenter, kBottomCenter, {0.0f, 4.0f}, {900.0f, 28.0f}}, "caption");
-  keys.color = theme().colour("textMuted");
-  keys.wrap = false;
+  const char* keys[] = {"Space: pause   Up/Down: speed   Left/Right: 10 s", "Tab: follow or free camera (WASD)   Escape: close"};
+  for (int line = 0; line < 2; ++line) {
+    engine::ui::Text& text = addLabel(strip.entity(), "keys" + std::to_string(line), keys[line],
+                                      {kTop, kTop, {0.0f, -44.0f - 24.0f * float(line)}, {500.0f, 24.0f}}, "caption");
+    text.color = theme().colour("textMuted");
+    text.wrap = false;
+  }
   return status;
 }
 

@@ -49,7 +49,9 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  // Shown only once it is the window that stays: a multisampled one on a software renderer is
+  // closed again and opened plain, and a player should not see a window flash and reopen.
+  flags |= SDL_WINDOW_HIDDEN;
   auto create = [&] {
     return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             settings.width, settings.height, flags);
@@ -86,6 +88,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     result.reset();
     return open(plain, error);
   }
+  if (!settings.hidden) SDL_ShowWindow(window);
   return result;
 }
 

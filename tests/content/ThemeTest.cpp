@@ -214,6 +214,10 @@ TEST_P(KeyboardFocus, TabAndTheArrowsReachEveryButton) {
   EXPECT_EQ(focusedCaption(*s.world), "") << "no focus is shown before a key";
   s.key(Key::tab);
   EXPECT_EQ(focusedCaption(*s.world), c.first);
+  if (const ui::Button* focused = ui::EventSystem::of(*s.world).focusedButton(); focused && focused->focusLook) {
+    s.step();
+    EXPECT_TRUE(focused->focusLook->enabled()) << "the focus ring shows, on a paused screen too";
+  }
 
   // Tab goes round every button and back to the first (several may share a caption).
   std::set<std::string> byTab;
