@@ -11,8 +11,6 @@
 namespace kestrune {
 
 namespace {
-constexpr glm::vec4 kCyan{0.0f, 1.0f, 1.0f, 1.0f};
-constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr size_t kBoardRows = 3;
 
 // Kills of a name, 0 for one that has no entry. Reading must not insert: an inserted name would
@@ -83,6 +81,9 @@ void gameConfigs::showingame() {
   std::stable_sort(ranking.begin(), ranking.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
 
+  for (size_t i = rowColours_.size(); i < uiInGameTable.size(); ++i) {
+    rowColours_.push_back(uiInGameTable[i] ? uiInGameTable[i]->color : glm::vec4(1.0f));
+  }
   const std::string player = playerName(world().prefs());
   bool playerOnBoard = false;
   const size_t shown = std::min(kBoardRows, ranking.size());
@@ -93,7 +94,7 @@ void gameConfigs::showingame() {
     if (i >= uiInGameTable.size() || !uiInGameTable[i]) continue;
     engine::ui::Text& row = *uiInGameTable[i];
     row.text = boardRow(i + 1, name, kills);
-    row.color = isPlayer ? kCyan : kWhite;
+    row.color = isPlayer ? playerRowColour : rowColours_[i];
   }
 
   if (!playerTable) return;
@@ -104,7 +105,7 @@ void gameConfigs::showingame() {
   }
   if (rowObject) rowObject->setActive(true);
   playerTable->text = player + " - kills: " + std::to_string(killsOf(inGameTable, player));
-  playerTable->color = kCyan;
+  playerTable->color = playerRowColour;
 }
 
 }  // namespace kestrune

@@ -27,6 +27,9 @@ class gameConfigs : public engine::Component {
   engine::OrderedMap<std::string, int> inGameTable;     // live kills; zeroed on elimination
   std::vector<engine::Ref<engine::ui::Text>> uiInGameTable;  // the board's rows (at least three)
   engine::Ref<engine::ui::Text> playerTable;            // the player's own row under the board
+  // The player's row stands out in this colour wherever it is; the other rows keep the colour
+  // they were built with.
+  glm::vec4 playerRowColour{0.0f, 1.0f, 1.0f, 1.0f};
   engine::OrderedMap<std::string, int> endTable;        // eliminations in order, with their kills
   engine::OrderedMap<std::string, int> endkills;        // total kills, never reset after registration
   engine::Ref<engine::Entity> playerBot;                // the player's current robot
@@ -60,6 +63,9 @@ class gameConfigs : public engine::Component {
   // One row of a kill board, at 1-based `place`: "#2 Name - kills: 3". A computer robot's
   // nickname is shown without its "-number" suffix.
   static std::string boardRow(size_t place, const std::string& name, int kills);
+
+ private:
+  std::vector<glm::vec4> rowColours_;  // each board row's own colour, as built
 };
 
 }  // namespace kestrune

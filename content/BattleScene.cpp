@@ -39,6 +39,7 @@ gameConfigs& buildMatchRules(engine::World& world, engine::Entity& canvas) {
   // The player's row sits in an object of its own, which the board hides while the player is on it.
   engine::Entity& playerRow = canvas.createChild("playerRow");
   configs.playerTable = addText(playerRow, "text", "");
+  configs.playerRowColour = theme().colour("hudPlayerRow");
   return configs;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "frontend/levelLoader.h"
+#include "frontend/screenFade.h"
 #include "frontend/targetfps.h"
 #include "online/mainnet.h"
 
@@ -15,6 +16,7 @@ namespace ui = engine::ui;
 
 constexpr int kLoaderCanvasOrder = 100;  // the loader covers every scene it moves between
 constexpr int kNetCanvasOrder = 110;     // the indicators stay visible over the loader
+constexpr int kFadeCanvasOrder = 120;    // the veil between screens covers everything
 constexpr glm::vec2 kLoaderPanel{640.0f, 220.0f};  // canvas units
 
 // A canvas on an existing root, fitting the screen as the other front-end canvases do.
@@ -42,6 +44,18 @@ void buildLoaderDialog(engine::World& world) {
   loader.progressbar->setFill(0.0f);
   loader.loadtext = &addLabel(panel, "loadtext", "0%", {kBottomCenter, kBottomCenter, {0.0f, 20.0f}, {200.0f, 40.0f}});
   loader.loadtext->color = theme().colour("textMuted");
+}
+
+// The veil between screens: the backdrop's colour over everything, taking no press.
+void buildScreenFade(engine::World& world) {
+  engine::Entity& root = world.createEntity("screenFade");
+  makeCanvasFit(root, kFadeCanvasOrder);
+  engine::Entity& veil = root.createChild("veil");
+  stretchRect(veil);
+  ui::Image& image = veil.add<ui::Image>();
+  image.color = theme().colour("backdrop");
+  image.raycastTarget = false;
+  root.add<screenFade>().veil = &image;
 }
 
 void buildWebClient(engine::World& world, const SceneSettings& settings) {
@@ -76,6 +90,7 @@ void registerLoaderScene(engine::World& world, const SceneSettings& settings) {
                          build.step([settings](engine::World& w) {
                            w.createEntity("targetfps").add<targetfps>();
                            buildLoaderDialog(w);
+                           buildScreenFade(w);
                            if (!settings.serverUrl.empty()) buildWebClient(w, settings);
                          });
                        }});

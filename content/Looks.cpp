@@ -15,6 +15,7 @@
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
+#include "frontend/GameSettings.h"
 #include "battle/circleRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -328,13 +329,15 @@ void addOutsideTint(engine::World& world) {
   look.sortingOrder = -1;  // under the robots' shadows
 }
 
-// The team colours, in their colour-blind forms when the player asked for them.
-void applyTeamColours(engine::World& world) {
-  const bool colourBlind = world.prefs().getInt("colourBlind", 0) != 0;
+}  // namespace
+
+void applyTeamColours(bool colourBlind) {
   playerTeamMaterial()->color = worldColour(theme().team(Team::player, colourBlind));
   enemyTeamMaterial()->color = worldColour(theme().team(Team::enemy, colourBlind));
   idleRobotMaterial()->color = worldColour(theme().team(Team::idle, colourBlind));
 }
+
+namespace {
 
 void addDrawLayers(engine::World& world) {
   if (auto* render = world.system<engine::RenderSystem>()) {
@@ -558,7 +561,7 @@ void addBattleLooks(engine::World& world) {
   addCamera(world);
   addZoneWall(world);
   addOutsideTint(world);
-  applyTeamColours(world);
+  applyTeamColours(GameSettings::load(world.prefs()).colourBlind);
   addSounds(world);
   buildBattleHud(world);
 }

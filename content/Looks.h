@@ -22,8 +22,8 @@ namespace kestrune::content {
 
 // Team colours come from the theme (content/data/theme.json): a clear blue for the player, a
 // clear red for the others, and for robots nobody drives (on capture points, until someone takes
-// them over) a pale grey that says "free to take" rather than "enemy". The battle paints them in
-// their colour-blind forms when the preference "colourBlind" is set.
+// them over) a pale grey that says "free to take" rather than "enemy". With the colour-blind
+// setting on they take their colour-blind forms (see applyTeamColours).
 inline constexpr engine::Color kBattleBackground{0.16f, 0.2f, 0.14f, 1.0f};
 inline constexpr engine::Color kGroundColour{0.36f, 0.55f, 0.3f, 1.0f};
 // The safe zone's wall and ring: a cold cyan that stands apart from grass, stone and both teams.
@@ -40,6 +40,9 @@ const engine::TexturePtr& softDisc();
 // A checker of `cells` by `cells` squares in two faint tones of white, to multiply a ground's
 // colour with, so that movement over the ground reads.
 engine::TexturePtr groundPattern(int cells);
+
+// Paints the team materials (shared by every robot) in their normal or colour-blind forms.
+void applyTeamColours(bool colourBlind);
 
 const engine::MaterialPtr& playerTeamMaterial();
 const engine::MaterialPtr& enemyTeamMaterial();

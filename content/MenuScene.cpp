@@ -30,6 +30,7 @@
 #include "frontend/robotInfoScript.h"
 #include "frontend/robotchanger.h"
 #include "frontend/rules.h"
+#include "frontend/screenFade.h"
 #include "frontend/saveplayerName.h"
 #include "frontend/showfps.h"
 #include "frontend/testbuilder.h"
@@ -119,6 +120,8 @@ void buildBackdropGlow(engine::World& world) {
 void buildRulesPanel(engine::Entity& root) {
   stretchRect(root);
   root.add<ui::Image>().color = theme().colour("scrim");
+  root.add<ui::CanvasGroup>();
+  root.add<FadeOnShow>();
   root.add<closeOnBack>().layer = kRulesCanvasOrder;  // the back key closes the topmost copy
   root.get<closeOnBack>()->destroyOnClose = true;
   engine::Entity& box = addHeadedPanel(root, "box", "Rules", {kCenter, kCenter, {0.0f, 0.0f}, {680.0f, 460.0f}});

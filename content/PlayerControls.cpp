@@ -9,10 +9,12 @@
 #include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Joystick.h"
 #include "frontend/GameSettings.h"
 #include "frontend/UIDialogBattleResult.h"
 #include "frontend/pauseMenu.h"
+#include "frontend/screenFade.h"
 #include "frontend/settingsScreen.h"
 #include "frontend/settingsWatcher.h"
 #include "frontend/showfps.h"
@@ -34,23 +36,31 @@ constexpr int kSettingsCanvasOrder = 58;   // above the pause panel
 
 constexpr glm::vec2 kSettingsPanel{880.0f, 600.0f};
 constexpr float kRowHeight = 40.0f;
-constexpr float kRowsTop = -125.0f;        // first row's centre below the panel's top
-constexpr float kSettingsText = 22.0f;
+constexpr float kTabsTop = -80.0f;         // the page tabs' centre below the panel's top, under its header
+constexpr float kRowsTop = -130.0f;        // first row's centre below the panel's top
 constexpr glm::vec2 kPausePanel{460.0f, 400.0f};
-constexpr glm::vec4 kDimming{0.0f, 0.0f, 0.0f, 0.6f};
-constexpr glm::vec4 kHintColour{0.75f, 0.8f, 0.9f, 1.0f};
-constexpr glm::vec4 kShadow{0.0f, 0.0f, 0.0f, 0.45f};
 
-// A full-screen layer that dims what lies behind and takes its presses, with a centred panel.
-Entity& modalPanel(Entity& parent, const std::string& name, glm::vec2 size) {
+// A full-screen layer that dims what lies behind and takes its presses, with a centred panel
+// whose header carries the title. The layer fades in each time it is shown.
+Entity& modalPanel(Entity& parent, const std::string& name, const std::string& title, glm::vec2 size) {
   Entity& root = parent.createChild(name);
   stretchRect(root);
-  root.add<ui::Image>().color = kDimming;
-  addImage(root, "Panel", {kCenter, kCenter, {0.0f, 0.0f}, size});
+  root.add<ui::Image>().color = theme().colour("scrim");
+  root.add<ui::CanvasGroup>();
+  root.add<FadeOnShow>();
+  Entity& panel = addImage(root, "Panel", {kCenter, kCenter, {0.0f, 0.0f}, size}).entity();
+  const float header = theme().space(7);
+  ui::Image& strip = addImage(panel, "header", {kTop, kTop, {0.0f, 0.0f}, {size.x, header}}, "panelHeader");
+  strip.raycastTarget = false;
+  ui::Text& caption = addLabel(strip.entity(), "title", title, {kCenter, kCenter, {0.0f, 0.0f}, {size.x - theme().space(4), header}},
+                               "title");
+  caption.bold = true;
+  caption.color = theme().colour("accent");
   return root;
 }
 
-ui::Text& leftLabel(Entity& parent, const std::string& name, const std::string& text, const Place& place, float size) {
+ui::Text& leftLabel(Entity& parent, const std::string& name, const std::string& text, const Place& place,
+                    std::string_view size = "body") {
   ui::Text& label = addLabel(parent, name, text, place, size);
   label.align = ui::TextAlign::left;
   label.wrap = false;
@@ -63,7 +73,7 @@ void buildSettingsRows(settingsScreen& screen, Entity& panel) {
   for (size_t p = 0; p < screen.pages.size(); ++p) {
     const SettingsPage& page = screen.pages[p];
     const float x = -kSettingsPanel.x / 2.0f + 20.0f + tabWidth * (float(p) + 0.5f);
-    ui::Button& tab = addButton(panel, "tab" + page.title, page.title, {kTop, kTop, {x, -70.0f}, {tabWidth - 10.0f, 44.0f}},
+    ui::Button& tab = addButton(panel, "tab" + page.title, page.title, {kTop, kTop, {x, kTabsTop}, {tabWidth - 10.0f, 44.0f}},
                                 [self, p] {
                                   if (self) self->showPage(p);
                                 });
@@ -75,8 +85,12 @@ void buildSettingsRows(settingsScreen& screen, Entity& panel) {
     for (size_t r = 0; r < page.rows.size(); ++r) {
       const SettingRow& row = page.rows[r];
       const float y = kRowsTop - kRowHeight * float(r);
-      leftLabel(rows, "caption" + std::to_string(r), row.caption, {kTop, kTop, {-170.0f, y}, {460.0f, kRowHeight}},
-                kSettingsText);
+      // Every other row lies on a faint stripe, so a caption is read with its value.
+      if (r % 2 == 0) {
+        addImage(rows, "stripe" + std::to_string(r), {kTop, kTop, {0.0f, y}, {kSettingsPanel.x - 40.0f, kRowHeight}}, "rowStripe")
+            .raycastTarget = false;
+      }
+      leftLabel(rows, "caption" + std::to_string(r), row.caption, {kTop, kTop, {-170.0f, y}, {460.0f, kRowHeight}});
       if (row.action) {
         // The key itself is the button: press it, then the new key.
         const BoundAction action = *row.action;
@@ -84,14 +98,23 @@ void buildSettingsRows(settingsScreen& screen, Entity& panel) {
                                     [self, action] {
                                       if (self) self->beginRebind(action);
                                     });
+        // A key cap: darker than a button, as a key on a keyboard.
+        key.get<ui::Image>()->color = theme().colour("keyCap");
+        key.get<ui::Image>()->cornerRadius = theme().smallCornerRadius;
         values.emplace_back(key.entity().findChild("Text")->get<ui::Text>());
         continue;
       }
       addButton(rows, "less" + std::to_string(r), "<", {kTop, kTop, {125.0f, y}, {44.0f, kRowHeight - 6.0f}}, [self, p, r] {
         if (self) self->step(p, r, -1);
       });
-      values.emplace_back(&addLabel(rows, "value" + std::to_string(r), "", {kTop, kTop, {250.0f, y}, {190.0f, kRowHeight}},
-                                    kSettingsText));
+      // The value sits in a well between its two arrows.
+      ui::Image& well = addImage(rows, "well" + std::to_string(r), {kTop, kTop, {250.0f, y}, {190.0f, kRowHeight - 6.0f}}, "track");
+      well.cornerRadius = theme().smallCornerRadius;
+      well.raycastTarget = false;
+      ui::Text& value = addLabel(well.entity(), "value" + std::to_string(r), "", {kCenter, kCenter, {0.0f, 0.0f}, {180.0f, kRowHeight}},
+                                 "body");
+      value.bold = true;
+      values.emplace_back(&value);
       addButton(rows, "more" + std::to_string(r), ">", {kTop, kTop, {375.0f, y}, {44.0f, kRowHeight - 6.0f}}, [self, p, r] {
         if (self) self->step(p, r, +1);
       });
@@ -103,8 +126,8 @@ void buildSettingsRows(settingsScreen& screen, Entity& panel) {
                                  "Escape, Start: pause   Arrows: walk   F11, Alt+Enter: full screen   Tab: next robot",
                                  {kTop, kTop, {0.0f, kRowsTop - kRowHeight * float(page.rows.size()) + 4.0f},
                                   {kSettingsPanel.x - 40.0f, 30.0f}},
-                                 17.0f);
-      fixed.color = kHintColour;
+                                 "caption");
+      fixed.color = theme().colour("textMuted");
     }
   }
 }
@@ -114,14 +137,13 @@ void buildSettingsRows(settingsScreen& screen, Entity& panel) {
 settingsScreen& buildSettingsScreen(engine::World& world) {
   Entity& canvas = makeCanvas(world, "settingsCanvas", kSettingsCanvasOrder);
   settingsScreen& screen = canvas.add<settingsScreen>();
-  Entity& root = modalPanel(canvas, "Settings", kSettingsPanel);
+  Entity& root = modalPanel(canvas, "Settings", "Settings", kSettingsPanel);
   Entity& panel = *root.findChild("Panel");
   screen.root = &root;
-  addLabel(panel, "title", "Settings", {kTop, kTop, {0.0f, -22.0f}, {400.0f, 40.0f}}, 32.0f).bold = true;
   buildSettingsRows(screen, panel);
   screen.message = &addLabel(panel, "message", "", {kBottomCenter, kBottomCenter, {0.0f, 64.0f}, {kSettingsPanel.x - 40.0f, 30.0f}},
-                             19.0f);
-  screen.message->color = {1.0f, 0.82f, 0.3f, 1.0f};
+                             "caption");
+  screen.message->color = theme().colour("warning");
   const engine::Ref<settingsScreen> self(&screen);
   addButton(panel, "back", "Back (Escape)", {kBottomCenter, kBottomCenter, {0.0f, 12.0f}, {240.0f, 48.0f}}, [self] {
     if (self) self->close();
@@ -156,7 +178,7 @@ namespace {
 void buildCounters(engine::World& world) {
   Entity& canvas = makeCanvas(world, "counters canvas", kCountersCanvasOrder);
   battleCounters& counters = canvas.add<battleCounters>();
-  auto hudText = [&](const std::string& name, const Place& place, float size, ui::TextAlign align) -> ui::Text& {
+  auto hudText = [&](const std::string& name, const Place& place, std::string_view size, ui::TextAlign align) -> ui::Text& {
     ui::Text& text = addLabel(canvas, name, "", place, size);
     text.align = align;
     text.wrap = false;
@@ -164,17 +186,17 @@ void buildCounters(engine::World& world) {
     return text;
   };
   // Top centre, under the match timer's place.
-  addImage(canvas, "countersBack", {kTop, kTop, {0.0f, -10.0f}, {400.0f, 76.0f}}, kShadow).raycastTarget = false;
-  counters.standing = &hudText("standing", {kTop, kTop, {0.0f, -12.0f}, {380.0f, 34.0f}}, 28.0f, ui::TextAlign::center);
-  counters.zone = &hudText("zoneTime", {kTop, kTop, {0.0f, -50.0f}, {380.0f, 30.0f}}, 22.0f, ui::TextAlign::center);
+  addImage(canvas, "countersBack", {kTop, kTop, {0.0f, -10.0f}, {400.0f, 76.0f}}, "hudPanel").raycastTarget = false;
+  counters.standing = &hudText("standing", {kTop, kTop, {0.0f, -12.0f}, {380.0f, 34.0f}}, "hudStanding", ui::TextAlign::center);
+  counters.zone = &hudText("zoneTime", {kTop, kTop, {0.0f, -50.0f}, {380.0f, 30.0f}}, "hudZone", ui::TextAlign::center);
   // The kill feed on the left, under the board.
   for (size_t i = 0; i < battleCounters::kFeedLines; ++i) {
     ui::Text& line = hudText("feed" + std::to_string(i), {kTopLeft, kTopLeft, {24.0f, -196.0f - 30.0f * float(i)}, {460.0f, 28.0f}},
-                             theme().fontSize("hudFeed"), ui::TextAlign::left);
+                             "hudFeed", ui::TextAlign::left);
     line.color = theme().colour("feedText");
     counters.feed.emplace_back(&line);
   }
-  ui::Text& fpsText = hudText("fps", {kTop, kTop, {0.0f, -90.0f}, {160.0f, 26.0f}}, 18.0f, ui::TextAlign::center);
+  ui::Text& fpsText = hudText("fps", {kTop, kTop, {0.0f, -90.0f}, {160.0f, 26.0f}}, "caption", ui::TextAlign::center);
   showfps& fps = fpsText.entity().add<showfps>();
   fps.mytext = &fpsText;
   counters.fps = &fps;
@@ -188,9 +210,8 @@ pauseMenu& buildPause(engine::World& world, settingsScreen& settings) {
   menu.settings = &settings;
   const engine::Ref<pauseMenu> self(&menu);
 
-  Entity& pause = modalPanel(canvas, "pausePanel", kPausePanel);
+  Entity& pause = modalPanel(canvas, "pausePanel", "Paused", kPausePanel);
   Entity& panel = *pause.findChild("Panel");
-  addLabel(panel, "title", "Paused", {kTop, kTop, {0.0f, -26.0f}, {400.0f, 48.0f}}, 38.0f).bold = true;
   addButton(panel, "resume", "Resume", {kTop, kTop, {0.0f, -110.0f}, {300.0f, 60.0f}}, [self] {
     if (self) self->resume();
   });
@@ -201,21 +222,22 @@ pauseMenu& buildPause(engine::World& world, settingsScreen& settings) {
     if (self) self->askLeave();
   });
   ui::Text& hint = addLabel(panel, "keys", "Escape, P or Start: resume", {kBottomCenter, kBottomCenter, {0.0f, 22.0f}, {420.0f, 30.0f}},
-                            19.0f);
-  hint.color = kHintColour;
+                            "caption");
+  hint.color = theme().colour("textMuted");
   menu.keysHint = &hint;
   menu.panel = &pause;
   pause.setActive(false);
 
-  Entity& confirm = modalPanel(canvas, "leaveQuestion", {560.0f, 260.0f});
+  Entity& confirm = modalPanel(canvas, "leaveQuestion", "Leave the match?", {560.0f, 260.0f});
   Entity& box = *confirm.findChild("Panel");
-  menu.confirmText = &addLabel(box, "question", "", {kTop, kTop, {0.0f, -30.0f}, {500.0f, 110.0f}}, 24.0f);
+  menu.confirmText = &addLabel(box, "question", "", {kTop, kTop, {0.0f, -64.0f}, {500.0f, 90.0f}}, "label");
   addButton(box, "leave", "Leave", {kBottomCenter, kBottomCenter, {-120.0f, 28.0f}, {200.0f, 60.0f}}, [self] {
     if (self) self->leave();
   });
+  // The focus lands on staying: a stray Enter never gives the match up.
   addButton(box, "stay", "Stay", {kBottomCenter, kBottomCenter, {120.0f, 28.0f}, {200.0f, 60.0f}}, [self] {
     if (self) self->cancelLeave();
-  });
+  }).preferFocus = true;
   menu.confirm = &confirm;
   confirm.setActive(false);
   return menu;
@@ -229,15 +251,15 @@ spectator& buildWatching(engine::World& world, UIDialogBattleResult& result) {
   // Low in the middle, between the sticks' areas, over the fallen player's own bars: clear of
   // the followed robot, which the camera keeps just below the centre.
   Entity& labelRoot = addImage(canvas, "watching", {kBottomCenter, kBottomCenter, {0.0f, 16.0f}, {520.0f, 80.0f}},
-                               {0.08f, 0.09f, 0.12f, 0.92f})
+                               "overlay")
                           .entity();
   labelRoot.get<ui::Image>()->raycastTarget = false;
-  watcher.label = &addLabel(labelRoot, "label", "", {kTop, kTop, {0.0f, -4.0f}, {500.0f, 38.0f}}, 28.0f);
+  watcher.label = &addLabel(labelRoot, "label", "", {kTop, kTop, {0.0f, -4.0f}, {500.0f, 38.0f}}, "hudStanding");
   watcher.label->bold = true;
   watcher.label->wrap = false;
   ui::Text& keys = addLabel(labelRoot, "keys", "Tab or a stick: next robot   Escape: results",
-                            {kBottomCenter, kBottomCenter, {0.0f, 4.0f}, {500.0f, 28.0f}}, 19.0f);
-  keys.color = kHintColour;
+                            {kBottomCenter, kBottomCenter, {0.0f, 4.0f}, {500.0f, 28.0f}}, "caption");
+  keys.color = theme().colour("textMuted");
   keys.wrap = false;
   watcher.labelRoot = &labelRoot;
   labelRoot.setActive(false);
@@ -310,7 +332,9 @@ void addPlayerControls(engine::World& world) {
   const engine::Ref<teamMarkers> marks(&markers);
   engine::World* w = &world;
   looks.add<settingsWatcher>().onChange = [marks, w](const GameSettings& s) {
+    // The one colour-blind switch: shape markers over the robots and the team colours' other forms.
     if (marks) marks->shown = s.colourBlind;
+    applyTeamColours(s.colourBlind);
     applyStickSettings(*w, s);
   };
 }

@@ -145,6 +145,7 @@ class QuietRenderSystem final : public engine::RenderSystem {
     if (static_cast<LentDevice&>(device()).drawing) RenderSystem::render();
   }
 };
+constexpr int kReplayCanvasOrder = 90;     // over the battle's HUD and dialogs
 
 // The recorded battle, stepped one recorded frame at a time exactly as it was first played.
 class ReplayPlayback {
@@ -247,6 +248,26 @@ ReplayWindowOptions killcamOf(const Replay& replay, const PlayerFall& fall) {
   return options;
 }
 
+engine::ui::Text& buildReplayControls(engine::World& world) {
+  engine::Entity& canvas = makeCanvas(world, "replayCanvas", kReplayCanvasOrder);
+  canvas.setTag("replayStatus");
+  // Low in the middle, over the player's bars and between the sticks' areas: the top of the
+  // screen holds the board, the counters, the countdown and the minimap.
+  engine::ui::Image& strip =
+      addImage(canvas, "replayStrip", {kBottomCenter, kBottomCenter, {0.0f, 100.0f}, {520.0f, 100.0f}}, "overlay");
+  strip.raycastTarget = false;
+  engine::ui::Text& status = addLabel(strip.entity(), "status", "", {kTop, kTop, {0.0f, -6.0f}, {500.0f, 36.0f}}, "label");
+  status.bold = true;
+  status.wrap = false;
+  const char* keys[] = {"Space: pause   Up/Down: speed   Left/Right: 10 s", "Tab: follow or free camera (WASD)   Escape: close"};
+  for (int line = 0; line < 2; ++line) {
+    engine::ui::Text& text = addLabel(strip.entity(), "keys" + std::to_string(line), keys[line],
+                                      {kTop, kTop, {0.0f, -44.0f - 24.0f * float(line)}, {500.0f, 24.0f}}, "caption");
+    text.color = theme().colour("textMuted");
+    text.wrap = false;
+  }
+  return status;
+
 ReplayPlayed playReplayOn(const std::shared_ptr<engine::RenderDevice>& device, const Replay& replay,
                           const ReplayWindowOptions& options) {
   const GameHandles kept;  // the waiting scene's, given back when the playback is gone
@@ -278,14 +299,8 @@ ReplayPlayed playReplayOn(const std::shared_ptr<engine::RenderDevice>& device, c
     engine::ui::Text* warning = nullptr;
     auto build = [&] {
       if (playback->world().findWithTag("replayStatus") == nullptr) {
-        engine::Entity& canvas = makeCanvas(playback->world(), "replayCanvas", 90);
-        canvas.setTag("replayStatus");
-        // Along the bottom edge, under the battle's bars and between its sticks: the battle's own
-        // HUD above stays readable.
-        engine::Entity& strip =
-            addImage(canvas, "statusStrip", {kBottomCenter, kBottomCenter, {0.0f, 0.0f}, {700.0f, 34.0f}}, "overlay").entity();
-        status = &addLabel(strip, "status", "", {kCenter, kCenter, {0.0f, 0.0f}, {690.0f, 32.0f}}, "caption");
-        status->wrap = false;
+        status = &buildReplayControls(playback->world());
+        engine::Entity& canvas = *playback->world().findWithTag("replayStatus");
         engine::Entity& box = addImage(canvas, "mismatch", {kCenter, kCenter, {0.0f, 0.0f}, {820.0f, 150.0f}}, "overlay").entity();
         warning = &addLabel(box, "text", "", {kCenter, kCenter, {0.0f, 0.0f}, {780.0f, 130.0f}}, "label");
         warning->color = theme().colour("danger");
@@ -378,7 +393,7 @@ ReplayPlayed playReplayOn(const std::shared_ptr<engine::RenderDevice>& device, c
                       stopped ? "stopped" : paused ? "paused" : "playing", double(kSpeeds[size_t(speed)]),
                       int(playback->frame() * frameSeconds) / 60, int(playback->frame() * frameSeconds) % 60,
                       follow ? (attacker.empty() ? "follow" : "on the attacker") : "free camera",
-                      atEnd ? "   Esc: close" : "   Space  Up/Down  Left/Right  Tab  Esc");
+                      atEnd ? "   Esc: close" : "");
         status->text = text;
       }
       if (stopped && warning && !warning->entity().parent()->activeSelf()) {

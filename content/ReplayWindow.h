@@ -16,7 +16,11 @@
 
 namespace engine {
 class RenderDevice;
+class World;
+namespace ui {
+class Text;
 }
+}  // namespace engine
 
 namespace kestrune::content {
 
@@ -43,6 +47,13 @@ PlayerFall findPlayerFall(const Replay& replay);
 inline constexpr double kKillcamSeconds = 8;
 // The last kKillcamSeconds before the fall, the camera on the robot that destroyed the player's.
 ReplayWindowOptions killcamOf(const Replay& replay, const PlayerFall& fall);
+
+// The replay's own controls over its battle, on a canvas above the battle's: a strip at the top
+// with the status line (returned, filled each frame by the playback) and the keys under it.
+engine::ui::Text& buildReplayControls(engine::World& world);
+
+// Plays the replay; the summary line goes to out, errors to err. Returns the exit status: 0, or 1
+// when a passed state hash did not match.
 
 // What one playback came to.
 struct ReplayPlayed {

@@ -118,19 +118,6 @@ ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::s
   return label;
 }
 
-ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::string& text, const Place& place,
-                   float fontSize) {
-  ui::Text& label = addLabel(parent, name, text, place);
-  label.fontSize = fontSize;
-  return label;
-}
-
-ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place, const glm::vec4& colour) {
-  ui::Image& image = addImage(parent, name, place);
-  image.color = colour;
-  return image;
-}
-
 ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place, std::string_view colour,
                     bool rounded) {
   ui::Image& image = addRect(parent, name, place).add<ui::Image>();

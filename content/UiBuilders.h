@@ -66,12 +66,6 @@ engine::ui::Text& addLabel(engine::Entity& parent, const std::string& name, cons
 // An image in a palette colour, its corners rounded at the theme's radius unless `rounded` is off.
 engine::ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place,
                             std::string_view colour = "panel", bool rounded = true);
-// Screens not yet moved onto the theme (the account dialogs, settings and pause, the replay window)
-// still give a size in points or a colour of their own; new screens use the names above.
-engine::ui::Text& addLabel(engine::Entity& parent, const std::string& name, const std::string& text,
-                           const Place& place, float fontSize);
-engine::ui::Image& addImage(engine::Entity& parent, const std::string& name, const Place& place,
-                            const glm::vec4& colour);
 // A card: a rounded raised rectangle with a fine edge, for a group of figures.
 engine::Entity& addCard(engine::Entity& parent, const std::string& name, const Place& place);
 // A panel with a header strip carrying `title`; its children lie under the header.

@@ -196,7 +196,16 @@ void applySettings(engine::World& world, const GameSettings& settings) {
   ++revision;
 }
 
+void adoptOldSettings(engine::Prefs& prefs) {
+  constexpr std::string_view kOldColourBlind = "colourBlind";
+  if (!prefs.hasKey(kOldColourBlind)) return;
+  const std::string key = keyOf("colourBlind");
+  if (!prefs.hasKey(key)) prefs.setInt(key, prefs.getInt(kOldColourBlind, 0) != 0 ? 1 : 0);
+  prefs.deleteKey(kOldColourBlind);
+}
+
 GameSettings applyStoredSettings(engine::World& world) {
+  adoptOldSettings(world.prefs());
   const GameSettings settings = GameSettings::load(world.prefs());
   applySettings(world, settings);
   return settings;

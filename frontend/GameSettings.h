@@ -86,8 +86,13 @@ inline constexpr std::string_view kPrefix = "settings.";
 // the main loop gives its window. Also counts a revision, so screens built from the settings
 // (sticks, markers, the frame-rate counter) restyle themselves.
 void applySettings(engine::World& world, const GameSettings& settings);
-// load + apply, for the start of the game.
+// load + apply, for the start of the game (after adoptOldSettings).
 GameSettings applyStoredSettings(engine::World& world);
+// The colour-blind choice once lived in a preference of its own ("colourBlind", which changed
+// the team colours only). A store that still has it hands it to "settings.colourBlind", unless
+// that is set already, and drops it: from then on the one setting turns on both the markers and
+// the colours.
+void adoptOldSettings(engine::Prefs& prefs);
 // Changes the full-screen setting, stores and applies it (F11, Alt+Enter).
 void toggleFullscreen(engine::World& world);
 

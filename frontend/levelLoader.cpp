@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/util/Format.h"
+#include "frontend/screenFade.h"
 
 namespace kestrune {
 namespace {
@@ -37,6 +38,8 @@ void levelLoader::loadscene(int sceneIndex) {
   showProgress(0.0f);
   gotoscene = sceneIndex;
   ShowProcess();
+  // The screen darkens while the loader waits before it drops the scene being left.
+  if (screenFade::ins) screenFade::ins->cover();
   startRoutine(loadtolevelloader());
 }
 

@@ -14,6 +14,9 @@ namespace engine::ui {
 
 class Button : public Component {
  public:
+  // The looks follow hover and focus on a paused screen too (a pause panel's buttons).
+  Button() { runsWhilePaused = true; }
+
   bool interactable = true;
   bool pressed = false;  // the pointer went down on it and is still down (set through setPressed)
   // Multiplies the colour of the button's Image while pressed, so a touch shows at once.

@@ -276,7 +276,8 @@ void EventSystem::navigate() {
     moved = true;
   }
   stickOut_ = out;
-  const bool press = in.keyPressed(Key::enter) || in.keyPressed(Key::space);
+  // Alt+Enter belongs to the window (full screen), not to the focused button.
+  const bool press = (in.keyPressed(Key::enter) && !in.keyHeld(Key::alt)) || in.keyPressed(Key::space);
   if ((moved || press) && typing()) return;  // a field being typed in keeps the keys
   if (!moved && !press) {
     // Once the keys are in use, a focus on a screen that is covered or gone (a dialog opened or
@@ -298,8 +299,11 @@ void EventSystem::navigate() {
     return;
   }
   if (!valid) {
-    setFocus(firstFocus(candidates));  // Enter first shows the focus too
-    return;
+    // A screen's main action (a dialog's OK, the menu's PLAY) is pressed by the first Enter, as
+    // a panel that came up by itself expects; on a screen without one it first shows the focus.
+    current = firstFocus(candidates);
+    setFocus(current);
+    if (!current || !current->preferFocus) return;
   }
   current->setPressed(true);
   keyPressed_ = current;

@@ -65,7 +65,9 @@ class EventSystem : public System {
   // on its own canvas keeps the focus to itself. A canvas that holds the move joystick leaves the
   // arrow keys to it (a battle's HUD). Tab moves to the next button in reading order, the arrow
   // keys, the gamepad's pad and left stick to the nearest one in their direction; Enter, Space
-  // and the gamepad's A press it. The first key only shows the focus, on the first button.
+  // and the gamepad's A press it. The first move only shows the focus, on the screen's main
+  // action (a button that prefers the focus) or else its first button; the first press presses
+  // the main action at once, or, on a screen without one, only shows the focus too.
   std::vector<Button*> focusCandidates() const;
   Button* focusedButton() const { return focused_.get(); }
   void setFocus(Button* button);

@@ -3,6 +3,7 @@
 // loads, the menu with its robot browser, a message box over the menu, the rules panel, and the
 // match result dialog of a battle (a win or a placement), and the replay list over the menu. Used by the headless layout walk and by
 // the screenshots under Xvfb. Process-wide dialog flags are reset around each use.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -30,13 +31,24 @@
 #include "frontend/UIDialogBattleResult.h"
 #include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
+#include "frontend/pauseMenu.h"
+#include "frontend/settingsScreen.h"
 #include "frontend/tutBattleScript.h"
+#include "content/ReplayWindow.h"
+#include "online/checkversion.h"
+#include "online/reglogScript.h"
+#include "online/setnameScript.h"
 
 namespace kestrune::content::screens {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-enum class Screen { loader, menu, messageBox, rules, resultWin, resultPlaced, replays, tutorial, battleHud, battleCountdown, battleMatch };
+enum class Screen {
+  loader, menu, messageBox, rules, resultWin, resultPlaced, replays, tutorial, battleHud, battleCountdown, battleMatch,
+  // The panels a player opens from the menu or a battle.
+  settingsSound, settingsDisplay, settingsControls, settingsAccessibility, emailDialog, usernameDialog, updatePrompt,
+  pause, leaveQuestion, replayControls
+};
 
 inline const char* nameOf(Screen s) {
   switch (s) {
@@ -51,6 +63,16 @@ inline const char* nameOf(Screen s) {
     case Screen::battleHud: return "battleHud";
     case Screen::battleCountdown: return "battleCountdown";
     case Screen::battleMatch: return "battleMatch";
+    case Screen::settingsSound: return "settingsSound";
+    case Screen::settingsDisplay: return "settingsDisplay";
+    case Screen::settingsControls: return "settingsControls";
+    case Screen::settingsAccessibility: return "settingsAccessibility";
+    case Screen::emailDialog: return "emailDialog";
+    case Screen::usernameDialog: return "usernameDialog";
+    case Screen::updatePrompt: return "updatePrompt";
+    case Screen::pause: return "pause";
+    case Screen::leaveQuestion: return "leaveQuestion";
+    case Screen::replayControls: return "replayControls";
   }
   return "?";
 }
@@ -113,6 +135,15 @@ inline std::filesystem::path sampleReplayDir() {
   return std::filesystem::temp_directory_path() / ("kestrune-screen-replays-" + std::to_string(::getpid()));
 }
 
+// The panels opened over the menu or a battle.
+inline const std::vector<Screen>& panelScreens() {
+  static const std::vector<Screen> all{Screen::settingsSound,   Screen::settingsDisplay, Screen::settingsControls,
+                                       Screen::settingsAccessibility, Screen::emailDialog, Screen::usernameDialog,
+                                       Screen::updatePrompt,    Screen::pause,           Screen::leaveQuestion,
+                                       Screen::replayControls};
+  return all;
+}
+
 // The tutorial's first step, on a first start (its layout belongs to the battle's overlay).
 inline constexpr Screen kTutorialScreen = Screen::tutorial;
 
@@ -150,7 +181,10 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
       seconds(0.5f);
       return world.findByName("start") != nullptr;
     case Screen::battleCountdown:
-    case Screen::battleMatch: {
+    case Screen::battleMatch:
+    case Screen::pause:
+    case Screen::leaveQuestion:
+    case Screen::replayControls: {
       // The battle's HUD once the start button is pressed: in its countdown, then in the match
       // (the countdown cut short, the board, counters and bars shown).
       registerScenes(world);
@@ -158,10 +192,25 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
       step();
       auto* drop = world.findObjectOfType<jumpingScript>();
       if (!drop || !gameConfigs::ins) return false;
-      if (screen == Screen::battleMatch) drop->timeToStart = 0.3f;
+      if (screen != Screen::battleCountdown) drop->timeToStart = 0.3f;
       drop->setGameStarted(true);
       seconds(0.6f);
-      return screen == Screen::battleMatch ? drop->countdownDone() : !drop->countdownDone();
+      if (screen == Screen::battleCountdown) return !drop->countdownDone();
+      if (!drop->countdownDone()) return false;
+      if (screen == Screen::replayControls) {
+        buildReplayControls(world);
+        seconds(0.5f);
+        return true;
+      }
+      if (screen == Screen::pause || screen == Screen::leaveQuestion) {
+        auto* menu = world.findObjectOfType<pauseMenu>();
+        if (!menu) return false;
+        menu->pause();
+        if (screen == Screen::leaveQuestion) menu->askLeave();
+        seconds(0.5f);
+        return world.paused();
+      }
+      return true;
     }
     case Screen::loader:
       registerScenes(world);
@@ -176,6 +225,13 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
     case Screen::menu:
     case Screen::messageBox:
     case Screen::rules:
+    case Screen::settingsSound:
+    case Screen::settingsDisplay:
+    case Screen::settingsControls:
+    case Screen::settingsAccessibility:
+    case Screen::emailDialog:
+    case Screen::usernameDialog:
+    case Screen::updatePrompt: {
       registerScenes(world);
       world.loadSceneNow(kLoaderSceneIndex);
       if (!untilScene(kMenuSceneIndex)) return false;
@@ -185,7 +241,29 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
         seconds(0.5f);
         return UIDialogMessage::InShowing;
       }
+      const std::vector<Screen> pages{Screen::settingsSound, Screen::settingsDisplay, Screen::settingsControls,
+                                      Screen::settingsAccessibility};
+      if (auto page = std::find(pages.begin(), pages.end(), screen); page != pages.end()) {
+        auto* settings = world.findObjectOfType<settingsScreen>();
+        if (!settings) return false;
+        settings->open();
+        settings->showPage(size_t(page - pages.begin()));
+      } else if (screen == Screen::emailDialog) {
+        auto* dialog = world.findObjectOfType<reglogScript>(true);
+        if (!dialog) return false;
+        dialog->show();
+      } else if (screen == Screen::usernameDialog) {
+        auto* dialog = world.findObjectOfType<setnameScript>(true);
+        if (!dialog) return false;
+        dialog->Show();
+      } else if (screen == Screen::updatePrompt) {
+        auto* check = world.findObjectOfType<checkversion>();
+        if (!check || !check->activeupdate) return false;
+        check->activeupdate->setActive(true);
+      }
+      seconds(0.5f);
       return true;
+    }
     case Screen::replays: {
       // The menu's "Replays" button, pressed: the list reads the directory as it opens.
       const std::filesystem::path dir = sampleReplayDir();

@@ -10,6 +10,8 @@
 #include "battle/robotController.h"
 #include "content/BattleRun.h"
 #include "content/HudContent.h"
+#include "content/Looks.h"
+#include "content/Theme.h"
 #include "content/SeededBattle.h"
 #include "content/Simulation.h"
 #include "content/StateHash.h"
@@ -222,7 +224,9 @@ TEST_F(PlayerControls, WatchingFollowsTheKillerAndReturnsTheResult) {
 }
 
 TEST_F(PlayerControls, ColourBlindModeChangesLooksOnly) {
-  auto hashWith = [](bool colourBlind, size_t* markers) {
+  // The one switch: markers over the robots and the teams in their colour-blind colours.
+  engine::Color teams[2][2]{};
+  auto hashWith = [&teams](bool colourBlind, size_t* markers) {
     BattleRunOptions run;
     run.seed = 3;
     run.frames = 900;
@@ -238,6 +242,8 @@ TEST_F(PlayerControls, ColourBlindModeChangesLooksOnly) {
       if (frame == 900) {
         hash = stateHash(world);
         if (markers) *markers = world.findObjectOfType<teamMarkers>()->markerCount();
+        teams[colourBlind][0] = playerTeamMaterial()->color;
+        teams[colourBlind][1] = enemyTeamMaterial()->color;
       }
     };
     runBattle(run);
@@ -247,6 +253,15 @@ TEST_F(PlayerControls, ColourBlindModeChangesLooksOnly) {
   const uint64_t shown = hashWith(true, &markers);
   EXPECT_GT(markers, 2u) << "a marker over the player's robot and each rival";
   EXPECT_EQ(shown, hashWith(false, nullptr));
+  auto rgb = [](const engine::Color& c) { return glm::vec3(c.r, c.g, c.b); };
+  for (int team = 0; team < 2; ++team) {
+    const glm::vec3 normal = theme().team(team == 0 ? Team::player : Team::enemy, false);
+    const glm::vec3 other = theme().team(team == 0 ? Team::player : Team::enemy, true);
+    EXPECT_LT(glm::length(rgb(teams[0][team]) - normal), 1e-4f) << "team " << team << " in its own colour";
+    EXPECT_LT(glm::length(rgb(teams[1][team]) - other), 1e-4f) << "team " << team << " in its colour-blind colour";
+    EXPECT_GT(glm::length(normal - other), 0.1f);
+  }
+  applyTeamColours(false);
 }
 
 TEST_F(PlayerControls, TheSticksFollowTheirSettingsAtOnceEvenWhilePaused) {

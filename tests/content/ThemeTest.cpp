@@ -24,6 +24,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "frontend/UIDialogMessage.h"
+#include "frontend/closeOnBack.h"
 #include "frontend/robotInfoScript.h"
 
 namespace kestrune::content {
@@ -115,6 +116,7 @@ const std::vector<Screen>& themedScreens() {
   static const std::vector<Screen> all = [] {
     std::vector<Screen> s = screens::allScreens();
     s.insert(s.end(), {Screen::tutorial, Screen::battleHud, Screen::battleMatch});
+    s.insert(s.end(), screens::panelScreens().begin(), screens::panelScreens().end());
     return s;
   }();
   return all;
@@ -198,6 +200,18 @@ std::vector<FocusCase> focusCases() {
       {Screen::replays, replayListButtons(), screens::sampleReplayRows().front()},
       // The battle's arrows drive the robot: its HUD keeps no focus.
       {Screen::battleHud, {}, ""},
+      {Screen::settingsSound, {"Sound", "Display", "Controls", "Accessibility", "<", ">", "Back (Escape)"}, "Sound"},
+      {Screen::settingsDisplay, {"Sound", "Display", "Controls", "Accessibility", "<", ">", "Back (Escape)"}, "Sound"},
+      {Screen::settingsControls,
+       {"Sound", "Display", "Controls", "Accessibility", "W", "A", "S", "D", "P", "<", ">", "Back (Escape)"},
+       "Sound"},
+      {Screen::settingsAccessibility, {"Sound", "Display", "Controls", "Accessibility", "<", ">", "Back (Escape)"}, "Sound"},
+      {Screen::emailDialog, {"X", "Send code"}, "Send code"},
+      {Screen::usernameDialog, {"X", "Set"}, "Set"},
+      {Screen::updatePrompt, {"Update", "Later"}, "Update"},
+      {Screen::pause, {"Resume", "Settings", "Leave match"}, "Resume"},
+      // Staying is the answer a stray Enter gives.
+      {Screen::leaveQuestion, {"Leave", "Stay"}, "Stay"},
   };
 }
 
@@ -210,13 +224,20 @@ TEST_P(KeyboardFocus, TabAndTheArrowsReachEveryButton) {
   EXPECT_EQ(focusedCaption(*s.world), "") << "no focus is shown before a key";
   s.key(Key::tab);
   EXPECT_EQ(focusedCaption(*s.world), c.first);
+  if (const ui::Button* focused = ui::EventSystem::of(*s.world).focusedButton(); focused && focused->focusLook) {
+    s.step();
+    EXPECT_TRUE(focused->focusLook->enabled()) << "the focus ring shows, on a paused screen too";
+  }
 
-  // Tab goes round every button once.
+  // Tab goes round every button and back to the first (several may share a caption).
   std::set<std::string> byTab;
-  for (size_t i = 0; i < c.buttons.size() + 2; ++i) {
+  const ui::Button* firstButton = ui::EventSystem::of(*s.world).focusedButton();
+  for (int i = 0; i < 100; ++i) {
     byTab.insert(focusedCaption(*s.world));
     s.key(Key::tab);
+    if (ui::EventSystem::of(*s.world).focusedButton() == firstButton) break;
   }
+  EXPECT_EQ(ui::EventSystem::of(*s.world).focusedButton(), firstButton) << "Tab comes round to the first button";
   byTab.erase("");
   EXPECT_EQ(byTab, c.buttons);
 
@@ -289,6 +310,21 @@ TEST(KeyboardPress, EnterAndSpacePressTheFocusedButtonAndEscapeGoesBack) {
   for (int i = 0; i < 30; ++i) s.step();
   EXPECT_FALSE(UIDialogMessage::InShowing);
   EXPECT_FALSE(engine::system::quitRequested());
+}
+
+// The rules panel of a first start comes up by itself: the player's first Enter or Space (a
+// gamepad's A arrives as Enter) presses its OK, as it would on any dialog that has the focus.
+TEST(KeyboardPress, TheFirstStartsRulesPanelClosesOnTheFirstPress) {
+  for (Key key : {Key::enter, Key::space}) {
+    SCOPED_TRACE(engine::keyName(key));
+    ScreenWorld s;
+    ASSERT_TRUE(s.open(Screen::rules));
+    ASSERT_TRUE(closeOnBack::anyOpen(*s.world)) << "the panel is up";
+    s.key(key);
+    s.step();
+    EXPECT_FALSE(closeOnBack::anyOpen(*s.world)) << "one press closed the panel";
+    EXPECT_EQ(s.world->findByName("RulesPanel"), nullptr);
+  }
 }
 
 TEST(KeyboardPress, TheMouseStillWorksAndItsHoverShows) {

@@ -74,6 +74,41 @@ TEST_F(Settings, AbsentKeysGiveTheDefaults) {
   EXPECT_EQ(defaults.keys[BoundAction::pause], Key::p);
 }
 
+// The old colour-blind preference of its own is read once: its choice moves to the setting,
+// unless the player has chosen there already, and the old key is gone.
+TEST_F(Settings, TheOldColourBlindPreferenceIsAdoptedOnce) {
+  struct Case {
+    const char* what;
+    int old;             // -1: no old key
+    int setting;         // -1: the setting never chosen
+    bool colourBlind;    // what the setting says afterwards
+  };
+  const Case cases[] = {
+      {"old on, setting never chosen", 1, -1, true},
+      {"old off, setting never chosen", 0, -1, false},
+      {"old on, setting chosen off", 1, 0, false},
+      {"no old key, setting on", -1, 1, true},
+      {"nothing stored", -1, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto prefs = engine::Prefs::inMemory();
+    if (c.old >= 0) prefs->setInt("colourBlind", c.old);
+    if (c.setting >= 0) prefs->setInt("settings.colourBlind", c.setting);
+    adoptOldSettings(*prefs);
+    EXPECT_EQ(GameSettings::load(*prefs).colourBlind, c.colourBlind);
+    EXPECT_FALSE(prefs->hasKey("colourBlind"));
+    // Set again later (by an old build on the same store), it no longer counts.
+    prefs->setInt("colourBlind", c.colourBlind ? 0 : 1);
+    EXPECT_EQ(GameSettings::load(*prefs).colourBlind, c.colourBlind);
+  }
+  // The game's start adopts it before applying the settings.
+  engine::World world;
+  world.prefs().setInt("colourBlind", 1);
+  EXPECT_TRUE(applyStoredSettings(world).colourBlind);
+  EXPECT_FALSE(world.prefs().hasKey("colourBlind"));
+}
+
 TEST_F(Settings, EverySettingSurvivesARestart) {
   {
     auto prefs = engine::Prefs::open(file());
