@@ -162,7 +162,8 @@ class ReplayPlayback {
     registerBattleScene(*world_, replaySetup(replay));
     world_->loadSceneNow(kBattleSceneIndex);
     if (UIDialogBattleResult* results = world_->findObjectOfType<UIDialogBattleResult>(true)) results->sendMatchReport = nullptr;
-    if (replay.autopilot) world_->createEntity("autopilot").add<autopilot>().drivesSticks = false;
+    // Its decisions are part of the match, and it steers the frames it steered alone.
+    if (replay.autopilot) world_->createEntity("autopilot").add<autopilot>();
     port_.emplace(*world_);
   }
 
@@ -267,6 +268,7 @@ engine::ui::Text& buildReplayControls(engine::World& world) {
     text.wrap = false;
   }
   return status;
+}
 
 ReplayPlayed playReplayOn(const std::shared_ptr<engine::RenderDevice>& device, const Replay& replay,
                           const ReplayWindowOptions& options) {
