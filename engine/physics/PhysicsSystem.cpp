@@ -461,4 +461,17 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const glm::vec3& origin, const 
   return out;
 }
 
+void PhysicsSystem::sweepBox(const glm::vec3& halfExtents, const glm::quat& rotation, const glm::vec3& from,
+                             const glm::vec3& to, uint32_t layerMask, std::vector<RaycastHit>& out) {
+  syncFromEntities();
+  out.clear();
+  simulation_.sweepBox(halfExtents, rotation, from, to, layerMask, sweepHits_);
+  for (const physics::RayHit& hit : sweepHits_) {
+    Collider* c = colliderOf(hit.shape);
+    if (c == nullptr) continue;
+    out.push_back({c, c->attachedBody() ? &c->attachedBody()->entity() : &c->entity(), hit.point, hit.normal,
+                   hit.distance});
+  }
+}
+
 }  // namespace engine
