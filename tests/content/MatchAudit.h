@@ -13,6 +13,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
+#include "battle/zoneScript.h"
 #include "battle/ObjectPool.h"
 #include "battle/PooledCopy.h"
 #include "combat/bulletController.h"
@@ -58,7 +59,11 @@ class MatchAudit {
       const healthScript* hs = w.health.get();
       w.driven = hs && hs->robotRC && hs->robotRC->botstate != robotState::non && w.robot->compareTag("robot");
       if (hs && hs->robotRC) w.name = hs->robotRC->robotName;
-      w.drivenInsideZone = w.driven && hs->isinSafe && hs->health > 0;
+      // A robot that steps out of the zone burns in that same frame, so one left with less than a
+      // frame's burn may still go down to the zone although it was inside a frame ago.
+      const zoneScript* zone = hs ? hs->zoneInUse() : nullptr;
+      const float frameBurn = zone ? zone->zoneDamage * world.time().delta() : 0.0f;
+      w.drivenInsideZone = w.driven && hs->isinSafe && hs->health > frameBurn;
     }
     destroyedDriven_ += destroyedNow;
     // A lethal hit is credited in the physics step and the victim is destroyed in the same
