@@ -278,6 +278,7 @@ void PhysicsSystem::fixedStep(float dt) {
     }
   }
   ended_.clear();
+  ++steps_;
 }
 
 void PhysicsSystem::syncFromEntities() {
@@ -463,7 +464,10 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const glm::vec3& origin, const 
 
 void PhysicsSystem::sweepBox(const glm::vec3& halfExtents, const glm::quat& rotation, const glm::vec3& from,
                              const glm::vec3& to, uint32_t layerMask, std::vector<RaycastHit>& out) {
-  syncFromEntities();
+  if (sweepSyncedStep_ != steps_) {
+    syncFromEntities();
+    sweepSyncedStep_ = steps_;
+  }
   out.clear();
   simulation_.sweepBox(halfExtents, rotation, from, to, layerMask, sweepHits_);
   for (const physics::RayHit& hit : sweepHits_) {
