@@ -7,7 +7,6 @@
 #include "battle/ObjectPool.h"
 #include "combat/damager.h"
 #include "engine/core/World.h"
-#include "engine/physics/Contact.h"
 #include "engine/util/Format.h"
 #include "presentation/uihelperScript.h"
 
@@ -20,8 +19,8 @@ constexpr float kDamageNumberHeight = 2.5f;                   // world units abo
 }  // namespace
 
 void bulletController::onCreate() {
-  myRB = get<engine::RigidBody>();
-  mybox = get<engine::BoxCollider>();
+  physics_ = world().system<engine::PhysicsSystem>();
+  hits_.reserve(16);
   std::vector<engine::TrailRenderer*> foundTrails;
   entity().getAllInChildren(foundTrails);
   for (engine::TrailRenderer* trail : foundTrails) trails.emplace_back(trail);
@@ -32,8 +31,6 @@ void bulletController::onCreate() {
 }
 
 void bulletController::onEnable() {
-  if (engine::RigidBody* body = myRB.get()) body->setKinematic(false);
-  if (engine::BoxCollider* box = mybox.get()) box->setEnabled(true);
   muzzlePending_ = muzzlePrefab != nullptr;
   for (const auto& look : deactives) {
     if (engine::Entity* e = look.get()) e->setActive(true);
@@ -54,8 +51,7 @@ void bulletController::setbulletcolor(int group) {
 }
 
 void bulletController::onPhysicsStep() {
-  engine::RigidBody* body = myRB.get();
-  if (!body || !flying_) return;
+  if (!flying_) return;
   const float dt = world().time().delta();
   if (flown_ >= maxFlightDistance || flightTime_ >= maxFlightSeconds) {
     // Hit nothing within its bound: back to the pool without an effect.
@@ -64,8 +60,21 @@ void bulletController::onPhysicsStep() {
     return;
   }
   const float step = bulletSpeed * dt;
-  body->movePosition(body->position() + transform().forward() * step);
-  body->setVelocity(glm::vec3(0.0f));  // contacts must never leave it drifting
+  engine::Transform& t = transform();
+  const glm::vec3 from = t.position();
+  const glm::vec3 direction = t.forward();
+  if (!physics_) physics_ = world().system<engine::PhysicsSystem>();
+  if (physics_) {
+    const glm::vec3 half = 0.5f * size * glm::abs(t.lossyScale());
+    physics_->sweepBox(half, t.rotation(), from, from + direction * step, physics_->layers().row(entity().layer()), hits_);
+    for (const engine::RaycastHit& touched : hits_) {
+      if (!touched.body || !stopsAt(*touched.body)) continue;  // its own robot, a prop: flies on
+      t.setPosition(from + direction * touched.distance);
+      hit(*touched.body);
+      return;
+    }
+  }
+  t.setPosition(from + direction * step);
   flown_ += step;
   flightTime_ += dt;
 }
@@ -86,20 +95,14 @@ void bulletController::onAfterFrame() {
   if (muzzlePrefab) ObjectPool::take(world(), *muzzlePrefab, transform().position(), transform().rotation());
 }
 
-void bulletController::onContactBegin(const engine::Contact& contact) {
-  if (!flying_) return;  // several contacts of one step: only the first valid one counts
-  engine::Entity* victim = contact.otherBody ? contact.otherBody : (contact.other ? &contact.other->entity() : nullptr);
-  if (!victim) return;
-  if (victim == myrobot.get()) return;  // leaving its own muzzle
-  if (!victim->compareTag("robot") && !victim->compareTag("itembot") && !victim->root().compareTag("ground")) return;
-  hit(*victim);
+bool bulletController::stopsAt(engine::Entity& victim) const {
+  if (&victim == myrobot.get()) return false;  // leaving its own muzzle
+  return victim.compareTag("robot") || victim.compareTag("itembot") || victim.root().compareTag("ground");
 }
 
 void bulletController::hit(engine::Entity& victim) {
   flying_ = false;
   bulletSpeed = 0;
-  if (engine::RigidBody* body = myRB.get()) body->setKinematic(true);
-  if (engine::BoxCollider* box = mybox.get()) box->setEnabled(false);
   dealDamage(victim);
   for (const auto& look : deactives) {
     if (engine::Entity* e = look.get()) e->setActive(false);

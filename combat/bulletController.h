@@ -1,9 +1,14 @@
 #pragma once
-// A pooled bullet: flies straight along its forward direction at bulletSpeed, moved by its body
-// every physics step, until it touches a robot, a supply robot or the arena ground. There it deals
-// its damage (shield first), credits the shooter, shows its hit effect and goes back to the pool
-// unspawnTime seconds later. A bullet that hits nothing goes back once it has flown
-// maxFlightDistance or maxFlightSeconds, whichever comes first.
+// A pooled bullet: flies straight along its forward direction at bulletSpeed, every physics step
+// sweeping its box along the step's travel, until it touches a robot, a supply robot or the arena
+// ground. There it deals its damage (shield first), credits the shooter, shows its hit effect and
+// goes back to the pool unspawnTime seconds later. A bullet that hits nothing goes back once it
+// has flown maxFlightDistance or maxFlightSeconds, whichever comes first.
+//
+// It is no body: a body per bullet in flight would add its pairs to the simulation's every step
+// for a shape that only ever needs to know the first thing in its way. The sweep meets what the
+// bullet's layer meets in the layer table, so it stops where a body of its size would have
+// touched, and it cannot pass through anything thinner than a step's travel.
 #include <string>
 #include <vector>
 
@@ -13,8 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -36,8 +40,7 @@ class bulletController : public engine::Component {
   const engine::Template* bluehitfab = nullptr;    // hit effect of the player's bullets
   const engine::Template* redhitfab = nullptr;     // hit effect of everyone else's bullets
   float unspawnTime;                            // seconds from the hit to the return to the pool
-  engine::Ref<engine::RigidBody> myRB;          // own body
-  engine::Ref<engine::BoxCollider> mybox;       // own solid shape
+  glm::vec3 size{0.2f, 0.2f, 0.6f};             // the swept box, world units, long along forward
   std::vector<engine::Ref<engine::Entity>> deactives;  // looks: hidden at the hit, shown on reuse
   std::vector<engine::Ref<engine::TrailRenderer>> trails;
   std::vector<engine::Ref<engine::ParticleSystem>> particles;
@@ -60,11 +63,12 @@ class bulletController : public engine::Component {
   void onPhysicsStep() override;
   void onFrame() override;
   void onAfterFrame() override;
-  void onContactBegin(const engine::Contact& contact) override;
 
   bool isFlying() const { return flying_; }
 
  private:
+  // What stops a bullet: a robot or supply robot other than its shooter, or anything of the ground.
+  bool stopsAt(engine::Entity& victim) const;
   void hit(engine::Entity& victim);
   void dealDamage(engine::Entity& victim);
   // The player's hits show the damage they dealt at the victim: yellow on health, blue on shield.
@@ -77,6 +81,8 @@ class bulletController : public engine::Component {
   float returnIn_ = 0;          // seconds until the spent bullet goes back to the pool
   float flown_ = 0;             // world units flown since it was taken
   float flightTime_ = 0;        // seconds flown since it was taken
+  engine::PhysicsSystem* physics_ = nullptr;
+  std::vector<engine::RaycastHit> hits_;  // kept for its capacity: a step allocates nothing
 };
 
 }  // namespace kestrune

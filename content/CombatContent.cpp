@@ -16,8 +16,6 @@
 #include "content/Looks.h"
 #include "content/Theme.h"
 #include "engine/core/World.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -45,8 +43,7 @@ struct EffectDescription {
 
 struct BulletDescription {
   std::string name;
-  glm::vec3 size{0.2f};
-  float mass = 0.05f;
+  glm::vec3 size{0.2f, 0.2f, 0.6f};
   engine::Color player;
   engine::Color enemy;
   float trailSeconds = 0.2f;
@@ -74,7 +71,6 @@ CombatData readData(const nlohmann::json& j) {
     d.name = b.at("name").get<std::string>();
     const auto& size = b.at("size");
     d.size = {size.at(0).get<float>(), size.at(1).get<float>(), size.at(2).get<float>()};
-    d.mass = b.at("mass").get<float>();
     d.player = readColour(b.at("player"));
     d.enemy = readColour(b.at("enemy"));
     d.trailSeconds = b.at("trailSeconds").get<float>();
@@ -113,13 +109,9 @@ struct Catalogue {
 
 void buildBullet(engine::Entity& root, const BulletDescription& d, const Catalogue& c, engine::MaterialPtr mine,
                  engine::MaterialPtr theirs) {
-  root.setLayer(c.data.layers.bullet);
-  engine::RigidBody& body = root.add<engine::RigidBody>();
-  body.setMass(d.mass);
-  body.setUseGravity(false);
-  body.setFreezeRotation(glm::bvec3(true));
-  root.add<engine::BoxCollider>().setSize(d.size);
+  root.setLayer(c.data.layers.bullet);  // what its sweep meets
   bulletController& bc = root.add<bulletController>();
+  bc.size = d.size;
   bc.unspawnTime = d.unspawnTime;
   bc.maxFlightDistance = d.maxFlightDistance;
   bc.maxFlightSeconds = d.maxFlightSeconds;

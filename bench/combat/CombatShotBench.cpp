@@ -146,7 +146,7 @@ BENCHMARK(BM_AllocationsPerShotAfterWarmUp)->Iterations(5)->Unit(benchmark::kMil
 
 namespace {
 
-// Where the cost of a shot sits: taking a warm bullet (its body and shape join the physics again)
+// Where the cost of a shot sits: taking a warm bullet (no body: only its looks come back)
 // and giving it back, with one physics step between, against a frame with nothing taken.
 void BM_WarmBulletTakeStepReturn(benchmark::State& state) {
   Duel duel;

@@ -98,6 +98,104 @@ std::optional<RayHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::
   return hit;
 }
 
+void PhysicsWorld::sweepBox(const glm::vec3& halfExtents, const glm::quat& rotation, const glm::vec3& from,
+                            const glm::vec3& to, uint32_t layerMask, std::vector<RayHit>& out) const {
+  out.clear();
+  struct Callback : btCollisionWorld::ConvexResultCallback {
+    const Impl* impl = nullptr;
+    uint32_t mask = 0;
+    std::vector<RayHit>* hits = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return impl->queryAcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, false);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+      // Compound children arrive with their index; a mesh is one shape whatever its triangle.
+      const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+      const ShapeId id = impl->shapeOf(result.m_hitCollisionObject, child);
+      if (!Impl::queryAcceptsShape(impl->shape(id), mask, false)) return m_closestHitFraction;
+      const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                  : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                        result.m_hitNormalLocal;
+      for (RayHit& hit : *hits) {
+        if (hit.shape != id) continue;
+        if (result.m_hitFraction < hit.distance) {  // the fraction until the distances are set
+          hit.distance = result.m_hitFraction;
+          hit.point = toGlm(result.m_hitPointLocal);  // world space for a convex sweep
+          hit.normal = toGlm(normal);
+        }
+        return m_closestHitFraction;
+      }
+      hits->push_back({id, toGlm(result.m_hitPointLocal), toGlm(normal), float(result.m_hitFraction)});
+      return m_closestHitFraction;  // stays 1: every shape along the way is wanted, not the nearest
+    }
+  };
+
+  impl_->refreshAabbs();
+  btBoxShape box(toBt(glm::max(halfExtents, glm::vec3(1e-3f))));
+  const btQuaternion turn = toBt(glm::normalize(rotation));
+  Callback callback;
+  callback.impl = impl_.get();
+  callback.mask = layerMask;
+  callback.hits = &out;
+  const float length = glm::length(to - from);
+  if (length > 1e-6f) {
+    impl_->world.convexSweepTest(&box, btTransform(turn, toBt(from)), btTransform(turn, toBt(to)), callback);
+  }
+  for (RayHit& hit : out) hit.distance *= length;
+
+  // The library's cast reports no shape the box starts inside, so those come from a touch test
+  // where it starts; they are met at once.
+  struct Overlaps : btCollisionWorld::ContactResultCallback {
+    const Impl* impl = nullptr;
+    const btCollisionObject* query = nullptr;
+    uint32_t mask = 0;
+    std::vector<RayHit>* hits = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return impl->queryAcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, false);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+      if (cp.getDistance() > 0.0f) return 0;
+      const bool firstIsQuery = w0->getCollisionObject() == query;
+      const btCollisionObjectWrapper* other = firstIsQuery ? w1 : w0;
+      const int index = firstIsQuery ? index1 : index0;
+      const int shapeIndex = other->getCollisionShape()->getUserIndex();
+      const ShapeId id = shapeIndex > 0 && impl->shape(ShapeId(shapeIndex)) ? ShapeId(shapeIndex)
+                                                                            : impl->shapeOf(other->getCollisionObject(), index);
+      if (!Impl::queryAcceptsShape(impl->shape(id), mask, false)) return 0;
+      const btVector3 point = firstIsQuery ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+      const btVector3 normal = firstIsQuery ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;  // toward the box
+      for (RayHit& hit : *hits) {
+        if (hit.shape != id) continue;
+        hit.distance = 0;
+        hit.point = toGlm(point);
+        hit.normal = toGlm(normal);
+        return 0;
+      }
+      hits->push_back({id, toGlm(point), toGlm(normal), 0.0f});
+      return 0;
+    }
+  };
+  btCollisionObject start;
+  start.setCollisionShape(&box);
+  start.setWorldTransform(btTransform(turn, toBt(from)));
+  Overlaps overlaps;
+  overlaps.impl = impl_.get();
+  overlaps.query = &start;
+  overlaps.mask = layerMask;
+  overlaps.hits = &out;
+  const_cast<SteppedWorld&>(impl_->world).contactTest(&start, overlaps);
+
+  for (RayHit& hit : out) {
+    if (glm::length(hit.normal) > 1e-6f) hit.normal = glm::normalize(hit.normal);
+  }
+  std::sort(out.begin(), out.end(), [](const RayHit& a, const RayHit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.shape < b.shape;
+  });
+}
+
 int PhysicsWorld::overlappingPairCount() const {
   return impl_->world.getPairCache()->getNumOverlappingPairs();
 }

@@ -291,6 +291,7 @@ void PhysicsSystem::fixedStep(float dt) {
     }
   }
   ended_.clear();
+  ++steps_;
 }
 
 void PhysicsSystem::syncFromEntities() {
@@ -472,6 +473,22 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const glm::vec3& origin, const 
   out.normal = hit->normal;
   out.distance = hit->distance;
   return out;
+}
+
+void PhysicsSystem::sweepBox(const glm::vec3& halfExtents, const glm::quat& rotation, const glm::vec3& from,
+                             const glm::vec3& to, uint32_t layerMask, std::vector<RaycastHit>& out) {
+  if (sweepSyncedStep_ != steps_) {
+    syncFromEntities();
+    sweepSyncedStep_ = steps_;
+  }
+  out.clear();
+  simulation_.sweepBox(halfExtents, rotation, from, to, layerMask, sweepHits_);
+  for (const physics::RayHit& hit : sweepHits_) {
+    Collider* c = colliderOf(hit.shape);
+    if (c == nullptr) continue;
+    out.push_back({c, c->attachedBody() ? &c->attachedBody()->entity() : &c->entity(), hit.point, hit.normal,
+                   hit.distance});
+  }
 }
 
 }  // namespace engine

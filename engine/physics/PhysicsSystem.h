@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Ref.h"
 #include "engine/core/System.h"
@@ -77,6 +78,14 @@ class PhysicsSystem : public System {
   std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                     uint32_t layerMask = kAllLayers, bool includeTriggers = false);
 
+  // The solid colliders on a layer in layerMask that a box of `halfExtents` (world units) touches
+  // while it moves from `from` to `to` keeping `rotation`: one hit per collider, nearest first, a
+  // collider it starts inside at distance 0. Into `out` (cleared first): a bullet asks this every
+  // step, so a kept buffer makes it allocate nothing. It sees what game code did up to the first
+  // sweep since the last step: the many sweeps of one step share one pass over all colliders.
+  void sweepBox(const glm::vec3& halfExtents, const glm::quat& rotation, const glm::vec3& from, const glm::vec3& to,
+                uint32_t layerMask, std::vector<RaycastHit>& out);
+
   physics::PhysicsWorld& simulation() { return simulation_; }
 
   // Called by the components.
@@ -119,6 +128,9 @@ class PhysicsSystem : public System {
   std::vector<physics::ShapeId> ended_;
   std::vector<physics::PairEvent> dispatching_;
   std::vector<physics::PairEvent> destroyedEnds_;
+  std::vector<physics::RayHit> sweepHits_;
+  uint64_t steps_ = 0;             // fixed steps taken
+  uint64_t sweepSyncedStep_ = ~0ull;  // steps_ when a sweep last brought the simulation up to date
   // Bodies by depth in the tree, parents first: rebuilt only when the bodies or the parenting
   // of any entity changed since it was made.
   std::vector<std::pair<int, Ref<RigidBody>>> writeOrder_;

@@ -111,6 +111,13 @@ class PhysicsWorld {
   // process. Only an empty world restarts (false otherwise): a live id must never change meaning.
   bool restartIfEmpty();
 
+  // The solid shapes whose layer is in layerMask that a box of `halfExtents` touches while it moves
+  // from `from` to `to` keeping `rotation`: one hit per shape, at the distance moved when it
+  // first touches (0 for a shape it already overlaps at `from`), nearest first, ties by id. Into
+  // `out` (cleared first), for callers that keep a buffer: a swept object that is no body.
+  void sweepBox(const glm::vec3& halfExtents, const glm::quat& rotation, const glm::vec3& from, const glm::vec3& to,
+                uint32_t layerMask, std::vector<RayHit>& out) const;
+
   // Counts for benchmarks and tests.
   int overlappingPairCount() const;  // broadphase pairs that reached the narrow phase
   int bodyCount() const;

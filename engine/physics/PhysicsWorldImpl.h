@@ -4,7 +4,7 @@
 // the step), PhysicsRecords.cpp (body and shape records and their library objects),
 // PairFilter.cpp (which objects may meet), BroadphaseBounds.cpp (bounds kept with room),
 // TriggerPairs.cpp (trigger overlaps and the step's pair events), Parking.cpp (pooled objects out
-// of play), PhysicsQueries.cpp (sphere overlaps and rays).
+// of play), PhysicsQueries.cpp (sphere overlaps, rays and swept boxes).
 #include <algorithm>
 #include <map>
 #include <memory>

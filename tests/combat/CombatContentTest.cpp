@@ -10,7 +10,9 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 
 namespace kestrune {
@@ -44,16 +46,17 @@ TEST(CombatContent, EveryRobotHasATurretTriggerAndGunsWiredToPooledBullets) {
   }
 }
 
-TEST(CombatContent, BulletsAreSmallSolidBodiesWithEffectsAndLooks) {
+TEST(CombatContent, BulletsAreSweptBoxesWithoutBodiesWithEffectsAndLooks) {
   for (const engine::Template* tmpl : content::combatPoolTemplates()) {
     const bulletController* bc = tmpl->stats<bulletController>();
     if (!bc) continue;
     const engine::Entity& bullet = tmpl->prototype();
     EXPECT_EQ(bullet.layer(), content::combatLayers().bullet);
-    ASSERT_NE(bullet.get<engine::BoxCollider>(), nullptr);
-    EXPECT_FALSE(bullet.get<engine::BoxCollider>()->isTrigger());
-    ASSERT_NE(bullet.get<engine::RigidBody>(), nullptr);
-    EXPECT_FALSE(bullet.get<engine::RigidBody>()->useGravity());
+    // No body or shape of its own: a bullet in flight adds nothing to the simulation's pairs.
+    EXPECT_EQ(bullet.get<engine::RigidBody>(), nullptr);
+    EXPECT_EQ(bullet.get<engine::BoxCollider>(), nullptr);
+    EXPECT_GT(bc->size.x, 0.0f);
+    EXPECT_GT(bc->size.z, bc->size.x) << "long along its flight";
     EXPECT_NE(bc->muzzlePrefab, nullptr);
     EXPECT_NE(bc->bluehitfab, nullptr);
     EXPECT_NE(bc->redhitfab, nullptr);

@@ -118,8 +118,6 @@ TEST_F(BulletTest, StopsOnTheGroundAndReturnsToThePoolAfterUnspawnTime) {
   ASSERT_FALSE(bullet.isFlying());
   EXPECT_NEAR(bullet.transform().position().y, 0.0f, 0.8f);
   EXPECT_EQ(bullet.bulletSpeed, 0);
-  EXPECT_TRUE(bullet.myRB->isKinematic());
-  EXPECT_FALSE(bullet.mybox->enabled());
   for (const auto& look : bullet.deactives) EXPECT_FALSE(look->activeSelf());
   run(2.5f);
   EXPECT_TRUE(bullet.entity().activeInHierarchy()) << "still waiting out unspawnTime";
@@ -136,6 +134,42 @@ TEST_F(BulletTest, ObjectsOutsideTheGroundThatAreNoRobotsDoNotStopIt) {
   fireAtOrigin(nullptr, 10);
   run(0.4f);
   EXPECT_FLOAT_EQ(healthOf(target).health, 40);
+}
+
+// However far a bullet flies in one step, it stops at the first thing in its way: a thin wall
+// shields the robot behind it, and of two robots in line the nearer one takes the hit.
+class BulletSpeed : public BulletTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(BulletSpeed, StopsAtTheFirstThingInItsWay) {
+  const float speed = GetParam();
+  engine::Entity& wall = ground->createChild("thin wall");
+  wall.transform().setPosition({0, 1.5f, -2});
+  wall.add<engine::BoxCollider>().setSize({3, 3, 0.2f});
+  robotController& behind = spawn({.name = "behind", .health = 50}, {0, 0, 0});
+  bulletController& bullet = fire(nullptr, {0, 1.5f, -5}, kForward, 10, speed);
+  run(0.4f);
+  EXPECT_FALSE(bullet.isFlying());
+  EXPECT_FLOAT_EQ(healthOf(behind).health, 50) << "the wall took it";
+  // It stops touching the wall's near face (its box is 0.6 long), not inside or past it.
+  EXPECT_NEAR(bullet.transform().position().z, -2.1f - bullet.size.z * 0.5f, 0.05f);
+
+  world.destroy(wall);
+  world.step(kFrame);  // gone at the end of the frame
+  robotController& nearer = spawn({.name = "nearer", .health = 50}, {0, 0, -1.2f});
+  fire(nullptr, {0, 1.5f, -5}, kForward, 10, speed);
+  run(0.4f);
+  EXPECT_FLOAT_EQ(healthOf(nearer).health, 40);
+  EXPECT_FLOAT_EQ(healthOf(behind).health, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitsPerSecond, BulletSpeed, ::testing::Values(40.0f, 150.0f, 400.0f));
+
+TEST_F(BulletTest, ABulletFiredFromInsideAnotherRobotHitsItAtOnce) {
+  robotController& victim = spawn({.name = "victim", .health = 50}, {0, 0, 0});
+  bulletController& bullet = fire(nullptr, {0, 1.0f, 0.2f}, kForward, 10);
+  world.step(kFrame);
+  EXPECT_FALSE(bullet.isFlying());
+  EXPECT_FLOAT_EQ(healthOf(victim).health, 40);
 }
 
 TEST_F(BulletTest, AMissReturnsToThePoolWithinItsFlightBound) {

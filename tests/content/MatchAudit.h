@@ -13,9 +13,11 @@
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
+#include "battle/zoneScript.h"
 #include "battle/ObjectPool.h"
 #include "battle/PooledCopy.h"
 #include "combat/bulletController.h"
+#include "content/ArenaContent.h"
 #include "content/Simulation.h"
 #include "engine/core/World.h"
 #include "frontend/UIDialogBattleResult.h"
@@ -58,7 +60,11 @@ class MatchAudit {
       const healthScript* hs = w.health.get();
       w.driven = hs && hs->robotRC && hs->robotRC->botstate != robotState::non && w.robot->compareTag("robot");
       if (hs && hs->robotRC) w.name = hs->robotRC->robotName;
-      w.drivenInsideZone = w.driven && hs->isinSafe && hs->health > 0;
+      // A robot that steps out of the zone burns in that same frame, so one left with less than a
+      // frame's burn may still go down to the zone although it was inside a frame ago.
+      const zoneScript* zone = hs ? hs->zoneInUse() : nullptr;
+      const float frameBurn = zone ? zone->zoneDamage * world.time().delta() : 0.0f;
+      w.drivenInsideZone = w.driven && hs->isinSafe && hs->health > frameBurn;
     }
     destroyedDriven_ += destroyedNow;
     // A lethal hit is credited in the physics step and the victim is destroyed in the same
@@ -84,7 +90,9 @@ class MatchAudit {
     }
     orphans_ = 0;
     for (const bulletController* bullet : world.findObjectsOfType<bulletController>()) {
-      if (bullet->isFlying() && !bullet->myrobot) ++orphans_;
+      if (!bullet->isFlying()) continue;
+      if (!bullet->myrobot) ++orphans_;
+      if (crossedAWallBelowItsTop(*bullet)) fault(frame, "a bullet flew through an arena wall");
     }
     // Each elimination credits at most one kill, however many bullets land before the removal.
     if (creditedNow > destroyedNow) {
@@ -172,6 +180,34 @@ class MatchAudit {
       fault(frame, "bullet copies fell from " + std::to_string(bulletCopies_) + " to " + std::to_string(bullets.size()));
     }
     bulletCopies_ = int(bullets.size());
+  }
+
+  // A bullet beyond a wall flies straight: where its line meets the wall's faces tells whether
+  // it went over the wall (fired from high up) or through it.
+  static bool crossedAWallBelowItsTop(const bulletController& bullet) {
+    const ArenaData& arena = arenaData();
+    const glm::vec3 p = bullet.transform().position();
+    const glm::vec3 d = bullet.transform().forward();
+    constexpr float kClearance = 0.5f;  // world units: a bullet grazing the top may touch it
+    for (int axis : {0, 2}) {
+      float inner = 0, outer = 0;
+      if (p[axis] < -arena.wallThickness) {
+        inner = 0;
+        outer = -arena.wallThickness;
+      } else if (p[axis] > arena.arenaSize + arena.wallThickness) {
+        inner = arena.arenaSize;
+        outer = arena.arenaSize + arena.wallThickness;
+      } else {
+        continue;
+      }
+      if (std::abs(d[axis]) < 1e-6f) continue;
+      for (float face : {inner, outer}) {
+        const float back = (p[axis] - face) / d[axis];  // distance flown since that face
+        if (back < 0) continue;
+        if (p.y - d.y * back < arena.wallHeight - kClearance) return true;
+      }
+    }
+    return false;
   }
 
   static int killsInTables() {

@@ -470,6 +470,62 @@ TEST(PhysicsWorld, RaycastFindsTheFirstAcceptedShape) {
   EXPECT_FALSE(world.raycast({0, 10, 0}, {0, 0, 0}, 100.0f, ~0u, true)) << "no direction";
 }
 
+// A 0.1 x 0.1 x 0.3 box (a bullet) swept along +z at height 1 past a row of shapes.
+TEST(PhysicsWorld, SweptBoxMeetsEveryAcceptedShapeOnItsWayNearestFirst) {
+  PhysicsWorld world;
+  const glm::vec3 half{0.1f, 0.1f, 0.3f};
+  const glm::quat along(1, 0, 0, 0);
+  const ShapeId ground = world.createShape(groundMesh(0), 0, Pose{});
+  const ShapeId trigger = world.createShape(sphere(1.0f, 0, true), 0, at({0, 1, 3}));
+  const BodyId robot = world.createBody(kinematicAt({0, 0, 6}));
+  const ShapeId hull = world.createShape(box({0.5f, 1, 0.5f}, 8), robot, at({0, 1, 0}));
+  const ShapeId wall = world.createShape(box({2, 2, 0.5f}, 0), 0, at({0, 2, 10}));
+  const ShapeId aside = world.createShape(box({0.5f, 0.5f, 0.5f}, 0), 0, at({0.55f, 1, 8}));  // grazed by the box's side
+  (void)trigger;
+  world.step(kStep);
+  std::vector<RayHit> hits;
+
+  world.sweepBox(half, along, {0, 1, 0}, {0, 1, 20}, ~0u, hits);
+  ASSERT_EQ(hits.size(), 3u) << "triggers and the ground below are not met";
+  EXPECT_EQ(hits[0].shape, hull);
+  EXPECT_NEAR(hits[0].distance, 6 - 0.5f - 0.3f, 0.02f) << "the box's front meets the hull's back";
+  EXPECT_NEAR(hits[0].point.z, 5.5f, 0.02f);
+  EXPECT_NEAR(hits[0].normal.z, -1.0f, 1e-3f);
+  EXPECT_EQ(hits[1].shape, aside);
+  EXPECT_EQ(hits[2].shape, wall);
+  EXPECT_NEAR(hits[2].distance, 10 - 0.5f - 0.3f, 0.02f);
+
+  world.sweepBox(half, along, {0, 1, 0}, {0, 1, 20}, 1u << 0, hits);
+  ASSERT_EQ(hits.size(), 2u) << "the robot's layer is masked off";
+  EXPECT_EQ(hits[0].shape, aside);
+
+  world.sweepBox(half, along, {0, 1, 0}, {0, 1, 5}, ~0u, hits);
+  EXPECT_TRUE(hits.empty()) << "stops short of the hull";
+
+  // Turned a quarter about y, the long box grazes what it passes sideways.
+  world.sweepBox(half, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), {0, 1, 0}, {0, 1, 9}, 1u << 0, hits);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].shape, aside);
+
+  // Down onto the ground mesh.
+  world.sweepBox(half, along, {0, 3, 2}, {0, -1, 2}, 1u << 0, hits);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].shape, ground);
+  EXPECT_NEAR(hits[0].distance, 2.9f, 0.02f);
+
+  // Starting inside the hull, moving on through it or out of it: met at once either way.
+  for (float toZ : {7.0f, 20.0f, -3.0f}) {
+    world.sweepBox(half, along, {0, 1, 6}, {0, 1, toZ}, 1u << 8, hits);
+    ASSERT_EQ(hits.size(), 1u) << "to z " << toZ;
+    EXPECT_EQ(hits[0].shape, hull);
+    EXPECT_NEAR(hits[0].distance, 0.0f, 1e-3f);
+  }
+  // A parked body is seen by no query.
+  world.parkBody(robot);
+  world.sweepBox(half, along, {0, 1, 0}, {0, 1, 20}, 1u << 8, hits);
+  EXPECT_TRUE(hits.empty());
+}
+
 TEST(PhysicsWorld, CompoundChildrenAreReportedOneByOne) {
   PhysicsWorld world;
   const BodyId robot = world.createBody(kinematicAt({0, 0, 0}));
