@@ -80,6 +80,7 @@ BodyId PhysicsWorld::unparkBody(BodyId id, const BodyDesc& desc) {
   b->parked = false;
   b->triggersPlaced = false;
   b->desc = desc;
+  b->landed = false;  // it lands again where it is put
   const btTransform t = toBt(desc.pose);
   b->rb->setWorldTransform(t);
   b->rb->setInterpolationWorldTransform(t);
@@ -87,6 +88,7 @@ BodyId PhysicsWorld::unparkBody(BodyId id, const BodyDesc& desc) {
   b->rb->setAngularVelocity(btVector3(0, 0, 0));
   b->rb->clearForces();
   w.configureBody(*b);
+  w.syncMover(*b);
   if (b->inWorld) w.world.updateSingleAabb(b->rb.get());
   // Shapes that stayed unparked come back with it; parked ones come back with unparkShape.
   for (ShapeId sid : b->shapes) {

@@ -1,8 +1,16 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <cassert>
+#include <cmath>
 
 namespace engine::physics {
+
+namespace {
+// A landed mover told to rise faster than this (units per second) leaves the ground.
+constexpr float kTakeOffSpeed = 0.5f;
+// A landed mover teleported further than this from its height (world units) falls again.
+constexpr float kHeightTolerance = 0.05f;
+}  // namespace
 
 // ---- public -------------------------------------------------------------------------------
 
@@ -40,6 +48,7 @@ BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
   BodyRec& b = *record;
   impl_->bodies.emplace(b.id, std::move(record));
   impl_->rebuildBody(b);
+  impl_->syncMover(b);
   return b.id;
 }
 
@@ -48,6 +57,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
   if (b == nullptr) return;
   if (!b->triggers.empty()) impl_->triggerBodiesStale = true;  // the list holds it
   if (b->moveQueued) std::erase(impl_->movedBodies, b);
+  impl_->movers.remove(*b);
   const Pose bodyPose = toPose(b->rb->getWorldTransform());
   impl_->removeBody(*b);
   std::vector<ShapeId> attached = std::move(b->shapes);
@@ -83,6 +93,9 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
   b->rb->activate(true);
   b->movePosition.reset();
   b->moveRotation.reset();
+  if (b->landed && std::abs(pose.position.y - b->groundY) > kHeightTolerance) {
+    impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
+  }
   impl_->syncTriggers(*b);
   impl_->aabbsStale = true;
 }
@@ -103,12 +116,19 @@ void PhysicsWorld::moveRotation(BodyId id, const glm::quat& rotation) {
 
 glm::vec3 PhysicsWorld::velocity(BodyId id) const {
   const BodyRec* b = impl_->body(id);
+  if (b != nullptr && b->landed) return {b->walk.x, 0.0f, b->walk.y};
   return b ? toGlm(b->rb->getLinearVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::setVelocity(BodyId id, const glm::vec3& velocity) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic) return;  // a kinematic body's velocity follows its moves
+  if (b->landed) {
+    const glm::vec3 allowed = velocity * toGlm(b->rb->getLinearFactor());
+    b->walk = {allowed.x, allowed.z};
+    if (allowed.y > kTakeOffSpeed) impl_->setLanded(*b, false, allowed);
+    return;
+  }
   b->rb->setLinearVelocity(toBt(velocity) * b->rb->getLinearFactor());
   b->rb->activate(true);
 }
@@ -121,6 +141,7 @@ glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
 void PhysicsWorld::setAngularVelocity(BodyId id, const glm::vec3& velocity) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic) return;
+  if (b->landed) impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
   b->rb->setAngularVelocity(toBt(velocity) * b->rb->getAngularFactor());
   b->rb->activate(true);
 }
@@ -128,6 +149,7 @@ void PhysicsWorld::setAngularVelocity(BodyId id, const glm::vec3& velocity) {
 void PhysicsWorld::addForce(BodyId id, const glm::vec3& force, ForceMode mode) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic) return;
+  if (b->landed) impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});  // a push hands it to the library
   const float mass = std::max(b->desc.mass, kMinMass);
   btRigidBody& rb = *b->rb;
   switch (mode) {
@@ -142,6 +164,7 @@ void PhysicsWorld::addForce(BodyId id, const glm::vec3& force, ForceMode mode) {
 void PhysicsWorld::addTorque(BodyId id, const glm::vec3& torque, ForceMode mode) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic) return;
+  if (b->landed) impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
   btRigidBody& rb = *b->rb;
   const btVector3 t = toBt(torque);
   // Torques that ignore mass go through the inverse inertia the other way round.
@@ -164,6 +187,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic == kinematic) return;
   b->desc.isKinematic = kinematic;
+  b->landed = false;  // a kinematic body is moved by code; a mover made dynamic again lands anew
   if (kinematic) {
     b->rb->setLinearVelocity(btVector3(0, 0, 0));
     b->rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -207,6 +231,27 @@ void PhysicsWorld::setFreeze(BodyId id, glm::bvec3 position, glm::bvec3 rotation
   // Velocity already gained along a newly locked axis goes too.
   b->rb->setLinearVelocity(b->rb->getLinearVelocity() * b->rb->getLinearFactor());
   b->rb->setAngularVelocity(b->rb->getAngularVelocity() * b->rb->getAngularFactor());
+}
+
+void PhysicsWorld::setGroundMover(BodyId id, bool groundMover) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || b->desc.groundMover == groundMover) return;
+  b->desc.groundMover = groundMover;
+  impl_->syncMover(*b);
+}
+
+bool PhysicsWorld::isLanded(BodyId id) const {
+  const BodyRec* b = impl_->body(id);
+  return b != nullptr && b->landed;
+}
+
+void PhysicsWorld::Impl::syncMover(BodyRec& b) {
+  if (b.desc.groundMover) {
+    movers.add(b);
+    return;
+  }
+  movers.remove(b);
+  if (b.landed) setLanded(b, false, {b.walk.x, 0.0f, b.walk.y});
 }
 
 void PhysicsWorld::setDamping(BodyId id, float linear, float angular) {
@@ -406,12 +451,13 @@ void PhysicsWorld::step(float dt) {
     b->rb->setWorldTransform(t);
     // A kinematic body keeps its previous transform as the start of the move, so the library
     // derives the velocity it pushes with; a dynamic body is simply put there.
-    if (!b->desc.isKinematic) b->rb->setInterpolationWorldTransform(t);
+    if (!b->kinematicInLibrary()) b->rb->setInterpolationWorldTransform(t);
     b->rb->activate(true);
     b->movePosition.reset();
     b->moveRotation.reset();
   }
   w.movedBodies.clear();
+  w.movers.step(dt, w);
   w.syncAllTriggers();
 
   w.found.clear();

@@ -13,6 +13,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/GroundMovers.h"
 #include "engine/physics/LibraryAllocations.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -95,6 +96,13 @@ struct BodyRec {
   btTransform triggersPlacedAt;
   bool triggersPlaced = false;
   uint32_t parkingSlot = kNoSlot;
+  // A ground mover (desc.groundMover) that stands on the ground: kinematic to the library and
+  // moved by GroundMovers at the height groundY by its horizontal velocity `walk` (x, z).
+  bool landed = false;
+  glm::vec2 walk{0.0f};
+  float groundY = 0.0f;
+  // What the library is told: kinematic by its settings, or as a landed mover.
+  bool kinematicInLibrary() const { return desc.isKinematic || landed; }
 };
 
 struct ActivePair {
@@ -191,6 +199,7 @@ struct PhysicsWorld::Impl {
   bool triggerBodiesStale = true;
   uint32_t nextParkingSlot = 0;
   mutable bool aabbsStale = false;
+  GroundMovers movers;
 
   Impl();
   ~Impl();
@@ -249,6 +258,11 @@ struct PhysicsWorld::Impl {
   // Mass, inertia, flags, activation, damping, locks and gravity as the body's settings say.
   void configureBody(BodyRec& b);
   void queueMove(BodyRec& b);
+  // Lands a ground mover (kinematic to the library from now on) or lets it fall with `velocity`
+  // (GroundMovers.cpp).
+  void setLanded(BodyRec& b, bool landed, const glm::vec3& velocity);
+  // Joins or leaves the movers as the body's settings say.
+  void syncMover(BodyRec& b);
   // Gives a record a fresh id, as a newly created one would get. Map nodes are moved, not made.
   ShapeId rekeyShape(ShapeRec& s);
   BodyId rekeyBody(BodyRec& b);

@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RoundTrip{"autopilot30", 11, 30, 1200, true, Difficulty::normal, false},
                     RoundTrip{"autopilot8", 5, 8, 2500, true, Difficulty::normal, false},
                     RoundTrip{"keysWithAim12", 23, 12, 1500, false, Difficulty::normal, false},
-                    RoundTrip{"keysCapture12", 9, 12, 1500, false, Difficulty::normal, true, false},
-                    RoundTrip{"autopilotCapture20", 1, 20, 1500, true, Difficulty::hard, true},
+                    RoundTrip{"keysCapture12", 51, 12, 1500, false, Difficulty::normal, true, false},
+                    RoundTrip{"autopilotCapture20", 9, 20, 1500, true, Difficulty::hard, true},
                     RoundTrip{"easy16", 9, 16, 1500, true, Difficulty::easy, false}),
     [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 

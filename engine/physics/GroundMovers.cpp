@@ -1,0 +1,304 @@
+#include "engine/physics/GroundMovers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace engine::physics {
+
+namespace {
+
+// A solid whose top is at most this far above a mover's feet is ground it stands on, not a wall
+// (world units).
+constexpr float kStepHeight = 0.25f;
+// An airborne mover lands on ground at most this far below its feet (world units): at the speed
+// of the drop-in that is within one step of touching it.
+constexpr float kLandingReach = 0.15f;
+// A landed mover keeps standing while its ground is at most this far below its feet.
+constexpr float kGroundReach = 0.3f;
+// An airborne mover still rising faster than this (units per second) does not land yet.
+constexpr float kRisingSpeed = 0.5f;
+// Pushes out of the solids around a mover: a corner between two walls needs a second look.
+constexpr int kPushPasses = 3;
+// Slack of the solids' search box around a mover's footprint (world units).
+constexpr float kSearchRoom = 0.1f;
+// Friction between a mover and a solid it is pushed out of: the library's default for two bodies
+// (0.5 each, multiplied). A push of d out of a wall takes up to 0.25 d off the slide along it, so a
+// mover that walks nearly straight at a wall stays there as a body driven against it would.
+constexpr float kFriction = 0.25f;
+
+glm::vec2 flat(const btVector3& v) { return {v.x(), v.z()}; }
+
+// Collects the proxies of one box search of the broadphase.
+struct Collect : btBroadphaseAabbCallback {
+  const PhysicsWorld::Impl* world = nullptr;
+  const BodyRec* self = nullptr;
+  std::vector<GroundMovers::Found>* out = nullptr;
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const uint32_t meets = self->solidRows;
+    if (object->getUserIndex2() == kShapeObject) {
+      const auto* s = static_cast<const ShapeRec*>(object->getUserPointer());
+      if (s->body != 0 || s->desc.isTrigger || s->parked || s->desc.type == ShapeType::mesh || !s->shape) return true;
+      if ((meets & (1u << s->desc.layer)) == 0) return true;
+      out->push_back({s->shape.get(), object, -1});
+    } else if (object->getUserIndex2() == kBodyObject) {
+      const auto* b = static_cast<const BodyRec*>(object->getUserPointer());
+      // Other movers are kept apart on their own; dynamic bodies are the library's to push.
+      if (b == self || b->parked || !b->desc.isKinematic || !b->compound) return true;
+      for (int i = 0; i < b->compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = b->compound->getChildShape(i);
+        const auto* s = static_cast<const ShapeRec*>(child->getUserPointer());
+        if (s == nullptr || s->desc.type == ShapeType::mesh || (meets & (1u << s->desc.layer)) == 0) continue;
+        out->push_back({child, object, i});
+      }
+    }
+    return true;
+  }
+};
+
+btTransform worldOf(const GroundMovers::Found& solid) {
+  const btTransform& t = solid.object->getWorldTransform();
+  if (solid.child < 0) return t;
+  const auto* compound = static_cast<const btCompoundShape*>(solid.object->getCollisionShape());
+  return t * compound->getChildTransform(solid.child);
+}
+
+// How far a circle at `c` of radius `r` (at height y) has to move to leave the solid, zero when
+// it is clear. Boxes and spheres exactly; other shapes as their bounds.
+glm::vec2 pushFrom(const btCollisionShape& shape, const btTransform& t, const btVector3& low, const btVector3& high,
+                   glm::vec2 c, float r, float y) {
+  btVector3 half;
+  btTransform frame = t;
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin(); break;
+    case SPHERE_SHAPE_PROXYTYPE: {
+      const float radius = static_cast<const btSphereShape&>(shape).getRadius();
+      const float dy = y - t.getOrigin().y();
+      if (std::abs(dy) >= radius) return glm::vec2(0.0f);
+      const float reach = r + std::sqrt(radius * radius - dy * dy);
+      glm::vec2 d = c - flat(t.getOrigin());
+      const float distance = glm::length(d);
+      if (distance >= reach) return glm::vec2(0.0f);
+      if (distance < 1e-6f) d = {1.0f, 0.0f};
+      return glm::normalize(d) * (reach - distance);
+    }
+    default:
+      half = (high - low) * 0.5f;
+      frame = btTransform(btQuaternion::getIdentity(), (high + low) * 0.5f);
+      break;
+  }
+  const btVector3 p(c.x, y, c.y);
+  const btVector3 local = frame.invXform(p);
+  const btVector3 clamped(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
+                          std::clamp(local.z(), -half.z(), half.z()));
+  if (clamped != local) {
+    const glm::vec2 d = c - flat(frame(clamped));
+    const float distance = glm::length(d);
+    if (distance >= r) return glm::vec2(0.0f);
+    if (distance > 1e-5f) return d / distance * (r - distance);
+  }
+  // The centre is inside (or on) the box: out through the nearest side that faces sideways.
+  glm::vec2 best(0.0f);
+  float bestDistance = 1e30f;
+  for (int axis = 0; axis < 3; ++axis) {
+    const btVector3 direction = frame.getBasis().getColumn(axis);
+    const float sideways = glm::length(flat(direction));
+    if (sideways < 0.5f) continue;  // the top or bottom face
+    const float depth = half[axis] - std::abs(local[axis]);
+    const float distance = depth / sideways + r;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = glm::normalize(flat(direction)) * (local[axis] < 0 ? -1.0f : 1.0f) * distance;
+    }
+  }
+  return bestDistance < 1e30f ? best : glm::vec2(0.0f);
+}
+
+}  // namespace
+
+void GroundMovers::add(BodyRec& body) {
+  if (std::find(movers_.begin(), movers_.end(), &body) != movers_.end()) return;
+  movers_.push_back(&body);
+  sorted_ = false;
+}
+
+void GroundMovers::remove(BodyRec& body) { std::erase(movers_, &body); }
+
+void GroundMovers::step(float dt, PhysicsWorld::Impl& world) {
+  if (!sorted_) {
+    std::sort(movers_.begin(), movers_.end(), [](const BodyRec* a, const BodyRec* b) { return a->id < b->id; });
+    sorted_ = true;
+  }
+  land(world);
+  if (dt > 0.0f) walk(dt, world);
+}
+
+void GroundMovers::gather(const glm::vec3& low, const glm::vec3& high, const BodyRec& self,
+                          PhysicsWorld::Impl& world) {
+  near_.clear();
+  Collect collect;
+  collect.world = &world;
+  collect.self = &self;
+  collect.out = &near_;
+  world.broadphase.aabbTest(toBt(low), toBt(high), collect);
+}
+
+void GroundMovers::land(PhysicsWorld::Impl& world) {
+  for (BodyRec* b : movers_) {
+    if (b->landed || b->parked || !b->inWorld || b->desc.isKinematic) continue;
+    btRigidBody& rb = *b->rb;
+    const btVector3 velocity = rb.getLinearVelocity();
+    if (velocity.y() > kRisingSpeed) continue;
+    btVector3 low;
+    btVector3 high;
+    rb.getCollisionShape()->getAabb(rb.getWorldTransform(), low, high);
+    const glm::vec2 centre = flat((low + high) * 0.5f);
+    const float feet = low.y();
+    gather({centre.x, feet - kLandingReach, centre.y}, {centre.x, feet + kStepHeight, centre.y}, *b, world);
+    bool found = false;
+    float ground = -1e30f;
+    for (const Found& solid : near_) {
+      btVector3 sLow;
+      btVector3 sHigh;
+      solid.shape->getAabb(worldOf(solid), sLow, sHigh);
+      if (centre.x < sLow.x() || centre.x > sHigh.x() || centre.y < sLow.z() || centre.y > sHigh.z()) continue;
+      if (sHigh.y() < feet - kLandingReach || sHigh.y() > feet + kStepHeight) continue;
+      found = true;
+      ground = std::max(ground, float(sHigh.y()));
+    }
+    if (!found) continue;
+    btTransform t = rb.getWorldTransform();
+    b->groundY = float(t.getOrigin().y()) + (ground - feet);
+    t.getOrigin().setY(b->groundY);
+    rb.setWorldTransform(t);
+    rb.setInterpolationWorldTransform(t);
+    world.setLanded(*b, true, toGlm(velocity));
+  }
+}
+
+void GroundMovers::walk(float dt, PhysicsWorld::Impl& world) {
+  walkers_.clear();
+  for (BodyRec* b : movers_) {
+    if (!b->landed || b->parked || !b->inWorld) continue;
+    const btRigidBody& rb = *b->rb;
+    btVector3 low;
+    btVector3 high;
+    rb.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+    const btTransform& t = rb.getWorldTransform();
+    Walker w;
+    w.body = b;
+    w.offset = flat(t.getBasis() * ((low + high) * 0.5f));
+    w.radius = std::max(high.x() - low.x(), high.z() - low.z()) * 0.5f;
+    w.from = flat(t.getOrigin()) + w.offset;
+    w.at = w.from + b->walk * dt;
+    w.bottom = b->groundY + low.y();
+    w.top = b->groundY + high.y();
+    walkers_.push_back(w);
+  }
+  separate();
+  for (Walker& w : walkers_) {
+    BodyRec& b = *w.body;
+    const float reach = w.radius + kSearchRoom;
+    gather({w.at.x - reach, w.bottom - kGroundReach, w.at.y - reach}, {w.at.x + reach, w.top, w.at.y + reach}, b,
+           world);
+    const bool standing = pushOut(w);
+    btRigidBody& rb = *b.rb;
+    btTransform t = rb.getWorldTransform();
+    const glm::vec2 origin = w.at - w.offset;
+    t.setOrigin(btVector3(origin.x, b.groundY, origin.y));
+    // The start of the move stays where the last step left it, so the library derives the
+    // velocity with which the mover pushes dynamic bodies.
+    rb.setWorldTransform(t);
+    if (!standing) {
+      rb.setInterpolationWorldTransform(t);
+      world.setLanded(b, false, {b.walk.x, 0.0f, b.walk.y});
+    }
+  }
+}
+
+void GroundMovers::separate() {
+  // Sweep along x: only movers whose footprints overlap on x are compared.
+  byX_.clear();
+  for (uint32_t i = 0; i < walkers_.size(); ++i) byX_.push_back(i);
+  std::sort(byX_.begin(), byX_.end(), [this](uint32_t a, uint32_t b) {
+    const float ka = walkers_[a].at.x - walkers_[a].radius;
+    const float kb = walkers_[b].at.x - walkers_[b].radius;
+    return ka != kb ? ka < kb : walkers_[a].body->id < walkers_[b].body->id;
+  });
+  for (size_t i = 0; i < byX_.size(); ++i) {
+    Walker& a = walkers_[byX_[i]];
+    for (size_t j = i + 1; j < byX_.size(); ++j) {
+      Walker& b = walkers_[byX_[j]];
+      if (b.at.x - b.radius >= a.at.x + a.radius) break;
+      if (a.top <= b.bottom || b.top <= a.bottom) continue;
+      glm::vec2 d = b.at - a.at;
+      const float reach = a.radius + b.radius;
+      const float distance = glm::length(d);
+      if (distance >= reach) continue;
+      d = distance > 1e-6f ? d / distance : glm::vec2(a.body->id < b.body->id ? 1.0f : -1.0f, 0.0f);
+      const float ma = std::max(a.body->desc.mass, kMinMass);
+      const float mb = std::max(b.body->desc.mass, kMinMass);
+      const float overlap = reach - distance;
+      a.at -= d * (overlap * mb / (ma + mb));
+      b.at += d * (overlap * ma / (ma + mb));
+    }
+  }
+}
+
+bool GroundMovers::pushOut(Walker& w) const {
+  bool standing = false;
+  const float wallFrom = w.bottom + kStepHeight;
+  const float y = 0.5f * (wallFrom + w.top);
+  for (int pass = 0; pass < kPushPasses; ++pass) {
+    bool pushed = false;
+    for (const Found& solid : near_) {
+      const btTransform t = worldOf(solid);
+      btVector3 low;
+      btVector3 high;
+      solid.shape->getAabb(t, low, high);
+      if (high.y() <= wallFrom) {
+        // Ground: it holds the mover up while it reaches under the footprint's centre.
+        if (pass == 0 && high.y() >= w.bottom - kGroundReach && w.at.x >= low.x() && w.at.x <= high.x() &&
+            w.at.y >= low.z() && w.at.y <= high.z()) {
+          standing = true;
+        }
+        continue;
+      }
+      if (low.y() >= w.top) continue;
+      const glm::vec2 push = pushFrom(*solid.shape, t, low, high, w.at, w.radius,
+                                      std::clamp(y, float(low.y()), float(high.y())));
+      if (push != glm::vec2(0.0f)) {
+        w.at += push;
+        pushed = true;
+        // Friction: the step's slide along the solid loses up to kFriction of the push.
+        const float depth = glm::length(push);
+        const glm::vec2 normal = push / depth;
+        const glm::vec2 moved = w.at - w.from;
+        const glm::vec2 slide = moved - normal * glm::dot(moved, normal);
+        const float along = glm::length(slide);
+        if (along > 0.0f) w.at -= slide * (std::min(along, kFriction * depth) / along);
+      }
+    }
+    if (!pushed) break;
+  }
+  return standing;
+}
+
+// ---- the world's side --------------------------------------------------------------------
+
+void PhysicsWorld::Impl::setLanded(BodyRec& b, bool landed, const glm::vec3& velocity) {
+  if (b.landed == landed) return;
+  b.landed = landed;
+  b.walk = {velocity.x, velocity.z};
+  configureBody(b);
+  b.rb->setLinearVelocity(landed ? btVector3(0, 0, 0) : toBt(velocity));
+  b.rb->setAngularVelocity(btVector3(0, 0, 0));
+  // The pair filter sees a landed mover as kinematic: its pairs are made again.
+  if (!b.parked && b.inWorld) repair(*b.rb);
+  syncTriggers(b);
+  aabbsStale = true;
+}
+
+}  // namespace engine::physics
