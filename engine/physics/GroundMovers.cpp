@@ -208,13 +208,17 @@ void GroundMovers::walk(float dt, PhysicsWorld::Impl& world) {
     btTransform t = rb.getWorldTransform();
     const glm::vec2 origin = w.at - w.offset;
     t.setOrigin(btVector3(origin.x, b.groundY, origin.y));
-    // The start of the move stays where the last step left it, so the library derives the
-    // velocity with which the mover pushes dynamic bodies.
     rb.setWorldTransform(t);
+    rb.setInterpolationWorldTransform(t);
     if (!standing) {
-      rb.setInterpolationWorldTransform(t);
       world.setLanded(b, false, {b.walk.x, 0.0f, b.walk.y});
+      continue;
     }
+    // The velocity with which the library's solver sees it push dynamic bodies: the step's move
+    // (its turns come as teleports). The step's kinematic pass leaves landed movers alone.
+    const glm::vec2 moved = (w.at - w.from) / dt;
+    rb.setLinearVelocity(btVector3(moved.x, 0, moved.y));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
   }
 }
 

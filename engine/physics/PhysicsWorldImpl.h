@@ -147,7 +147,8 @@ struct SteppedWorld : btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void updateAabbs() override;
   // A kinematic body that was not moved since the last step keeps a zero velocity: the library's
-  // pass would compute exactly that for each of the many resting ones.
+  // pass would compute exactly that for each of the many resting ones. Landed ground movers are
+  // given theirs by their move.
   void saveKinematicState(btScalar timeStep) override;
 };
 
