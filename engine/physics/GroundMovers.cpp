@@ -200,6 +200,10 @@ void GroundMovers::walk(float dt, PhysicsWorld::Impl& world) {
   separate();
   for (Walker& w : walkers_) {
     BodyRec& b = *w.body;
+    // One that stands still where it was last found clear, and that nobody pushed, stays clear:
+    // resting robots (the idle ones on capture points) cost a glance.
+    const bool still = b.walk == glm::vec2(0.0f) && w.at == w.from;
+    if (still && b.moverSettled) continue;
     const float reach = w.radius + kSearchRoom;
     gather({w.at.x - reach, w.bottom - kGroundReach, w.at.y - reach}, {w.at.x + reach, w.top, w.at.y + reach}, b,
            world);
@@ -210,6 +214,7 @@ void GroundMovers::walk(float dt, PhysicsWorld::Impl& world) {
     t.setOrigin(btVector3(origin.x, b.groundY, origin.y));
     rb.setWorldTransform(t);
     rb.setInterpolationWorldTransform(t);
+    b.moverSettled = still && w.at == w.from;  // nothing had to push it out
     if (!standing) {
       world.setLanded(b, false, {b.walk.x, 0.0f, b.walk.y});
       continue;
@@ -295,6 +300,7 @@ bool GroundMovers::pushOut(Walker& w) const {
 void PhysicsWorld::Impl::setLanded(BodyRec& b, bool landed, const glm::vec3& velocity) {
   if (b.landed == landed) return;
   b.landed = landed;
+  b.moverSettled = false;
   b.walk = {velocity.x, velocity.z};
   configureBody(b);
   b.rb->setLinearVelocity(landed ? btVector3(0, 0, 0) : toBt(velocity));

@@ -93,6 +93,7 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
   b->rb->activate(true);
   b->movePosition.reset();
   b->moveRotation.reset();
+  b->moverSettled = false;
   if (b->landed && std::abs(pose.position.y - b->groundY) > kHeightTolerance) {
     impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
   }
@@ -452,6 +453,7 @@ void PhysicsWorld::step(float dt) {
     // A kinematic body keeps its previous transform as the start of the move, so the library
     // derives the velocity it pushes with; a dynamic body is simply put there.
     if (!b->kinematicInLibrary()) b->rb->setInterpolationWorldTransform(t);
+    b->moverSettled = false;
     b->rb->activate(true);
     b->movePosition.reset();
     b->moveRotation.reset();

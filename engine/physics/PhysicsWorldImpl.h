@@ -101,6 +101,9 @@ struct BodyRec {
   bool landed = false;
   glm::vec2 walk{0.0f};
   float groundY = 0.0f;
+  // Standing still where GroundMovers last found it clear of every solid; cleared by anything that
+  // moves it.
+  bool moverSettled = false;
   // What the library is told: kinematic by its settings, or as a landed mover.
   bool kinematicInLibrary() const { return desc.isKinematic || landed; }
 };
