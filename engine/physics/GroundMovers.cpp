@@ -30,41 +30,6 @@ constexpr float kFriction = 0.25f;
 
 glm::vec2 flat(const btVector3& v) { return {v.x(), v.z()}; }
 
-// Collects the proxies of one box search of the broadphase.
-struct Collect : btBroadphaseAabbCallback {
-  const PhysicsWorld::Impl* world = nullptr;
-  const BodyRec* self = nullptr;
-  std::vector<GroundMovers::Found>* out = nullptr;
-  bool process(const btBroadphaseProxy* proxy) override {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const uint32_t meets = self->solidRows;
-    if (object->getUserIndex2() == kShapeObject) {
-      const auto* s = static_cast<const ShapeRec*>(object->getUserPointer());
-      if (s->body != 0 || s->desc.isTrigger || s->parked || s->desc.type == ShapeType::mesh || !s->shape) return true;
-      if ((meets & (1u << s->desc.layer)) == 0) return true;
-      out->push_back({s->shape.get(), object, -1});
-    } else if (object->getUserIndex2() == kBodyObject) {
-      const auto* b = static_cast<const BodyRec*>(object->getUserPointer());
-      // Other movers are kept apart on their own; dynamic bodies are the library's to push.
-      if (b == self || b->parked || !b->desc.isKinematic || !b->compound) return true;
-      for (int i = 0; i < b->compound->getNumChildShapes(); ++i) {
-        const btCollisionShape* child = b->compound->getChildShape(i);
-        const auto* s = static_cast<const ShapeRec*>(child->getUserPointer());
-        if (s == nullptr || s->desc.type == ShapeType::mesh || (meets & (1u << s->desc.layer)) == 0) continue;
-        out->push_back({child, object, i});
-      }
-    }
-    return true;
-  }
-};
-
-btTransform worldOf(const GroundMovers::Found& solid) {
-  const btTransform& t = solid.object->getWorldTransform();
-  if (solid.child < 0) return t;
-  const auto* compound = static_cast<const btCompoundShape*>(solid.object->getCollisionShape());
-  return t * compound->getChildTransform(solid.child);
-}
-
 // How far a circle at `c` of radius `r` (at height y) has to move to leave the solid, zero when
 // it is clear. Boxes and spheres exactly; other shapes as their bounds.
 glm::vec2 pushFrom(const btCollisionShape& shape, const btTransform& t, const btVector3& low, const btVector3& high,
@@ -131,18 +96,111 @@ void GroundMovers::step(float dt, PhysicsWorld::Impl& world) {
     std::sort(movers_.begin(), movers_.end(), [](const BodyRec* a, const BodyRec* b) { return a->id < b->id; });
     sorted_ = true;
   }
+  if (solidsStale_) listSolids(world);
   land(world);
   if (dt > 0.0f) walk(dt, world);
 }
 
-void GroundMovers::gather(const glm::vec3& low, const glm::vec3& high, const BodyRec& self,
-                          PhysicsWorld::Impl& world) {
+void GroundMovers::listSolids(PhysicsWorld::Impl& world) {
+  solidsStale_ = false;
+  solids_.clear();
+  for (const auto& [id, record] : world.shapes) {
+    const ShapeRec& s = *record;
+    if (s.desc.isTrigger || s.desc.type == ShapeType::mesh || !s.shape || PhysicsWorld::Impl::shapeParked(s)) continue;
+    Solid solid;
+    solid.shape = s.shape.get();
+    solid.layer = s.desc.layer;
+    if (s.bodyRec == nullptr) {
+      if (!s.inWorld || !s.object) continue;
+      solid.transform = s.object->getWorldTransform();
+    } else {
+      // Other movers are kept apart on their own; dynamic bodies are the library's to push.
+      const BodyRec& b = *s.bodyRec;
+      if (!b.desc.isKinematic || !b.inWorld || !world.compoundHolds(b, s)) continue;
+      solid.transform = b.rb->getWorldTransform() * toBt(s.pose);
+    }
+    solid.shape->getAabb(solid.transform, solid.low, solid.high);
+    solids_.push_back(solid);
+  }
+  // Cells of the grid over the solids that fit in it; a solid wider than a quarter of the grid
+  // (the ground) is looked at by every search.
+  glm::vec2 low(1e30f);
+  glm::vec2 high(-1e30f);
+  for (const Solid& solid : solids_) {
+    low = glm::min(low, flat(solid.low));
+    high = glm::max(high, flat(solid.high));
+  }
+  everywhere_.clear();
+  cellsX_ = 0;
+  cellsZ_ = 0;
+  if (solids_.empty()) return;
+  constexpr int kMaxCells = 64;
+  cellSize_ = std::max({8.0f, (high.x - low.x) / kMaxCells, (high.y - low.y) / kMaxCells});
+  gridLow_ = low;
+  cellsX_ = std::max(1, int(std::ceil((high.x - low.x) / cellSize_)));
+  cellsZ_ = std::max(1, int(std::ceil((high.y - low.y) / cellSize_)));
+  const float wide = 0.25f * float(std::max(cellsX_, cellsZ_)) * cellSize_;
+  cellStart_.assign(size_t(cellsX_ * cellsZ_) + 1, 0);
+  auto cellRange = [this](const Solid& solid, int& x0, int& z0, int& x1, int& z1) {
+    x0 = std::clamp(int((solid.low.x() - gridLow_.x) / cellSize_), 0, cellsX_ - 1);
+    z0 = std::clamp(int((solid.low.z() - gridLow_.y) / cellSize_), 0, cellsZ_ - 1);
+    x1 = std::clamp(int((solid.high.x() - gridLow_.x) / cellSize_), 0, cellsX_ - 1);
+    z1 = std::clamp(int((solid.high.z() - gridLow_.y) / cellSize_), 0, cellsZ_ - 1);
+  };
+  auto isWide = [wide](const Solid& solid) {
+    return solid.high.x() - solid.low.x() > wide || solid.high.z() - solid.low.z() > wide;
+  };
+  for (uint32_t i = 0; i < solids_.size(); ++i) {
+    if (isWide(solids_[i])) continue;
+    int x0, z0, x1, z1;
+    cellRange(solids_[i], x0, z0, x1, z1);
+    for (int z = z0; z <= z1; ++z) {
+      for (int x = x0; x <= x1; ++x) ++cellStart_[size_t(z * cellsX_ + x) + 1];
+    }
+  }
+  for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  cellItems_.resize(cellStart_.back());
+  cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+  for (uint32_t i = 0; i < solids_.size(); ++i) {
+    if (isWide(solids_[i])) {
+      everywhere_.push_back(i);
+      continue;
+    }
+    int x0, z0, x1, z1;
+    cellRange(solids_[i], x0, z0, x1, z1);
+    for (int z = z0; z <= z1; ++z) {
+      for (int x = x0; x <= x1; ++x) cellItems_[cellFill_[size_t(z * cellsX_ + x)]++] = i;
+    }
+  }
+}
+
+void GroundMovers::gather(const glm::vec3& low, const glm::vec3& high, const BodyRec& self) {
   near_.clear();
-  Collect collect;
-  collect.world = &world;
-  collect.self = &self;
-  collect.out = &near_;
-  world.broadphase.aabbTest(toBt(low), toBt(high), collect);
+  const uint32_t meets = self.solidRows;
+  const uint32_t search = ++search_;
+  auto consider = [&](uint32_t index) {
+    Solid& solid = solids_[index];
+    if (solid.seen == search) return;
+    solid.seen = search;
+    if ((meets & (1u << solid.layer)) == 0) return;
+    if (solid.high.x() < low.x || solid.low.x() > high.x || solid.high.y() < low.y || solid.low.y() > high.y ||
+        solid.high.z() < low.z || solid.low.z() > high.z) {
+      return;
+    }
+    near_.push_back(&solid);
+  };
+  for (uint32_t index : everywhere_) consider(index);
+  if (cellsX_ == 0) return;
+  const int x0 = std::clamp(int((low.x - gridLow_.x) / cellSize_), 0, cellsX_ - 1);
+  const int z0 = std::clamp(int((low.z - gridLow_.y) / cellSize_), 0, cellsZ_ - 1);
+  const int x1 = std::clamp(int((high.x - gridLow_.x) / cellSize_), 0, cellsX_ - 1);
+  const int z1 = std::clamp(int((high.z - gridLow_.y) / cellSize_), 0, cellsZ_ - 1);
+  for (int z = z0; z <= z1; ++z) {
+    for (int x = x0; x <= x1; ++x) {
+      const size_t cell = size_t(z * cellsX_ + x);
+      for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) consider(cellItems_[i]);
+    }
+  }
 }
 
 void GroundMovers::land(PhysicsWorld::Impl& world) {
@@ -156,14 +214,11 @@ void GroundMovers::land(PhysicsWorld::Impl& world) {
     rb.getCollisionShape()->getAabb(rb.getWorldTransform(), low, high);
     const glm::vec2 centre = flat((low + high) * 0.5f);
     const float feet = low.y();
-    gather({centre.x, feet - kLandingReach, centre.y}, {centre.x, feet + kStepHeight, centre.y}, *b, world);
+    gather({centre.x, feet - kLandingReach, centre.y}, {centre.x, feet + kStepHeight, centre.y}, *b);
     bool found = false;
     float ground = -1e30f;
-    for (const Found& solid : near_) {
-      btVector3 sLow;
-      btVector3 sHigh;
-      solid.shape->getAabb(worldOf(solid), sLow, sHigh);
-      if (centre.x < sLow.x() || centre.x > sHigh.x() || centre.y < sLow.z() || centre.y > sHigh.z()) continue;
+    for (const Solid* solid : near_) {
+      const btVector3& sHigh = solid->high;
       if (sHigh.y() < feet - kLandingReach || sHigh.y() > feet + kStepHeight) continue;
       found = true;
       ground = std::max(ground, float(sHigh.y()));
@@ -205,8 +260,7 @@ void GroundMovers::walk(float dt, PhysicsWorld::Impl& world) {
     const bool still = b.walk == glm::vec2(0.0f) && w.at == w.from;
     if (still && b.moverSettled) continue;
     const float reach = w.radius + kSearchRoom;
-    gather({w.at.x - reach, w.bottom - kGroundReach, w.at.y - reach}, {w.at.x + reach, w.top, w.at.y + reach}, b,
-           world);
+    gather({w.at.x - reach, w.bottom - kGroundReach, w.at.y - reach}, {w.at.x + reach, w.top, w.at.y + reach}, b);
     const bool standing = pushOut(w);
     btRigidBody& rb = *b.rb;
     btTransform t = rb.getWorldTransform();
@@ -262,11 +316,10 @@ bool GroundMovers::pushOut(Walker& w) const {
   const float y = 0.5f * (wallFrom + w.top);
   for (int pass = 0; pass < kPushPasses; ++pass) {
     bool pushed = false;
-    for (const Found& solid : near_) {
-      const btTransform t = worldOf(solid);
-      btVector3 low;
-      btVector3 high;
-      solid.shape->getAabb(t, low, high);
+    for (const Solid* solid : near_) {
+      const btTransform& t = solid->transform;
+      const btVector3& low = solid->low;
+      const btVector3& high = solid->high;
       if (high.y() <= wallFrom) {
         // Ground: it holds the mover up while it reaches under the footprint's centre.
         if (pass == 0 && high.y() >= w.bottom - kGroundReach && w.at.x >= low.x() && w.at.x <= high.x() &&
@@ -276,7 +329,7 @@ bool GroundMovers::pushOut(Walker& w) const {
         continue;
       }
       if (low.y() >= w.top) continue;
-      const glm::vec2 push = pushFrom(*solid.shape, t, low, high, w.at, w.radius,
+      const glm::vec2 push = pushFrom(*solid->shape, t, low, high, w.at, w.radius,
                                       std::clamp(y, float(low.y()), float(high.y())));
       if (push != glm::vec2(0.0f)) {
         w.at += push;

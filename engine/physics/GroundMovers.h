@@ -15,7 +15,8 @@
 
 #include "engine/physics/PhysicsWorld.h"
 
-class btCollisionObject;
+#include <LinearMath/btTransform.h>
+
 class btCollisionShape;
 
 namespace engine::physics {
@@ -24,16 +25,22 @@ struct BodyRec;
 
 class GroundMovers {
  public:
-  // A solid shape near a mover: a shape's own object, or one child of a kinematic body's compound.
-  struct Found {
+  // A static solid shape, or a solid shape of a kinematic body that is no mover, where it stands.
+  struct Solid {
     const btCollisionShape* shape = nullptr;
-    const btCollisionObject* object = nullptr;
-    int child = -1;  // index in the body's compound, -1 for a shape's own object
+    btTransform transform;
+    btVector3 low;   // its bounds
+    btVector3 high;
+    int layer = 0;
+    uint32_t seen = 0;  // the search that last listed it
   };
 
   void add(BodyRec& body);
   void remove(BodyRec& body);
   void reorder() { sorted_ = false; }  // a mover's id changed
+  // A static or kinematic solid shape came, went, moved or changed: the solids are listed again
+  // before the next step's walk.
+  void solidsChanged() { solidsStale_ = true; }
 
   // Before the library's step: airborne movers that stand on something land, landed ones whose
   // ground has gone fall, and the landed ones walk by dt, pushed apart and out of solid shapes.
@@ -53,8 +60,10 @@ class GroundMovers {
   void land(PhysicsWorld::Impl& world);
   void walk(float dt, PhysicsWorld::Impl& world);
   void separate();
-  // The static and kinematic solid shapes (not movers) in the box that `self` meets, into near_.
-  void gather(const glm::vec3& low, const glm::vec3& high, const BodyRec& self, PhysicsWorld::Impl& world);
+  // Lists the solids and files them in a grid of cells on the ground.
+  void listSolids(PhysicsWorld::Impl& world);
+  // The solids whose bounds meet the box and whose layers `self` meets, into near_.
+  void gather(const glm::vec3& low, const glm::vec3& high, const BodyRec& self);
   // Pushes the walker out of the solids in near_; false when none of them holds it up.
   bool pushOut(Walker& w) const;
 
@@ -62,7 +71,18 @@ class GroundMovers {
   bool sorted_ = true;
   std::vector<Walker> walkers_;   // this step's landed movers (buffers kept for their capacity)
   std::vector<uint32_t> byX_;
-  std::vector<Found> near_;
+  std::vector<const Solid*> near_;
+  std::vector<Solid> solids_;
+  bool solidsStale_ = true;
+  uint32_t search_ = 0;
+  std::vector<uint32_t> everywhere_;   // solids too large for the cells (the ground)
+  std::vector<uint32_t> cellStart_;    // solids of cell i: cellItems_[cellStart_[i] .. cellStart_[i + 1])
+  std::vector<uint32_t> cellItems_;
+  std::vector<uint32_t> cellFill_;
+  glm::vec2 gridLow_{0.0f};
+  float cellSize_ = 8.0f;
+  int cellsX_ = 0;
+  int cellsZ_ = 0;
 };
 
 }  // namespace engine::physics

@@ -22,6 +22,7 @@ const LayerMatrix& PhysicsWorld::layers() const { return impl_->layers; }
 void PhysicsWorld::setLayers(const LayerMatrix& layers) {
   if (layers == impl_->layers) return;
   impl_->layers = layers;
+  impl_->movers.solidsChanged();
   // Every cached pair was admitted under the old matrix: put everything in again.
   for (auto& [id, b] : impl_->bodies) impl_->rebuildBody(*b);
   for (auto& [id, s] : impl_->shapes) impl_->refreshShapeObject(*s);
@@ -58,6 +59,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
   if (!b->triggers.empty()) impl_->triggerBodiesStale = true;  // the list holds it
   if (b->moveQueued) std::erase(impl_->movedBodies, b);
   impl_->movers.remove(*b);
+  impl_->movers.solidsChanged();  // its shapes stay as static ones
   const Pose bodyPose = toPose(b->rb->getWorldTransform());
   impl_->removeBody(*b);
   std::vector<ShapeId> attached = std::move(b->shapes);
@@ -94,6 +96,7 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
   b->movePosition.reset();
   b->moveRotation.reset();
   b->moverSettled = false;
+  impl_->solidsMayChange(*b);
   if (b->landed && std::abs(pose.position.y - b->groundY) > kHeightTolerance) {
     impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
   }
@@ -188,7 +191,8 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic == kinematic) return;
   b->desc.isKinematic = kinematic;
-  b->landed = false;  // a kinematic body is moved by code; a mover made dynamic again lands anew
+  b->landed = false;
+  if (b->solidLayers != 0) impl_->movers.solidsChanged();  // a kinematic body is moved by code; a mover made dynamic again lands anew
   if (kinematic) {
     b->rb->setLinearVelocity(btVector3(0, 0, 0));
     b->rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -289,12 +293,14 @@ ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Po
     if (!s.desc.isTrigger) impl_->rebuildBody(*b);
   }
   impl_->refreshShapeObject(s);
+  impl_->solidMayChange(s);
   return s.id;
 }
 
 void PhysicsWorld::destroyShape(ShapeId id) {
   ShapeRec* s = impl_->shape(id);
   if (s == nullptr) return;
+  impl_->solidMayChange(*s);
   impl_->endPairsOf(id);
   impl_->removeShapeObject(*s);
   if (s->desc.isTrigger && s->bodyRec != nullptr) impl_->triggerBodiesStale = true;
@@ -311,6 +317,7 @@ bool PhysicsWorld::hasShape(ShapeId id) const { return impl_->shape(id) != nullp
 void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
   ShapeRec* s = impl_->shape(id);
   if (s == nullptr) return;
+  impl_->solidMayChange(*s);
   // A static sphere that stays one only changes its radius: done in place, which keeps its
   // broadphase entry and its cached pairs (a shrinking zone is resized every step).
   if (s->desc.type == ShapeType::sphere && desc.type == ShapeType::sphere && s->desc.isTrigger == desc.isTrigger &&
@@ -351,6 +358,7 @@ void PhysicsWorld::setShapeLayer(ShapeId id, int layer) {
   layer = std::clamp(layer, 0, LayerMatrix::kLayerCount - 1);
   if (s == nullptr || s->desc.layer == layer) return;
   s->desc.layer = layer;
+  impl_->solidMayChange(*s);
   BodyRec* b = impl_->body(s->body);
   if (b != nullptr && !s->desc.isTrigger) impl_->rebuildBody(*b);
   impl_->refreshShapeObject(*s);
@@ -363,6 +371,7 @@ void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
   // simulation stands (a turret's range sphere turns with the turret every step).
   const bool onlyTurned = s->desc.type == ShapeType::sphere && pose.position == s->pose.position;
   s->pose = pose;
+  impl_->solidMayChange(*s);
   if (onlyTurned) return;
   BodyRec* b = impl_->body(s->body);
   if (b != nullptr) b->triggersPlaced = false;
@@ -385,6 +394,7 @@ void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
   if (s == nullptr) return;
   BodyRec* next = impl_->body(bodyId);
   if (s->desc.type == ShapeType::mesh) next = nullptr;
+  impl_->movers.solidsChanged();
   impl_->removeShapeObject(*s);
   if (s->desc.isTrigger) impl_->triggerBodiesStale = true;
   BodyRec* previous = impl_->body(s->body);
@@ -454,6 +464,7 @@ void PhysicsWorld::step(float dt) {
     // derives the velocity it pushes with; a dynamic body is simply put there.
     if (!b->kinematicInLibrary()) b->rb->setInterpolationWorldTransform(t);
     b->moverSettled = false;
+    w.solidsMayChange(*b);
     b->rb->activate(true);
     b->movePosition.reset();
     b->moveRotation.reset();

@@ -267,6 +267,13 @@ struct PhysicsWorld::Impl {
   void setLanded(BodyRec& b, bool landed, const glm::vec3& velocity);
   // Joins or leaves the movers as the body's settings say.
   void syncMover(BodyRec& b);
+  // Tell the movers when a solid they keep out of may have come, gone or moved.
+  void solidMayChange(const ShapeRec& s) {
+    if (!s.desc.isTrigger && (s.bodyRec == nullptr || s.bodyRec->desc.isKinematic)) movers.solidsChanged();
+  }
+  void solidsMayChange(const BodyRec& b) {
+    if (b.desc.isKinematic) movers.solidsChanged();
+  }
   // Gives a record a fresh id, as a newly created one would get. Map nodes are moved, not made.
   ShapeId rekeyShape(ShapeRec& s);
   BodyId rekeyBody(BodyRec& b);

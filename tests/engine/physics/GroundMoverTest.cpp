@@ -238,3 +238,39 @@ TEST(GroundMover, AKinematicMoverIsMovedByCodeOnly) {
 
 }  // namespace
 }  // namespace engine::physics
+
+namespace engine::physics {
+namespace {
+
+// The movers list the solids again whenever one comes, goes or moves: a wall put up in front of a
+// walking mover, and a crate moved into its way, stop it as well as those there from the start.
+TEST(GroundMover, SolidsMadeOrMovedWhileItWalksBlockToo) {
+  Arena a;
+  BodyDesc prop;
+  prop.pose = at({-30, 0, 0});
+  prop.isKinematic = true;
+  const BodyId crate = a.world.createBody(prop);
+  a.world.createShape(box({1, 1, 5}), crate, at({0, 1, 0}));
+  const BodyId east = a.robot({0, 0});
+  const BodyId west = a.robot({0, 20});
+  auto walk = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      a.world.setVelocity(east, {5.0f, 0.0f, 0.0f});
+      a.world.setVelocity(west, {-5.0f, 0.0f, 0.0f});
+      a.world.step(kStep);
+    }
+  };
+  walk(20);
+  const ShapeId wall = a.world.createShape(box({1, 2, 5}), 0, at({10, 2, 0}));
+  a.world.setBodyPose(crate, at({-10, 0, 20}));
+  walk(100);
+  EXPECT_NEAR(a.where(east).x, 8.0f, 0.02f);
+  EXPECT_NEAR(a.where(west).x, -8.0f, 0.02f);
+  // Gone again, the way is free.
+  a.world.destroyShape(wall);
+  walk(50);
+  EXPECT_NEAR(a.where(east).x, 13.0f, 0.02f);
+}
+
+}  // namespace
+}  // namespace engine::physics
