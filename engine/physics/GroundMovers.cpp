@@ -91,11 +91,31 @@ void GroundMovers::add(BodyRec& body) {
 
 void GroundMovers::remove(BodyRec& body) { std::erase(movers_, &body); }
 
+namespace {
+// Whether the movers keep out of the shape as it is now: a static solid shape, or a solid one of a
+// kinematic body that is no mover (other movers are kept apart on their own; dynamic bodies are
+// the library's to push).
+bool isSolid(const ShapeRec& s, const PhysicsWorld::Impl& world) {
+  if (s.desc.isTrigger || s.desc.type == ShapeType::mesh || !s.shape || PhysicsWorld::Impl::shapeParked(s)) return false;
+  if (s.bodyRec == nullptr) return s.inWorld && s.object;
+  const BodyRec& b = *s.bodyRec;
+  return b.desc.isKinematic && b.inWorld && world.compoundHolds(b, s);
+}
+}  // namespace
+
 void GroundMovers::step(float dt, PhysicsWorld::Impl& world) {
   if (!sorted_) {
     std::sort(movers_.begin(), movers_.end(), [](const BodyRec* a, const BodyRec* b) { return a->id < b->id; });
     sorted_ = true;
   }
+  for (ShapeId id : changed_) {
+    if (solidsStale_) break;
+    const ShapeRec* s = world.shape(id);
+    if (std::binary_search(listed_.begin(), listed_.end(), id) || (s != nullptr && isSolid(*s, world))) {
+      solidsStale_ = true;
+    }
+  }
+  changed_.clear();
   if (solidsStale_) listSolids(world);
   land(world);
   if (dt > 0.0f) walk(dt, world);
@@ -104,21 +124,16 @@ void GroundMovers::step(float dt, PhysicsWorld::Impl& world) {
 void GroundMovers::listSolids(PhysicsWorld::Impl& world) {
   solidsStale_ = false;
   solids_.clear();
-  for (const auto& [id, record] : world.shapes) {
+  listed_.clear();
+  for (const auto& [id, record] : world.shapes) {  // in id order: listed_ ascends
     const ShapeRec& s = *record;
-    if (s.desc.isTrigger || s.desc.type == ShapeType::mesh || !s.shape || PhysicsWorld::Impl::shapeParked(s)) continue;
+    if (!isSolid(s, world)) continue;
     Solid solid;
     solid.shape = s.shape.get();
     solid.layer = s.desc.layer;
-    if (s.bodyRec == nullptr) {
-      if (!s.inWorld || !s.object) continue;
-      solid.transform = s.object->getWorldTransform();
-    } else {
-      // Other movers are kept apart on their own; dynamic bodies are the library's to push.
-      const BodyRec& b = *s.bodyRec;
-      if (!b.desc.isKinematic || !b.inWorld || !world.compoundHolds(b, s)) continue;
-      solid.transform = b.rb->getWorldTransform() * toBt(s.pose);
-    }
+    solid.transform = s.bodyRec == nullptr ? s.object->getWorldTransform()
+                                           : s.bodyRec->rb->getWorldTransform() * toBt(s.pose);
+    listed_.push_back(id);
     solid.shape->getAabb(solid.transform, solid.low, solid.high);
     solids_.push_back(solid);
   }

@@ -41,6 +41,10 @@ class GroundMovers {
   // A static or kinematic solid shape came, went, moved or changed: the solids are listed again
   // before the next step's walk.
   void solidsChanged() { solidsStale_ = true; }
+  // A shape may have come, gone, moved or changed: checked at the next step, where only one that
+  // is or was among the solids has them listed again (a bullet's box, on a body that turns
+  // kinematic as it hits and dynamic as it flies again, never is one by then).
+  void shapeChanged(ShapeId shape) { changed_.push_back(shape); }
 
   // Before the library's step: airborne movers that stand on something land, landed ones whose
   // ground has gone fall, and the landed ones walk by dt, pushed apart and out of solid shapes.
@@ -73,6 +77,8 @@ class GroundMovers {
   std::vector<uint32_t> byX_;
   std::vector<const Solid*> near_;
   std::vector<Solid> solids_;
+  std::vector<ShapeId> changed_;  // told of by shapeChanged since the last step
+  std::vector<ShapeId> listed_;   // the shapes of solids_, ascending
   bool solidsStale_ = true;
   uint32_t search_ = 0;
   std::vector<uint32_t> everywhere_;   // solids too large for the cells (the ground)

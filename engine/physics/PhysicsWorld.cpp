@@ -59,7 +59,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
   if (!b->triggers.empty()) impl_->triggerBodiesStale = true;  // the list holds it
   if (b->moveQueued) std::erase(impl_->movedBodies, b);
   impl_->movers.remove(*b);
-  impl_->movers.solidsChanged();  // its shapes stay as static ones
+  impl_->solidsMayChange(*b);  // its shapes stay as static ones
   const Pose bodyPose = toPose(b->rb->getWorldTransform());
   impl_->removeBody(*b);
   std::vector<ShapeId> attached = std::move(b->shapes);
@@ -191,8 +191,8 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic == kinematic) return;
   b->desc.isKinematic = kinematic;
-  b->landed = false;
-  if (b->solidLayers != 0) impl_->movers.solidsChanged();  // a kinematic body is moved by code; a mover made dynamic again lands anew
+  b->landed = false;  // a kinematic body is moved by code; a mover made dynamic again lands anew
+  impl_->solidsMayChange(*b);
   if (kinematic) {
     b->rb->setLinearVelocity(btVector3(0, 0, 0));
     b->rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -394,7 +394,7 @@ void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
   if (s == nullptr) return;
   BodyRec* next = impl_->body(bodyId);
   if (s->desc.type == ShapeType::mesh) next = nullptr;
-  impl_->movers.solidsChanged();
+  impl_->solidMayChange(*s);
   impl_->removeShapeObject(*s);
   if (s->desc.isTrigger) impl_->triggerBodiesStale = true;
   BodyRec* previous = impl_->body(s->body);

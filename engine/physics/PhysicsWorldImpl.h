@@ -269,10 +269,10 @@ struct PhysicsWorld::Impl {
   void syncMover(BodyRec& b);
   // Tell the movers when a solid they keep out of may have come, gone or moved.
   void solidMayChange(const ShapeRec& s) {
-    if (!s.desc.isTrigger && (s.bodyRec == nullptr || s.bodyRec->desc.isKinematic)) movers.solidsChanged();
+    if (!s.desc.isTrigger) movers.shapeChanged(s.id);
   }
   void solidsMayChange(const BodyRec& b) {
-    if (b.desc.isKinematic) movers.solidsChanged();
+    for (ShapeId id : b.shapes) movers.shapeChanged(id);
   }
   // Gives a record a fresh id, as a newly created one would get. Map nodes are moved, not made.
   ShapeId rekeyShape(ShapeRec& s);
