@@ -183,6 +183,8 @@ void robotController::stopWalkAnimation() {
 // it directly and move it by its horizontal velocity, never touching the vertical one. The height
 // is left to gravity rather than frozen: the drop-in creates robots 7 units above the ground, and
 // a frozen height would leave them hovering there for the whole match.
+// The body is a ground mover (content/RobotBodies.cpp): once it has landed the physics wrapper
+// walks it by that velocity and keeps it out of walls, props and other robots.
 void robotController::makeBodyDriven() {
   engine::RigidBody* body = botrg.get();
   if (!body) return;

@@ -70,6 +70,9 @@ void addRobotBody(engine::Entity& root) {
   root.setLayer(layers::robot);
   engine::RigidBody& rigid = root.add<engine::RigidBody>();
   rigid.setMass(body->mass);
+  // Robots walk on the flat ground once they have dropped in: the physics wrapper moves them and
+  // keeps them out of walls, props and each other, the solver only sees them while they fall.
+  rigid.setGroundMover(true);
   engine::BoxCollider& solid = root.add<engine::BoxCollider>();
   solid.setSize(body->size);
   solid.setCenter({0.0f, body->size.y * 0.5f, 0.0f});

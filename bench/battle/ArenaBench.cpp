@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/common/CountingAllocator.h"
+
 #include "battle/jumpingScript.h"
 #include "battle/maploader.h"
 #include "content/ArenaContent.h"
@@ -166,8 +168,12 @@ BENCHMARK(BM_BattlePhysicsStepVsBareBullet)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessBattleFrames(benchmark::State& state) {
   RunningBattle battle;
+  battle.world.steps(100, kStep);  // warm-up: every buffer of a running match has its size
+  const engine::bench::AllocationScope allocations;
   for (auto _ : state) battle.world.step(kStep);
   state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  // Heap allocations per frame of the running match after the warm-up: 0 is the goal.
+  state.counters["allocs_per_frame"] = double(allocations.count()) / double(state.iterations());
   state.counters["robots"] = double(battle.world.findAllWithTag("robot").size());
 }
 BENCHMARK(BM_HeadlessBattleFrames)->Unit(benchmark::kMicrosecond);

@@ -54,6 +54,8 @@ void SteppedWorld::saveKinematicState(btScalar timeStep) {
   for (int i = 0; i < m_collisionObjects.size(); ++i) {  // bodies may turn kinematic after joining
     btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
     if (body == nullptr || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    // A landed ground mover was given its velocity by its move (GroundMovers.cpp).
+    if (body->getUserIndex2() == kBodyObject && static_cast<const BodyRec*>(body->getUserPointer())->landed) continue;
     if (body->getMotionState() == nullptr && body->getLinearVelocity().isZero() &&
         body->getAngularVelocity().isZero() && body->getInterpolationLinearVelocity().isZero() &&
         body->getInterpolationAngularVelocity().isZero() &&

@@ -41,7 +41,7 @@ ObjectInfo PhysicsWorld::Impl::describe(const btCollisionObject* object) const {
   if (object->getUserIndex2() == kBodyObject) {
     auto* b = static_cast<const BodyRec*>(object->getUserPointer());
     info.owner = b->id;
-    info.dynamic = !b->desc.isKinematic;
+    info.dynamic = !b->kinematicInLibrary();
     info.parked = b->parked;
     info.layers = b->solidLayers;
     info.rows = b->solidRows;
@@ -51,7 +51,7 @@ ObjectInfo PhysicsWorld::Impl::describe(const btCollisionObject* object) const {
     info.trigger = s->desc.isTrigger;
     info.parked = s->parked;
     if (const BodyRec* b = s->bodyRec) {
-      info.dynamic = !b->desc.isKinematic;
+      info.dynamic = !b->kinematicInLibrary();
       info.parked = info.parked || b->parked;
     }
     info.layers = 1u << s->desc.layer;

@@ -60,6 +60,7 @@ void PhysicsWorld::Impl::repair(btCollisionObject& o) {
 void PhysicsWorld::parkBody(BodyId id) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->parked) return;
+  impl_->solidsMayChange(*b);
   for (ShapeId sid : b->shapes) impl_->endPairsOf(sid);
   b->parked = true;
   b->checkChildren = false;
@@ -80,6 +81,7 @@ BodyId PhysicsWorld::unparkBody(BodyId id, const BodyDesc& desc) {
   b->parked = false;
   b->triggersPlaced = false;
   b->desc = desc;
+  b->landed = false;  // it lands again where it is put
   const btTransform t = toBt(desc.pose);
   b->rb->setWorldTransform(t);
   b->rb->setInterpolationWorldTransform(t);
@@ -87,6 +89,8 @@ BodyId PhysicsWorld::unparkBody(BodyId id, const BodyDesc& desc) {
   b->rb->setAngularVelocity(btVector3(0, 0, 0));
   b->rb->clearForces();
   w.configureBody(*b);
+  w.syncMover(*b);
+  w.solidsMayChange(*b);
   if (b->inWorld) w.world.updateSingleAabb(b->rb.get());
   // Shapes that stayed unparked come back with it; parked ones come back with unparkShape.
   for (ShapeId sid : b->shapes) {
@@ -105,6 +109,7 @@ void PhysicsWorld::parkShape(ShapeId id) {
   if (s == nullptr || s->parked) return;
   Impl& w = *impl_;
   w.endPairsOf(id);
+  w.solidMayChange(*s);
   s->parked = true;
   BodyRec* b = s->bodyRec;
   if (b != nullptr && !s->desc.isTrigger) {
@@ -148,6 +153,7 @@ ShapeId PhysicsWorld::unparkShape(ShapeId id, const ShapeDesc& desc, BodyId body
   }
   if (!sameGeometry) setShapeGeometry(fresh, desc);
   setShapeLayer(fresh, desc.layer);
+  w.solidMayChange(*s);
   w.aabbsStale = true;
   return fresh;
 }

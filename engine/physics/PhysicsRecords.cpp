@@ -116,7 +116,7 @@ void PhysicsWorld::Impl::childrenChanged(BodyRec& b) {
   const btVector3 angular = b.rb->getAngularVelocity();
   b.rb->setCollisionShape(used);
   configureBody(b);
-  if (!b.desc.isKinematic) {
+  if (!b.kinematicInLibrary()) {
     b.rb->setLinearVelocity(linear);
     b.rb->setAngularVelocity(angular);
   }
@@ -151,7 +151,7 @@ void PhysicsWorld::Impl::removeBody(BodyRec& b) {
 
 void PhysicsWorld::Impl::applyGravity(BodyRec& b) {
   b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  b.rb->setGravity(b.desc.useGravity && !b.desc.isKinematic ? toBt(gravity) : btVector3(0, 0, 0));
+  b.rb->setGravity(b.desc.useGravity && !b.kinematicInLibrary() ? toBt(gravity) : btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::Impl::applyFactors(BodyRec& b) {
@@ -198,7 +198,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
   configureBody(b);
   world.addRigidBody(b.rb.get());
   b.inWorld = true;
-  if (!b.desc.isKinematic) {
+  if (!b.kinematicInLibrary()) {
     b.rb->setLinearVelocity(linear);
     b.rb->setAngularVelocity(angular);
   }
@@ -210,7 +210,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
 void PhysicsWorld::Impl::configureBody(BodyRec& b) {
   const btCollisionShape* used = b.rb->getCollisionShape();
   int flags = b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
-  if (b.desc.isKinematic) {
+  if (b.kinematicInLibrary()) {
     b.rb->setMassProps(0.0f, btVector3(0, 0, 0));
     b.rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
     b.rb->forceActivationState(DISABLE_DEACTIVATION);
@@ -254,6 +254,7 @@ BodyId PhysicsWorld::Impl::rekeyBody(BodyRec& b) {
   node.key() = b.id;
   bodies.insert(std::move(node));
   b.rb->setUserIndex(int(b.id));
+  movers.reorder();
   for (ShapeId id : b.shapes) {
     if (ShapeRec* s = shape(id)) s->body = b.id;
   }

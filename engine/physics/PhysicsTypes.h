@@ -43,6 +43,10 @@ struct BodyDesc {
   glm::bvec3 freezeRotation{false};         // per world axis
   float linearDamping = 0.0f;               // fraction of velocity lost per second
   float angularDamping = 0.05f;
+  // Walks on the ground: falls as a dynamic body until it stands on a solid shape, then moves by
+  // its horizontal velocity at that height, kept out of solid shapes and other such bodies by
+  // the wrapper instead of the library's solver (see PhysicsWorld::setGroundMover).
+  bool groundMover = false;
 };
 
 enum class ForceMode {

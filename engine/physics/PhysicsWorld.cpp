@@ -1,8 +1,16 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <cassert>
+#include <cmath>
 
 namespace engine::physics {
+
+namespace {
+// A landed mover told to rise faster than this (units per second) leaves the ground.
+constexpr float kTakeOffSpeed = 0.5f;
+// A landed mover teleported further than this from its height (world units) falls again.
+constexpr float kHeightTolerance = 0.05f;
+}  // namespace
 
 // ---- public -------------------------------------------------------------------------------
 
@@ -14,6 +22,7 @@ const LayerMatrix& PhysicsWorld::layers() const { return impl_->layers; }
 void PhysicsWorld::setLayers(const LayerMatrix& layers) {
   if (layers == impl_->layers) return;
   impl_->layers = layers;
+  impl_->movers.solidsChanged();
   // Every cached pair was admitted under the old matrix: put everything in again.
   for (auto& [id, b] : impl_->bodies) impl_->rebuildBody(*b);
   for (auto& [id, s] : impl_->shapes) impl_->refreshShapeObject(*s);
@@ -52,6 +61,7 @@ BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
   BodyRec& b = *record;
   impl_->bodies.emplace(b.id, std::move(record));
   impl_->rebuildBody(b);
+  impl_->syncMover(b);
   return b.id;
 }
 
@@ -60,6 +70,8 @@ void PhysicsWorld::destroyBody(BodyId id) {
   if (b == nullptr) return;
   if (!b->triggers.empty()) impl_->triggerBodiesStale = true;  // the list holds it
   if (b->moveQueued) std::erase(impl_->movedBodies, b);
+  impl_->movers.remove(*b);
+  impl_->solidsMayChange(*b);  // its shapes stay as static ones
   const Pose bodyPose = toPose(b->rb->getWorldTransform());
   impl_->removeBody(*b);
   std::vector<ShapeId> attached = std::move(b->shapes);
@@ -95,6 +107,11 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
   b->rb->activate(true);
   b->movePosition.reset();
   b->moveRotation.reset();
+  b->moverSettled = false;
+  impl_->solidsMayChange(*b);
+  if (b->landed && std::abs(pose.position.y - b->groundY) > kHeightTolerance) {
+    impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
+  }
   impl_->syncTriggers(*b);
   impl_->aabbsStale = true;
 }
@@ -115,12 +132,19 @@ void PhysicsWorld::moveRotation(BodyId id, const glm::quat& rotation) {
 
 glm::vec3 PhysicsWorld::velocity(BodyId id) const {
   const BodyRec* b = impl_->body(id);
+  if (b != nullptr && b->landed) return {b->walk.x, 0.0f, b->walk.y};
   return b ? toGlm(b->rb->getLinearVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::setVelocity(BodyId id, const glm::vec3& velocity) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic) return;  // a kinematic body's velocity follows its moves
+  if (b->landed) {
+    const glm::vec3 allowed = velocity * toGlm(b->rb->getLinearFactor());
+    b->walk = {allowed.x, allowed.z};
+    if (allowed.y > kTakeOffSpeed) impl_->setLanded(*b, false, allowed);
+    return;
+  }
   b->rb->setLinearVelocity(toBt(velocity) * b->rb->getLinearFactor());
   b->rb->activate(true);
 }
@@ -133,6 +157,7 @@ glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
 void PhysicsWorld::setAngularVelocity(BodyId id, const glm::vec3& velocity) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic) return;
+  if (b->landed) impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
   b->rb->setAngularVelocity(toBt(velocity) * b->rb->getAngularFactor());
   b->rb->activate(true);
 }
@@ -140,6 +165,7 @@ void PhysicsWorld::setAngularVelocity(BodyId id, const glm::vec3& velocity) {
 void PhysicsWorld::addForce(BodyId id, const glm::vec3& force, ForceMode mode) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic) return;
+  if (b->landed) impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});  // a push hands it to the library
   const float mass = std::max(b->desc.mass, kMinMass);
   btRigidBody& rb = *b->rb;
   switch (mode) {
@@ -154,6 +180,7 @@ void PhysicsWorld::addForce(BodyId id, const glm::vec3& force, ForceMode mode) {
 void PhysicsWorld::addTorque(BodyId id, const glm::vec3& torque, ForceMode mode) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic) return;
+  if (b->landed) impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
   btRigidBody& rb = *b->rb;
   const btVector3 t = toBt(torque);
   // Torques that ignore mass go through the inverse inertia the other way round.
@@ -176,6 +203,8 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr || b->desc.isKinematic == kinematic) return;
   b->desc.isKinematic = kinematic;
+  b->landed = false;  // a kinematic body is moved by code; a mover made dynamic again lands anew
+  impl_->solidsMayChange(*b);
   if (kinematic) {
     b->rb->setLinearVelocity(btVector3(0, 0, 0));
     b->rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -221,6 +250,27 @@ void PhysicsWorld::setFreeze(BodyId id, glm::bvec3 position, glm::bvec3 rotation
   b->rb->setAngularVelocity(b->rb->getAngularVelocity() * b->rb->getAngularFactor());
 }
 
+void PhysicsWorld::setGroundMover(BodyId id, bool groundMover) {
+  BodyRec* b = impl_->body(id);
+  if (b == nullptr || b->desc.groundMover == groundMover) return;
+  b->desc.groundMover = groundMover;
+  impl_->syncMover(*b);
+}
+
+bool PhysicsWorld::isLanded(BodyId id) const {
+  const BodyRec* b = impl_->body(id);
+  return b != nullptr && b->landed;
+}
+
+void PhysicsWorld::Impl::syncMover(BodyRec& b) {
+  if (b.desc.groundMover) {
+    movers.add(b);
+    return;
+  }
+  movers.remove(b);
+  if (b.landed) setLanded(b, false, {b.walk.x, 0.0f, b.walk.y});
+}
+
 void PhysicsWorld::setDamping(BodyId id, float linear, float angular) {
   BodyRec* b = impl_->body(id);
   if (b == nullptr) return;
@@ -255,12 +305,14 @@ ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Po
     if (!s.desc.isTrigger) impl_->rebuildBody(*b);
   }
   impl_->refreshShapeObject(s);
+  impl_->solidMayChange(s);
   return s.id;
 }
 
 void PhysicsWorld::destroyShape(ShapeId id) {
   ShapeRec* s = impl_->shape(id);
   if (s == nullptr) return;
+  impl_->solidMayChange(*s);
   impl_->endPairsOf(id);
   impl_->removeShapeObject(*s);
   if (s->desc.isTrigger && s->bodyRec != nullptr) impl_->triggerBodiesStale = true;
@@ -277,6 +329,7 @@ bool PhysicsWorld::hasShape(ShapeId id) const { return impl_->shape(id) != nullp
 void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
   ShapeRec* s = impl_->shape(id);
   if (s == nullptr) return;
+  impl_->solidMayChange(*s);
   // A static sphere that stays one only changes its radius: done in place, which keeps its
   // broadphase entry and its cached pairs (a shrinking zone is resized every step).
   if (s->desc.type == ShapeType::sphere && desc.type == ShapeType::sphere && s->desc.isTrigger == desc.isTrigger &&
@@ -317,6 +370,7 @@ void PhysicsWorld::setShapeLayer(ShapeId id, int layer) {
   layer = std::clamp(layer, 0, LayerMatrix::kLayerCount - 1);
   if (s == nullptr || s->desc.layer == layer) return;
   s->desc.layer = layer;
+  impl_->solidMayChange(*s);
   BodyRec* b = impl_->body(s->body);
   if (b != nullptr && !s->desc.isTrigger) impl_->rebuildBody(*b);
   impl_->refreshShapeObject(*s);
@@ -329,6 +383,7 @@ void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
   // simulation stands (a turret's range sphere turns with the turret every step).
   const bool onlyTurned = s->desc.type == ShapeType::sphere && pose.position == s->pose.position;
   s->pose = pose;
+  impl_->solidMayChange(*s);
   if (onlyTurned) return;
   BodyRec* b = impl_->body(s->body);
   if (b != nullptr) b->triggersPlaced = false;
@@ -351,6 +406,7 @@ void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
   if (s == nullptr) return;
   BodyRec* next = impl_->body(bodyId);
   if (s->desc.type == ShapeType::mesh) next = nullptr;
+  impl_->solidMayChange(*s);
   impl_->removeShapeObject(*s);
   if (s->desc.isTrigger) impl_->triggerBodiesStale = true;
   BodyRec* previous = impl_->body(s->body);
@@ -418,12 +474,15 @@ void PhysicsWorld::step(float dt) {
     b->rb->setWorldTransform(t);
     // A kinematic body keeps its previous transform as the start of the move, so the library
     // derives the velocity it pushes with; a dynamic body is simply put there.
-    if (!b->desc.isKinematic) b->rb->setInterpolationWorldTransform(t);
+    if (!b->kinematicInLibrary()) b->rb->setInterpolationWorldTransform(t);
+    b->moverSettled = false;
+    w.solidsMayChange(*b);
     b->rb->activate(true);
     b->movePosition.reset();
     b->moveRotation.reset();
   }
   w.movedBodies.clear();
+  w.movers.step(dt, w);
   w.syncAllTriggers();
 
   w.found.clear();

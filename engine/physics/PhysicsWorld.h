@@ -57,6 +57,13 @@ class PhysicsWorld {
   void setUseGravity(BodyId body, bool useGravity);
   void setFreeze(BodyId body, glm::bvec3 position, glm::bvec3 rotation);
   void setDamping(BodyId body, float linear, float angular);
+  // Ground movers: see BodyDesc::groundMover. Once landed a mover is kinematic to the library
+  // (triggers and dynamic bodies still meet it; static and kinematic solids and other movers do
+  // not, it is kept out of them on its own): velocity() is its walk, setVelocity sets the walk
+  // (an upward part makes it jump, that is fall again), a force, a torque or a teleport off its
+  // height makes it fall again as well. Its landing and walk happen at the start of each step.
+  void setGroundMover(BodyId body, bool groundMover);
+  bool isLanded(BodyId body) const;
 
   // Shapes. `pose` is relative to the body when attached, the world pose when static. A static
   // shape's bounds are set by these calls only (the step does not revisit them).

@@ -13,6 +13,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/GroundMovers.h"
 #include "engine/physics/LibraryAllocations.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -95,6 +96,16 @@ struct BodyRec {
   btTransform triggersPlacedAt;
   bool triggersPlaced = false;
   uint32_t parkingSlot = kNoSlot;
+  // A ground mover (desc.groundMover) that stands on the ground: kinematic to the library and
+  // moved by GroundMovers at the height groundY by its horizontal velocity `walk` (x, z).
+  bool landed = false;
+  glm::vec2 walk{0.0f};
+  float groundY = 0.0f;
+  // Standing still where GroundMovers last found it clear of every solid; cleared by anything that
+  // moves it.
+  bool moverSettled = false;
+  // What the library is told: kinematic by its settings, or as a landed mover.
+  bool kinematicInLibrary() const { return desc.isKinematic || landed; }
 };
 
 struct ActivePair {
@@ -139,7 +150,8 @@ struct SteppedWorld : btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void updateAabbs() override;
   // A kinematic body that was not moved since the last step keeps a zero velocity: the library's
-  // pass would compute exactly that for each of the many resting ones.
+  // pass would compute exactly that for each of the many resting ones. Landed ground movers are
+  // given theirs by their move.
   void saveKinematicState(btScalar timeStep) override;
 };
 
@@ -191,6 +203,7 @@ struct PhysicsWorld::Impl {
   bool triggerBodiesStale = true;
   uint32_t nextParkingSlot = 0;
   mutable bool aabbsStale = false;
+  GroundMovers movers;
 
   Impl();
   ~Impl();
@@ -249,6 +262,18 @@ struct PhysicsWorld::Impl {
   // Mass, inertia, flags, activation, damping, locks and gravity as the body's settings say.
   void configureBody(BodyRec& b);
   void queueMove(BodyRec& b);
+  // Lands a ground mover (kinematic to the library from now on) or lets it fall with `velocity`
+  // (GroundMovers.cpp).
+  void setLanded(BodyRec& b, bool landed, const glm::vec3& velocity);
+  // Joins or leaves the movers as the body's settings say.
+  void syncMover(BodyRec& b);
+  // Tell the movers when a solid they keep out of may have come, gone or moved.
+  void solidMayChange(const ShapeRec& s) {
+    if (!s.desc.isTrigger) movers.shapeChanged(s.id);
+  }
+  void solidsMayChange(const BodyRec& b) {
+    for (ShapeId id : b.shapes) movers.shapeChanged(id);
+  }
   // Gives a record a fresh id, as a newly created one would get. Map nodes are moved, not made.
   ShapeId rekeyShape(ShapeRec& s);
   BodyId rekeyBody(BodyRec& b);

@@ -15,6 +15,13 @@ void RigidBody::setKinematic(bool kinematic) {
   if (body_ != 0) system_->simulation().setKinematic(body_, kinematic);
 }
 
+void RigidBody::setGroundMover(bool groundMover) {
+  desc_.groundMover = groundMover;
+  if (body_ != 0) system_->simulation().setGroundMover(body_, groundMover);
+}
+
+bool RigidBody::isLanded() const { return body_ != 0 && system_->simulation().isLanded(body_); }
+
 void RigidBody::setUseGravity(bool useGravity) {
   desc_.useGravity = useGravity;
   if (body_ != 0) system_->simulation().setUseGravity(body_, useGravity);

@@ -30,6 +30,12 @@ class RigidBody : public Component {
   void setFreezePosition(glm::bvec3 axes);
   void setFreezeRotation(glm::bvec3 axes);
   void setFreezeAll(bool frozen);  // every position and rotation axis
+  // Walks on the ground once it has landed: moved by its horizontal velocity and kept out of
+  // walls, props and other such bodies by the physics wrapper rather than the solver (see
+  // PhysicsWorld::setGroundMover). Falling, it is an ordinary dynamic body.
+  bool groundMover() const { return desc_.groundMover; }
+  void setGroundMover(bool groundMover);
+  bool isLanded() const;
   float drag() const { return desc_.linearDamping; }
   void setDrag(float linear, float angular);
 

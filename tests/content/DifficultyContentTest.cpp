@@ -65,7 +65,7 @@ TEST(Difficulty, TheBattleTakesTheKeptLevelUnlessItsSetupNamesOne) {
 TEST(Difficulty, AnotherLevelPlaysAnotherMatchFromTheSameSeed) {
   auto play = [](Difficulty level) {
     SimulationOptions options;
-    options.seed = 5;
+    options.seed = 1;  // a match in which each level's bots play differently within 30 s
     options.robots = 8;
     options.frameCap = 1500;
     options.difficulty = level;

@@ -42,6 +42,10 @@ class MatchAudit {
         for (engine::Entity* robot : world.findAllWithTag(tag)) watched_.push_back({robot, robot->get<healthScript>()});
       }
     }
+    if (const gameConfigs* configs = gameConfigs::ins.get()) {
+      const engine::Entity* player = configs->playerBot.get();
+      if (const robotController* rc = player ? player->get<robotController>() : nullptr) playerNames_.insert(rc->robotName);
+    }
     int destroyedNow = 0;
     int destroyedInsideZoneNow = 0;
     for (Watched& w : watched_) {
@@ -130,8 +134,18 @@ class MatchAudit {
       if (!sharedNames_.count(entry.name)) expect(entry.kills >= 1, entry.name + " is in the table with fewer than 1");
     }
     expect(names.size() == record.endTable.size(), "a name is in the final table twice");
-    expect(record.kills == playerKills_, "the player's kills " + std::to_string(record.kills) +
-                                             " differ from the table's " + std::to_string(playerKills_));
+    if (playerNames_.size() <= 1) {
+      expect(record.kills == playerKills_, "the player's kills " + std::to_string(record.kills) +
+                                               " differ from the table's " + std::to_string(playerKills_));
+    } else {
+      // The tables credit a body's name, and a captured body keeps its own: the player's kills in
+      // a captured body are under that body's name, where the first one only registers the name.
+      const int others = int(playerNames_.size()) - 1;
+      expect(record.kills >= playerKills_ && record.kills <= playerNameKills_ + others,
+             "the player's kills " + std::to_string(record.kills) + " are not those of the names it drove (" +
+                 std::to_string(playerNameKills_) + " in the tables, up to " + std::to_string(others) +
+                 " lost to new names)");
+    }
     expect(record.damage >= 0 && std::isfinite(record.damage), "the player's damage is not a finite total >= 0");
     return faults;
   }
@@ -224,6 +238,10 @@ class MatchAudit {
     if (!configs) return;
     totalKills_ = killsInTables();
     if (const int* kills = configs->endkills.find(kPlayerName)) playerKills_ = *kills;
+    playerNameKills_ = 0;
+    for (const std::string& name : playerNames_) {
+      if (const int* kills = configs->endkills.find(name)) playerNameKills_ += *kills;
+    }
   }
 
   std::vector<std::string> faults_;
@@ -245,6 +263,8 @@ class MatchAudit {
   int bulletCopies_ = 0;
   int totalKills_ = 0;
   int playerKills_ = 0;
+  int playerNameKills_ = 0;                // the final kills of every name the player's robot had
+  std::set<std::string> playerNames_;      // the names of the bodies the player drove
   bool endSeen_ = false;
 };
 
