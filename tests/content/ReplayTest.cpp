@@ -71,9 +71,9 @@ Recorded record(uint64_t seed, int robots, int frameCap, bool autopilot, Difficu
     if (gameConfigs::ins) out.captures = gameConfigs::ins->captures;
   };
   out.record = playMatch(options, 0);
-  const ReplayRead read = readReplayFile(dir.path / (std::to_string(seed) + "-" + std::string(difficultyName(level)) + ".kreplay"));
-  EXPECT_TRUE(read.replay) << read.error;
-  if (read.replay) out.replay = *read.replay;
+  const engine::Result<Replay> read = readReplayFile(dir.path / (std::to_string(seed) + "-" + std::string(difficultyName(level)) + ".kreplay"));
+  EXPECT_TRUE(read) << read.error();
+  if (read) out.replay = *read;
   return out;
 }
 
@@ -131,7 +131,7 @@ TEST(ReplayCheck, ChangedInputPartsAtAStoredHash) {
 TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason) {
   const Recorded rec = record(5, 8, 300, true);
   const std::string good = encodeReplay(rec.replay);
-  ASSERT_TRUE(decodeReplay(good).replay);
+  ASSERT_TRUE(decodeReplay(good));
 
   std::string altered = good;
   altered[30] = char(altered[30] ^ 0x01);  // inside the body: the seed or the build id
@@ -155,9 +155,9 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason) {
       {"bytes past the end", trailing, "past its end"},
   };
   for (const auto& c : cases) {
-    const ReplayRead read = decodeReplay(c.bytes);
-    EXPECT_FALSE(read.replay) << c.name;
-    EXPECT_NE(read.error.find(c.says), std::string::npos) << c.name << ": " << read.error;
+    const engine::Result<Replay> read = decodeReplay(c.bytes);
+    EXPECT_FALSE(read) << c.name;
+    EXPECT_NE(read.error().find(c.says), std::string::npos) << c.name << ": " << read.error();
   }
 }
 
@@ -168,9 +168,9 @@ TEST(ReplayFile, WrittenAtomicallyAndPrunedOldestFirst) {
     Replay replay = rec.replay;
     replay.createdUnix = 1000 + i;
     replay.placement = i + 1;
-    std::string error;
     const fs::path file = dir.path / ("m" + std::to_string(i) + ".kreplay");
-    ASSERT_TRUE(writeReplayFile(file, replay, error)) << error;
+    const engine::Result<void> written = writeReplayFile(file, replay);
+    ASSERT_TRUE(written) << written.error();
     fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(i));
   }
   for (const auto& item : fs::directory_iterator(dir.path)) EXPECT_EQ(item.path().extension(), ".kreplay");
@@ -231,15 +231,15 @@ TEST(GameReplayRecorder, ABattleLeftMidwayIsSavedAndPlaysAgain) {
   }  // leaving the battle saves it
   const std::vector<ReplayEntry> saved = listReplays(dir.path);
   ASSERT_EQ(saved.size(), 1u);
-  const ReplayRead read = readReplayFile(saved[0].file);
-  ASSERT_TRUE(read.replay) << read.error;
-  EXPECT_TRUE(read.replay->fromGame);
-  EXPECT_EQ(read.replay->frames.size(), 700u);
-  EXPECT_EQ(read.replay->startFrame, 3);
-  EXPECT_EQ(read.replay->robots, 8);
-  const ReplayCheck check = verifyReplay(*read.replay);
+  const engine::Result<Replay> read = readReplayFile(saved[0].file);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->fromGame);
+  EXPECT_EQ(read->frames.size(), 700u);
+  EXPECT_EQ(read->startFrame, 3);
+  EXPECT_EQ(read->robots, 8);
+  const ReplayCheck check = verifyReplay(*read);
   EXPECT_TRUE(check.matched) << check.error;
-  EXPECT_EQ(check.hashesChecked, int(read.replay->hashes.size()));
+  EXPECT_EQ(check.hashesChecked, int(read->hashes.size()));
 }
 
 }  // namespace
