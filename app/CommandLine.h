@@ -11,6 +11,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/util/Result.h"
+
 namespace kestrune::app {
 
 // The value is a whole number from low to high: "needs a whole number >= 1, not '0'".
@@ -46,19 +48,20 @@ inline void prepare(CLI::App& app) {
   app.get_formatter()->column_width(26);
 }
 
-// Parses args (without the program name); returns "" or the message for the one error found.
-inline std::string parse(CLI::App& app, const std::vector<std::string_view>& args) {
+// Parses args (without the program name); fails with the message for the one error found. The
+// library throws its parse errors: they are caught here and go no further.
+inline engine::Result<void> parse(CLI::App& app, const std::vector<std::string_view>& args) {
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
     app.parse(reversed);
   } catch (const CLI::ArgumentMismatch& error) {
     // "--seed: 1 required UINT missing": the option is given without its value.
     const std::string what = error.what();
-    return what.substr(0, what.find(':')) + ": needs a value";
+    return engine::fail(what.substr(0, what.find(':')) + ": needs a value");
   } catch (const CLI::ParseError& error) {
-    return error.what();
+    return engine::fail(error.what());
   }
-  if (!app.remaining().empty()) return "unknown option '" + app.remaining().front() + "'";
+  if (!app.remaining().empty()) return engine::fail("unknown option '" + app.remaining().front() + "'");
   return {};
 }
 

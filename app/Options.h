@@ -35,11 +35,6 @@ struct Options {
 inline constexpr int kMinRobots = 2;    // a match needs an opponent
 inline constexpr int kMaxRobots = 100;  // the drop-in spreads them over the arena's navigation mesh
 
-struct ParsedOptions {
-  Options options;
-  std::string error;  // empty when the command line was understood
-};
-
 // Values that Options keeps as "given or not" and the table reads as plain values first.
 struct OptionalValues {
   uint64_t seed = 0;
@@ -140,13 +135,12 @@ inline std::string usage() {
 }
 
 // args without the program name.
-inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
-  ParsedOptions parsed;
-  Options& o = parsed.options;
+inline engine::Result<Options> parseOptions(const std::vector<std::string_view>& args) {
+  Options o;
   CLI::App app{"", "kestrune"};
   OptionalValues given;
   defineOptions(app, o, given);
-  if (std::string error = parse(app, args); !error.empty()) return {o, error};
+  if (engine::Result<void> parsed = parse(app, args); !parsed) return engine::fail(parsed.error());
   if (app.count("--seed") > 0) o.seed = given.seed;
   if (app.count("--data-dir") > 0) o.dataDir = std::filesystem::path(given.dataDir);
   if (app.count("--robots") > 0) o.robots = given.robots;
@@ -155,23 +149,23 @@ inline ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
   o.framesGiven = app.count("--frames") > 0;
   if (!o.server.empty() && !o.server.ends_with("/")) o.server += "/";  // endpoint names are appended directly
 
-  if (!o.screenshot.empty() && (!o.framesGiven || o.frames < 1)) return {o, "--screenshot needs --frames N with N >= 1"};
-  if (!o.difficulty.empty() && o.simulate == 0 && !o.headless) return {o, "--difficulty needs --simulate M or --headless"};
-  if (!o.record.empty() && !o.replay.empty()) return {o, "--record records a match: not with --replay, which plays one"};
+  if (!o.screenshot.empty() && (!o.framesGiven || o.frames < 1)) return engine::fail("--screenshot needs --frames N with N >= 1");
+  if (!o.difficulty.empty() && o.simulate == 0 && !o.headless) return engine::fail("--difficulty needs --simulate M or --headless");
+  if (!o.record.empty() && !o.replay.empty()) return engine::fail("--record records a match: not with --replay, which plays one");
   if (!o.replay.empty() && (o.simulate > 0 || o.framesGiven || !o.screenshot.empty())) {
-    return {o, "--replay plays the recorded match: no --simulate, --frames or --screenshot"};
+    return engine::fail("--replay plays the recorded match: no --simulate, --frames or --screenshot");
   }
-  if (o.killcam && (o.replay.empty() || o.headless)) return {o, "--killcam needs --replay FILE in the window"};
+  if (o.killcam && (o.replay.empty() || o.headless)) return engine::fail("--killcam needs --replay FILE in the window");
   if (o.simulate == 0) {
-    if (o.robots) return {o, "--robots needs --simulate M"};
-    if (o.hashEvery > 0) return {o, "--hash-every needs --simulate M"};
-    if (o.jobs > 0) return {o, "--jobs needs --simulate M"};
+    if (o.robots) return engine::fail("--robots needs --simulate M");
+    if (o.hashEvery > 0) return engine::fail("--hash-every needs --simulate M");
+    if (o.jobs > 0) return engine::fail("--jobs needs --simulate M");
   } else {
-    if (!o.screenshot.empty()) return {o, "--simulate plays headless: no --screenshot"};
-    if (o.battle) return {o, "--simulate plays headless: no --battle"};
-    if (o.framesGiven && o.frames < 1) return {o, "--frames with --simulate is the frame cap, a whole number >= 1"};
+    if (!o.screenshot.empty()) return engine::fail("--simulate plays headless: no --screenshot");
+    if (o.battle) return engine::fail("--simulate plays headless: no --battle");
+    if (o.framesGiven && o.frames < 1) return engine::fail("--frames with --simulate is the frame cap, a whole number >= 1");
   }
-  return parsed;
+  return o;
 }
 
 namespace detail {

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   ServerFlags flags;
   defineOptions(app, flags);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (const std::string error = kestrune::app::parse(app, args); !error.empty()) return fail(error);
+  if (const engine::Result<void> parsed = kestrune::app::parse(app, args); !parsed) return fail(parsed.error());
   if (flags.help) {
     std::fputs(app.help().c_str(), stdout);
     return 0;
@@ -110,12 +110,12 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  std::string error;
-  auto server = kestrune::server::GameServer::start(options, error);
-  if (!server) {
-    std::fprintf(stderr, "kestrune-server: %s\n", error.c_str());
+  engine::Result<std::unique_ptr<kestrune::server::GameServer>> started = kestrune::server::GameServer::start(options);
+  if (!started) {
+    std::fprintf(stderr, "kestrune-server: %s\n", started.error().c_str());
     return 1;
   }
+  std::unique_ptr<kestrune::server::GameServer> server = std::move(started).value();
   // A URL may hold a password: only its user, host, port and name are shown.
   std::string database = kestrune::server::Database::isPostgresUrl(options.databasePath)
                              ? kestrune::server::describePostgresLocation(options.databasePath)

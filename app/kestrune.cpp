@@ -84,12 +84,12 @@ int simulate(const kestrune::app::Options& options, uint64_t seed) {
 
 // Plays a replay headless and says whether it gave the recorded match.
 int verify(const std::filesystem::path& file) {
-  const kestrune::content::ReplayRead read = kestrune::content::readReplayFile(file);
-  if (!read.replay) {
-    std::cerr << "kestrune: " << file.string() << ": " << read.error << "\n";
+  const engine::Result<kestrune::content::Replay> read = kestrune::content::readReplayFile(file);
+  if (!read) {
+    std::cerr << "kestrune: " << file.string() << ": " << read.error() << "\n";
     return 1;
   }
-  const kestrune::content::ReplayCheck check = kestrune::content::verifyReplay(*read.replay);
+  const kestrune::content::ReplayCheck check = kestrune::content::verifyReplay(*read);
   std::cout << check.resultLine << "\n";
   if (!check.matched) {
     std::cerr << "kestrune: " << file.string() << ": " << check.error << "\n";
@@ -103,12 +103,12 @@ int verify(const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const kestrune::app::ParsedOptions parsed = kestrune::app::parseOptions(args);
-  if (!parsed.error.empty()) {
-    std::cerr << "kestrune: " << parsed.error << "\n" << "try 'kestrune --help'\n";
+  const engine::Result<kestrune::app::Options> parsed = kestrune::app::parseOptions(args);
+  if (!parsed) {
+    std::cerr << "kestrune: " << parsed.error() << "\n" << "try 'kestrune --help'\n";
     return 2;
   }
-  const kestrune::app::Options& options = parsed.options;
+  const kestrune::app::Options& options = *parsed;
   if (options.help) {
     std::cout << kestrune::app::usage();
     return 0;
@@ -122,21 +122,21 @@ int main(int argc, char** argv) {
   if (options.simulate > 0) return simulate(options, seed);
   if (!options.replay.empty()) {
     if (options.headless || !displayAvailable()) return verify(options.replay);
-    const kestrune::content::ReplayRead read = kestrune::content::readReplayFile(options.replay);
-    if (!read.replay) {
-      std::cerr << "kestrune: " << options.replay.string() << ": " << read.error << "\n";
+    const engine::Result<kestrune::content::Replay> read = kestrune::content::readReplayFile(options.replay);
+    if (!read) {
+      std::cerr << "kestrune: " << options.replay.string() << ": " << read.error() << "\n";
       return 1;
     }
     kestrune::content::ReplayWindowOptions play;
     if (options.killcam) {
-      const kestrune::content::PlayerFall fall = kestrune::content::findPlayerFall(*read.replay);
+      const kestrune::content::PlayerFall fall = kestrune::content::findPlayerFall(*read);
       if (fall.frame == 0) {
         std::cerr << "kestrune: " << options.replay.string() << ": the player's robot did not fall in this match\n";
         return 1;
       }
-      play = kestrune::content::killcamOf(*read.replay, fall);
+      play = kestrune::content::killcamOf(*read, fall);
     }
-    return kestrune::content::runReplayWindow(*read.replay, play, std::cout, std::cerr);
+    return kestrune::content::runReplayWindow(*read, play, std::cout, std::cerr);
   }
   const std::filesystem::path dataDir =
       options.dataDir ? *options.dataDir : kestrune::app::defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
@@ -194,13 +194,13 @@ int main(int argc, char** argv) {
     } else if (dataDir.empty()) {
       std::cerr << "kestrune: no data directory for the built-in game server; playing offline\n";
     } else {
-      std::string error;
-      builtIn = kestrune::BuiltInServer::start(dataDir / "server", error);
-      if (builtIn) {
+      engine::Result<std::unique_ptr<kestrune::BuiltInServer>> started = kestrune::BuiltInServer::start(dataDir / "server");
+      if (started) {
+        builtIn = std::move(started).value();
         window.scenes.serverUrl = builtIn->url();
       } else {
         // Said once; the connectivity watch shows its indicators from then on.
-        std::cerr << "kestrune: the built-in game server did not start (" << error << "); playing offline\n";
+        std::cerr << "kestrune: the built-in game server did not start (" << started.error() << "); playing offline\n";
       }
     }
   }

@@ -72,7 +72,7 @@ std::optional<std::string> validate(const std::string& name, const ControllerDes
   return std::nullopt;
 }
 
-std::optional<Descriptions> readDescriptions(std::string_view jsonText, std::string* error) {
+engine::Result<Descriptions> readDescriptions(std::string_view jsonText) {
   try {
     const nlohmann::json root = nlohmann::json::parse(jsonText);
     Descriptions result;
@@ -85,32 +85,25 @@ std::optional<Descriptions> readDescriptions(std::string_view jsonText, std::str
       }
       for (const nlohmann::json& s : j.at("states")) d.states.push_back(readState(s));
       d.defaultState = j.value("defaultState", d.states.empty() ? std::string() : d.states.front().name);
-      if (auto problem = validate(name, d)) {
-        if (error) *error = *problem;
-        return std::nullopt;
-      }
+      if (auto problem = validate(name, d)) return engine::fail(*problem);
       result.emplace(name, std::move(d));
     }
     return result;
   } catch (const nlohmann::json::exception& e) {
-    if (error) *error = std::string("animations: ") + e.what();
-    return std::nullopt;
+    return engine::fail(std::string("animations: ") + e.what());
   }
 }
 
-bool apply(engine::AnimationController& controller, const Descriptions& descriptions, std::string_view name,
-           std::string* error) {
+engine::Result<void> apply(engine::AnimationController& controller, const Descriptions& descriptions,
+                           std::string_view name) {
   controller.clear();
   auto it = descriptions.find(name);
-  if (it == descriptions.end()) {
-    if (error) *error = "no animation controller \"" + std::string(name) + "\"";
-    return false;
-  }
+  if (it == descriptions.end()) return engine::fail("no animation controller \"" + std::string(name) + "\"");
   const ControllerDescription& d = it->second;
   for (const auto& [parameter, value] : d.parameters) controller.addFloat(parameter, value);
   for (const auto& state : d.states) controller.addState(state);
   controller.setDefaultState(d.defaultState);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -124,33 +117,31 @@ std::string_view animationControllerName(MoveType movetype) {
   return "robot";  // also for values outside the enumeration
 }
 
-bool fillAnimationControllerFromText(engine::AnimationController& controller, std::string_view jsonText,
-                                     std::string_view name, std::string* error) {
-  const auto descriptions = readDescriptions(jsonText, error);
+engine::Result<void> fillAnimationControllerFromText(engine::AnimationController& controller,
+                                                     std::string_view jsonText, std::string_view name) {
+  const engine::Result<Descriptions> descriptions = readDescriptions(jsonText);
   if (!descriptions) {
     controller.clear();
-    return false;
+    return engine::fail(descriptions.error());
   }
-  return apply(controller, *descriptions, name, error);
+  return apply(controller, *descriptions, name);
 }
 
-bool fillAnimationController(engine::AnimationController& controller, std::string_view name, std::string* error) {
-  static const std::pair<std::optional<Descriptions>, std::string> embedded = [] {
-    std::string problem;
-    auto parsed = readDescriptions(embeddedFile("animations.json"), &problem);
-    if (!parsed) reportEmbeddedProblem("animations.json", problem);
-    return std::make_pair(std::move(parsed), problem);
+engine::Result<void> fillAnimationController(engine::AnimationController& controller, std::string_view name) {
+  static const engine::Result<Descriptions> embedded = [] {
+    engine::Result<Descriptions> parsed = readDescriptions(embeddedFile("animations.json"));
+    if (!parsed) reportEmbeddedProblem("animations.json", parsed.error());
+    return parsed;
   }();
-  if (!embedded.first) {
+  if (!embedded) {
     controller.clear();
-    if (error) *error = embedded.second;
-    return false;
+    return engine::fail(embedded.error());
   }
-  return apply(controller, *embedded.first, name, error);
+  return apply(controller, *embedded, name);
 }
 
-bool fillAnimationController(engine::AnimationController& controller, MoveType movetype, std::string* error) {
-  return fillAnimationController(controller, animationControllerName(movetype), error);
+engine::Result<void> fillAnimationController(engine::AnimationController& controller, MoveType movetype) {
+  return fillAnimationController(controller, animationControllerName(movetype));
 }
 
 }  // namespace kestrune::content

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "battle/robotEnums.h"
+#include "engine/util/Result.h"
 
 namespace engine {
 class AnimationController;
@@ -24,15 +25,13 @@ namespace kestrune::content {
 std::string_view animationControllerName(MoveType movetype);
 
 // Replaces the controller's states and parameters with the description `name` of jsonText.
-// On malformed data or an unknown name it returns false, leaves the controller empty and puts
-// the reason into error (when given).
-bool fillAnimationControllerFromText(engine::AnimationController& controller, std::string_view jsonText,
-                                     std::string_view name, std::string* error = nullptr);
+// On malformed data or an unknown name it fails and leaves the controller empty.
+engine::Result<void> fillAnimationControllerFromText(engine::AnimationController& controller,
+                                                     std::string_view jsonText, std::string_view name);
 
-// The same from the embedded animations.json, parsed once per process.
-bool fillAnimationController(engine::AnimationController& controller, std::string_view name,
-                             std::string* error = nullptr);
-bool fillAnimationController(engine::AnimationController& controller, MoveType movetype,
-                             std::string* error = nullptr);
+// The same from the embedded animations.json, parsed once per process (a file that does not read
+// is also recorded as an embedded-data problem, once).
+engine::Result<void> fillAnimationController(engine::AnimationController& controller, std::string_view name);
+engine::Result<void> fillAnimationController(engine::AnimationController& controller, MoveType movetype);
 
 }  // namespace kestrune::content

@@ -87,9 +87,9 @@ class PropSettle : public engine::Component {
 class ArenaNavBake : public engine::Component {
  public:
   void onFirstFrame() override {
-    std::string error;
-    if (!world().ensureSystem<engine::NavigationSystem>().bakeStaticScene({}, &error)) {
-      engine::log::error("navigation bake: " + error);
+    // Without a mesh the computer robots stand still, but the battle still plays: say why and go on.
+    if (engine::Result<void> baked = world().ensureSystem<engine::NavigationSystem>().bakeStaticScene(); !baked) {
+      engine::log::error("navigation bake: " + baked.error());
     }
   }
 };
@@ -322,7 +322,7 @@ void buildDropIn(engine::World& world, const BattleSetup& setup) {
 
 namespace {
 
-bool readArenaRoot(const nlohmann::json& root, ArenaData& out, std::string* error) {
+engine::Result<ArenaData> readArenaRoot(const nlohmann::json& root) {
   try {
     ArenaData data;
     const nlohmann::json& layerData = root.at("layers");
@@ -333,7 +333,7 @@ bool readArenaRoot(const nlohmann::json& root, ArenaData& out, std::string* erro
     std::vector<std::pair<int, std::vector<int>>> rows;
     for (auto it = meets.begin(); it != meets.end(); ++it) {
       const int layer = std::stoi(it.key());
-      if (layer < 0 || layer >= engine::physics::LayerMatrix::kLayerCount) throw std::out_of_range("layer " + it.key());
+      if (layer < 0 || layer >= engine::physics::LayerMatrix::kLayerCount) return engine::fail("no layer " + it.key());
       rows.emplace_back(layer, it.value().get<std::vector<int>>());
     }
     for (const auto& [layer, others] : rows) {
@@ -341,7 +341,9 @@ bool readArenaRoot(const nlohmann::json& root, ArenaData& out, std::string* erro
     }
     for (const auto& [layer, others] : rows) {
       for (int other : others) {
-        if (other < 0 || other >= engine::physics::LayerMatrix::kLayerCount) throw std::out_of_range("layer " + std::to_string(other));
+        if (other < 0 || other >= engine::physics::LayerMatrix::kLayerCount) {
+          return engine::fail("no layer " + std::to_string(other));
+        }
         data.layerMatrix.setCollides(layer, other, true);
       }
     }
@@ -370,36 +372,26 @@ bool readArenaRoot(const nlohmann::json& root, ArenaData& out, std::string* erro
     // Readers of the layouts and props fail here too, so malformed data is caught in one place.
     readLayouts(root);
     readProps(root);
-    out = std::move(data);
-    return true;
-  } catch (const std::exception& e) {
-    if (error) *error = e.what();
-    return false;
+    return data;
+  } catch (const std::exception& e) {  // the JSON library's, and std::stoi's for a layer key
+    return engine::fail(e.what());
   }
 }
 
 }  // namespace
 
-bool readArenaData(std::string_view jsonText, ArenaData& out, std::string* error) {
+engine::Result<ArenaData> readArenaData(std::string_view jsonText) {
   try {
-    return readArenaRoot(nlohmann::json::parse(jsonText), out, error);
+    return readArenaRoot(nlohmann::json::parse(jsonText));
   } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
-    return false;
+    return engine::fail(e.what());
   }
 }
 
 const ArenaData& arenaData() {
   static const ArenaData data = [] {
-    ArenaData read;
-    std::string error;
     const engine::Result<nlohmann::json>& root = arenaRoot();
-    if (!root) {
-      reportEmbeddedProblem("arena.json", root.error());
-    } else if (!readArenaRoot(root.value(), read, &error)) {
-      reportEmbeddedProblem("arena.json", error);
-    }
-    return read;
+    return valueOrReport(root ? readArenaRoot(root.value()) : engine::fail(root.error()), "arena.json");
   }();
   return data;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/core/fwd.h"
 #include "engine/physics/LayerMatrix.h"
+#include "engine/util/Result.h"
 
 namespace engine {
 class Entity;
@@ -54,8 +55,8 @@ struct ArenaData {
   float dropRadius = 0;
 };
 
-// Reads arena data; on malformed data returns false and puts the reason into error.
-bool readArenaData(std::string_view jsonText, ArenaData& out, std::string* error = nullptr);
+// Reads arena data; fails on malformed data.
+engine::Result<ArenaData> readArenaData(std::string_view jsonText);
 
 // The embedded arena.json (read once; an unreadable file is logged and gives empty data).
 const ArenaData& arenaData();

@@ -5,28 +5,26 @@
 #include <nlohmann/json.hpp>
 
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/util/Log.h"
 
 namespace kestrune::content {
 
 BotTuning botTuning(Difficulty level) {
-  BotTuning tuning;
-  try {
-    const nlohmann::json j =
-        nlohmann::json::parse(embeddedFile("difficulty.json")).at("levels").at(std::string(difficultyName(level)));
-    tuning.reactionSeconds = j.at("reactionSeconds").get<float>();
-    tuning.aimTurnRate = j.at("aimTurnRate").get<float>();
-    tuning.spreadDegrees = j.at("spreadDegrees").get<float>();
-    tuning.playerFocus = j.at("playerFocus").get<int>();
-    tuning.decisionSeconds = j.at("decisionSeconds").get<double>();
-    tuning.itemChance = j.at("itemChance").get<float>();
-    tuning.safeChance = j.at("safeChance").get<float>();
-  } catch (const nlohmann::json::exception& e) {
-    engine::log::error(std::string("difficulty.json: ") + e.what());
-    return BotTuning{};
-  }
-  return tuning;
+  return valueOrReport(readEmbeddedJson<BotTuning>("difficulty.json", [level](const nlohmann::json& root) {
+                         const nlohmann::json& j = root.at("levels").at(std::string(difficultyName(level)));
+                         BotTuning tuning;
+                         tuning.reactionSeconds = j.at("reactionSeconds").get<float>();
+                         tuning.aimTurnRate = j.at("aimTurnRate").get<float>();
+                         tuning.spreadDegrees = j.at("spreadDegrees").get<float>();
+                         tuning.playerFocus = j.at("playerFocus").get<int>();
+                         tuning.decisionSeconds = j.at("decisionSeconds").get<double>();
+                         tuning.itemChance = j.at("itemChance").get<float>();
+                         tuning.safeChance = j.at("safeChance").get<float>();
+                         return tuning;
+                       }),
+                       "difficulty.json");
 }
 
 Difficulty storedDifficulty(const engine::Prefs& prefs) {

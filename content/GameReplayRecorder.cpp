@@ -85,9 +85,8 @@ void gameReplayRecorder::save() {
   std::snprintf(name, sizeof name, "match-%lld", static_cast<long long>(replay.createdUnix));
   std::filesystem::path file = dir / (std::string(name) + std::string(kReplayExtension));
   for (int n = 2; std::filesystem::exists(file); ++n) file = dir / (std::string(name) + "-" + std::to_string(n) + std::string(kReplayExtension));
-  std::string error;
-  if (!writeReplayFile(file, replay, error)) {
-    engine::log::warn("replay not saved: " + error);
+  if (engine::Result<void> written = writeReplayFile(file, replay); !written) {
+    engine::log::warn("replay not saved: " + written.error());
     return;
   }
   if (prune) pruneReplays(dir, kept);

@@ -223,29 +223,29 @@ std::string encodeReplay(const Replay& replay) {
   return file.bytes;
 }
 
-ReplayRead decodeReplay(std::string_view bytes) {
-  if (bytes.empty()) return {std::nullopt, "the file is empty"};
-  if (bytes.size() < kMagic.size() || bytes.substr(0, kMagic.size()) != kMagic) return {std::nullopt, "not a replay file"};
-  if (bytes.size() < kHeadSize) return {std::nullopt, "the file is cut short"};
+engine::Result<Replay> decodeReplay(std::string_view bytes) {
+  if (bytes.empty()) return engine::fail("the file is empty");
+  if (bytes.size() < kMagic.size() || bytes.substr(0, kMagic.size()) != kMagic) return engine::fail("not a replay file");
+  if (bytes.size() < kHeadSize) return engine::fail("the file is cut short");
   Reader head(bytes.substr(kMagic.size()));
   const uint16_t format = head.fixed<uint16_t>();
   if (format < kOldestReplayFormat || format > kReplayFormat) {
-    return {std::nullopt, "replay format " + std::to_string(format) + "; this game reads formats " +
-                              std::to_string(kOldestReplayFormat) + " to " + std::to_string(kReplayFormat)};
+    return engine::fail("replay format " + std::to_string(format) + "; this game reads formats " +
+                        std::to_string(kOldestReplayFormat) + " to " + std::to_string(kReplayFormat));
   }
   const uint32_t bodySize = head.fixed<uint32_t>();
-  if (bytes.size() < kHeadSize + size_t(bodySize) + 4) return {std::nullopt, "the file is cut short"};
-  if (bytes.size() > kHeadSize + size_t(bodySize) + 4) return {std::nullopt, "the file has bytes past its end"};
+  if (bytes.size() < kHeadSize + size_t(bodySize) + 4) return engine::fail("the file is cut short");
+  if (bytes.size() > kHeadSize + size_t(bodySize) + 4) return engine::fail("the file has bytes past its end");
   const std::string_view covered = bytes.substr(0, kHeadSize + bodySize);
   if (Reader(bytes.substr(covered.size())).fixed<uint32_t>() != engine::crc32Of(covered)) {
-    return {std::nullopt, "the file was altered or damaged (its checksum does not match)"};
+    return engine::fail("the file was altered or damaged (its checksum does not match)");
   }
   Reader in(bytes.substr(kHeadSize, bodySize));
   Replay replay;
   replay.format = format;
   replay.build = in.text();
   if (in.ok() && replay.build != buildId()) {
-    return {std::nullopt, "recorded by game build " + replay.build + "; this is build " + buildId()};
+    return engine::fail("recorded by game build " + replay.build + "; this is build " + buildId());
   }
   replay.seed = in.fixed<uint64_t>();
   replay.robots = int(in.fixed<uint32_t>());
@@ -268,7 +268,7 @@ ReplayRead decodeReplay(std::string_view bytes) {
   replay.placement = int(in.fixed<uint32_t>());
   replay.kills = int(in.fixed<uint32_t>());
   const uint32_t settings = in.fixed<uint32_t>();
-  if (!in.ok() || level > uint8_t(Difficulty::hard) || settings > kMaxListed) return {std::nullopt, "the replay's header is invalid"};
+  if (!in.ok() || level > uint8_t(Difficulty::hard) || settings > kMaxListed) return engine::fail("the replay's header is invalid");
   replay.difficulty = Difficulty(level);
   for (uint32_t i = 0; i < settings && in.ok(); ++i) {
     std::string key = in.text();
@@ -280,37 +280,34 @@ ReplayRead decodeReplay(std::string_view bytes) {
   const std::string compressed = in.text();
   const uint32_t hashes = in.fixed<uint32_t>();
   if (!in.ok() || frames > kMaxFrames || hashes > kMaxListed || rawSize > frames * 40 + 16) {
-    return {std::nullopt, "the replay's header is invalid"};
+    return engine::fail("the replay's header is invalid");
   }
   for (uint32_t i = 0; i < hashes && in.ok(); ++i) {
     const uint32_t frame = in.fixed<uint32_t>();
     replay.hashes.emplace_back(frame, in.fixed<uint64_t>());
   }
-  if (!in.ok() || !in.atEnd()) return {std::nullopt, "the replay's header is invalid"};
-  const std::optional<std::string> raw = engine::decompressBytes(compressed, rawSize);
+  if (!in.ok() || !in.atEnd()) return engine::fail("the replay's header is invalid");
+  const engine::Result<std::string> raw = engine::decompressBytes(compressed, rawSize);
   std::optional<std::vector<PlayerInput>> input =
       raw ? decodeInput(*raw, frames, replay.autopilot, format) : std::nullopt;
-  if (!input) return {std::nullopt, "the replay's input is damaged"};
+  if (!input) return engine::fail("the replay's input is damaged");
   replay.frames = std::move(*input);
-  return {std::move(replay), {}};
+  return replay;
 }
 
-ReplayRead readReplayFile(const std::filesystem::path& file) {
+engine::Result<Replay> readReplayFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return {std::nullopt, "cannot open " + file.string()};
+  if (!in) return engine::fail("cannot open " + file.string());
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  if (in.bad()) return {std::nullopt, "cannot read " + file.string()};
+  if (in.bad()) return engine::fail("cannot read " + file.string());
   return decodeReplay(bytes.str());
 }
 
-bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error) {
+engine::Result<void> writeReplayFile(const std::filesystem::path& file, const Replay& replay) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) {
-    error = "cannot create " + file.parent_path().string() + ": " + ec.message();
-    return false;
-  }
+  if (ec) return engine::fail("cannot create " + file.parent_path().string() + ": " + ec.message());
   std::filesystem::path temporary = file;
   temporary += ".part";
   {
@@ -319,18 +316,17 @@ bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, st
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.flush();
     if (!out) {
-      error = "cannot write " + temporary.string();
       std::filesystem::remove(temporary, ec);
-      return false;
+      return engine::fail("cannot write " + temporary.string());
     }
   }
   std::filesystem::rename(temporary, file, ec);
   if (ec) {
-    error = "cannot rename " + temporary.string() + ": " + ec.message();
+    const std::string why = "cannot rename " + temporary.string() + ": " + ec.message();
     std::filesystem::remove(temporary, ec);
-    return false;
+    return engine::fail(why);
   }
-  return true;
+  return {};
 }
 
 void ReplayRecorder::afterFrame(engine::World& world, float frameSeconds) {
@@ -365,8 +361,10 @@ Replay ReplayRecorder::finish(const MatchRecord& record) const {
 void ReplayRecorder::save(const MatchRecord& record, const std::filesystem::path& dir) const {
   const std::filesystem::path file =
       dir / (std::to_string(record.seed) + "-" + std::string(difficultyName(difficulty_)) + std::string(kReplayExtension));
-  std::string error;
-  if (!writeReplayFile(file, finish(record), error)) engine::log::warn("replay not saved: " + error);
+  // A replay that cannot be written costs the player the replay, not the match.
+  if (engine::Result<void> written = writeReplayFile(file, finish(record)); !written) {
+    engine::log::warn("replay not saved: " + written.error());
+  }
 }
 
 BattleSetup replaySetup(const Replay& replay) {
@@ -446,10 +444,10 @@ std::vector<ReplayEntry> listReplays(const std::filesystem::path& dir) {
   std::error_code ec;
   for (const auto& item : std::filesystem::directory_iterator(dir, ec)) {
     if (!item.is_regular_file(ec) || item.path().extension() != kReplayExtension) continue;
-    ReplayRead read = readReplayFile(item.path());
-    ReplayEntry entry{item.path(), {}, read.error};
-    if (read.replay) {
-      entry.replay = std::move(*read.replay);
+    engine::Result<Replay> read = readReplayFile(item.path());
+    ReplayEntry entry{item.path(), {}, read ? std::string() : read.error()};
+    if (read) {
+      entry.replay = std::move(read).value();
       entry.replay.frames.clear();
     } else {
       const auto written = std::chrono::file_clock::to_sys(item.last_write_time(ec));

@@ -20,6 +20,7 @@
 #include "engine/core/Time.h"
 #include "content/BattleScene.h"
 #include "content/PlayerInput.h"
+#include "engine/util/Result.h"
 
 namespace engine {
 class World;
@@ -65,14 +66,11 @@ struct Replay {
 
 std::string encodeReplay(const Replay& replay);
 
-struct ReplayRead {
-  std::optional<Replay> replay;
-  std::string error;  // why there is none: empty, not a replay, another format, cut short, altered, ...
-};
-ReplayRead decodeReplay(std::string_view bytes);
-ReplayRead readReplayFile(const std::filesystem::path& file);
+// A replay, or why there is none: empty, not a replay, another format, cut short, altered, ...
+engine::Result<Replay> decodeReplay(std::string_view bytes);
+engine::Result<Replay> readReplayFile(const std::filesystem::path& file);
 // Written to a temporary file beside it, then renamed: a crash never leaves half a replay.
-bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error);
+engine::Result<void> writeReplayFile(const std::filesystem::path& file, const Replay& replay);
 
 // Records one battle: the player's input after every frame, then the replay of its record.
 class ReplayRecorder {

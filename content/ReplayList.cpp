@@ -93,12 +93,12 @@ void ReplayListPanel::press(int row) {
     return;
   }
   // The list holds the headers only: the whole file is read now (it may have changed since).
-  ReplayRead read = readReplayFile(entry.file);
-  if (!read.replay) {
-    tellWhy(entry.file.filename().string(), read.error);
+  engine::Result<Replay> read = readReplayFile(entry.file);
+  if (!read) {
+    tellWhy(entry.file.filename().string(), read.error());
     return;
   }
-  ReplayRequest request{std::move(*read.replay), {}};
+  ReplayRequest request{std::move(read).value(), {}};
   request.options.endsByItself = true;
   requestReplay(std::move(request));
 }

@@ -156,7 +156,7 @@ class ReplayPlayback {
       render_ = &static_cast<engine::RenderSystem&>(
           world_->addSystem(std::make_unique<QuietRenderSystem>(*world_, std::move(device))));
       world_->addSystem(std::make_unique<engine::PhysicsSystem>(*world_));
-      world_->addSystem(engine::AudioSystem::create(*world_, false, nullptr));
+      world_->addSystem(engine::AudioSystem::create(*world_, false));
     }
     prepareReplayWorld(*world_, replay);
     registerBattleScene(*world_, replaySetup(replay));
@@ -447,8 +447,16 @@ int runReplayWindow(const Replay& replay, const ReplayWindowOptions& options, st
   engine::WindowSettings settings;
   settings.width = options.width;
   settings.height = options.height;
-  std::string reason;
-  const std::shared_ptr<engine::RenderDevice> device = engine::createRenderDevice(settings, options.headless, &reason);
+  std::shared_ptr<engine::RenderDevice> device;
+  if (!options.headless) {
+    engine::Result<std::unique_ptr<engine::RenderDevice>> opened = engine::openWindowDevice(settings);
+    if (opened) {
+      device = std::move(opened).value();
+    } else {
+      err << "kestrune: no window (" << opened.error() << "), running headless\n";
+    }
+  }
+  if (!device) device = engine::headlessDevice(settings);
   const ReplayPlayed played = playReplayOn(device, replay, options);
   out << "replay: " << played.frames << " of " << replay.frames.size() << " frames played, " << played.hashesChecked
       << " state hashes checked\n";

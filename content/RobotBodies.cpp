@@ -30,7 +30,7 @@ const BodyDescription* bodyFor(MoveType movetype) {
 
 }  // namespace
 
-bool readBodyData(std::string_view jsonText, BodyData& out, std::string* error) {
+engine::Result<BodyData> readBodyData(std::string_view jsonText) {
   try {
     const nlohmann::json root = nlohmann::json::parse(jsonText);
     BodyData data;
@@ -43,21 +43,14 @@ bool readBodyData(std::string_view jsonText, BodyData& out, std::string* error) 
       body.partSize = readVec3(j.at("partSize"));
       data.bodies.push_back(body);
     }
-    out = std::move(data);
-    return true;
+    return data;
   } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
-    return false;
+    return engine::fail(e.what());
   }
 }
 
 const BodyData& bodyData() {
-  static const BodyData data = [] {
-    BodyData read;
-    std::string error;
-    if (!readBodyData(embeddedFile("bodies.json"), read, &error)) reportEmbeddedProblem("bodies.json", error);
-    return read;
-  }();
+  static const BodyData data = valueOrReport(readBodyData(embeddedFile("bodies.json")), "bodies.json");
   return data;
 }
 

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "battle/robotEnums.h"
+#include "engine/util/Result.h"
 
 namespace engine {
 class Entity;
@@ -29,7 +30,7 @@ struct BodyData {
   std::vector<BodyDescription> bodies;
 };
 
-bool readBodyData(std::string_view jsonText, BodyData& out, std::string* error = nullptr);
+engine::Result<BodyData> readBodyData(std::string_view jsonText);  // fails on malformed data
 const BodyData& bodyData();  // the embedded bodies.json
 
 // Adds the body, parts and effects to a robot root whose robotController and healthScript are

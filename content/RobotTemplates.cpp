@@ -11,6 +11,7 @@
 #include "content/AnimationClips.h"
 #include "content/CombatContent.h"
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/RobotBodies.h"
 #include "engine/anim/AnimationController.h"
@@ -55,7 +56,9 @@ Weapons readWeapon(const nlohmann::json& j) {
   return record;
 }
 
-std::vector<RobotDescription> readRobots(const nlohmann::json& root) {
+// Throws the JSON library's exceptions on a missing key or a wrong type; fails on what the
+// library cannot see.
+engine::Result<std::vector<RobotDescription>> readRobots(const nlohmann::json& root) {
   const auto parts = root.at("upgradeParts").get<std::vector<std::string>>();
   std::shared_ptr<const FireIntervals> intervals;
   if (root.contains("fireIntervals")) {
@@ -63,7 +66,7 @@ std::vector<RobotDescription> readRobots(const nlohmann::json& root) {
     auto read = std::make_shared<FireIntervals>();
     for (const nlohmann::json& row : table.at("byLevel")) read->byLevel.push_back({row.at(0).get<float>(), row.at(1).get<float>()});
     if (read->byLevel.size() != size_t(robotController::kTopLevel + 1)) {
-      throw nlohmann::json::other_error::create(501, "fireIntervals.byLevel needs one row per level, 0 to 6", &table);
+      return engine::fail("fireIntervals.byLevel needs one row per level, 0 to 6");
     }
     read->playerFirst = table.at("playerFirst").get<float>();
     intervals = std::move(read);
@@ -121,7 +124,12 @@ void buildRobot(engine::Entity& root, const RobotDescription& robot, RobotNaming
   root.add<groupcolor>();
   root.add<engine::AudioSource>();  // the robot's own sound source: its guns' shots play on it
   // The walk clips of the robot's move type; their root motion moves the robot.
-  fillAnimationController(root.add<engine::AnimationController>(), robot.movetype);
+  // Without its clips a robot still fights where it stands; broken data is a failed test, not a
+  // game that will not start.
+  if (engine::Result<void> clips = fillAnimationController(root.add<engine::AnimationController>(), robot.movetype);
+      !clips) {
+    engine::log::error("robot animations: " + clips.error());
+  }
   fakenames* names = naming == RobotNaming::fakenames ? &root.add<fakenames>() : nullptr;
   addCollectionVolume(root);
 
@@ -170,9 +178,7 @@ struct Catalogue {
 
 Catalogue* makeCatalogue(RobotNaming naming) {
   auto* made = new Catalogue;
-  std::string error;
-  made->owned = makeRobotTemplates(embeddedFile("robots.json"), &error, naming);
-  if (!error.empty()) reportEmbeddedProblem("robots.json", error);
+  made->owned = valueOrReport(makeRobotTemplates(embeddedFile("robots.json"), naming), "robots.json");
   for (const auto& tmpl : made->owned) made->view.push_back(tmpl.get());
   return made;
 }
@@ -192,14 +198,15 @@ const Catalogue& supplyCatalogue() {
 
 }  // namespace
 
-std::vector<std::unique_ptr<engine::Template>> makeRobotTemplates(std::string_view jsonText, std::string* error,
-                                                                   RobotNaming naming) {
+engine::Result<std::vector<std::unique_ptr<engine::Template>>> makeRobotTemplates(std::string_view jsonText,
+                                                                                   RobotNaming naming) {
   std::vector<RobotDescription> robots;
   try {
-    robots = readRobots(nlohmann::json::parse(jsonText));
+    engine::Result<std::vector<RobotDescription>> read = readRobots(nlohmann::json::parse(jsonText));
+    if (!read) return engine::fail(read.error());
+    robots = std::move(read).value();
   } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
-    return {};
+    return engine::fail(e.what());
   }
   std::vector<std::unique_ptr<engine::Template>> templates;
   for (RobotDescription& robot : robots) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 #include "engine/core/fwd.h"
+#include "engine/util/Result.h"
 
 
 namespace kestrune::content {
@@ -16,11 +17,9 @@ namespace kestrune::content {
 // their template's name, which their tag and their capture point show.
 enum class RobotNaming { fakenames, templateName };
 
-// Builds one template per robot described in jsonText. On malformed data it returns none and
-// puts the reason into error (when given).
-std::vector<std::unique_ptr<engine::Template>> makeRobotTemplates(std::string_view jsonText,
-                                                                   std::string* error = nullptr,
-                                                                   RobotNaming naming = RobotNaming::fakenames);
+// Builds one template per robot described in jsonText; fails on malformed data.
+engine::Result<std::vector<std::unique_ptr<engine::Template>>> makeRobotTemplates(
+    std::string_view jsonText, RobotNaming naming = RobotNaming::fakenames);
 
 // The catalogue of the process: every robot template of the embedded data, built on first use
 // and kept until the process ends.

@@ -226,7 +226,7 @@ const Templates& templates() {
 
 }  // namespace
 
-bool readSupplyData(std::string_view jsonText, SupplyData& out, std::string* error) {
+engine::Result<SupplyData> readSupplyData(std::string_view jsonText) {
   try {
     const nlohmann::json j = nlohmann::json::parse(jsonText);
     SupplyData data;
@@ -261,25 +261,15 @@ bool readSupplyData(std::string_view jsonText, SupplyData& out, std::string* err
       }
       data.scrap.push_back(std::move(scrap));
     }
-    if (const char* fault = invalidValue(data)) {
-      if (error) *error = fault;
-      return false;
-    }
-    out = std::move(data);
-    return true;
+    if (const char* fault = invalidValue(data)) return engine::fail(fault);
+    return data;
   } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
-    return false;
+    return engine::fail(e.what());
   }
 }
 
 const SupplyData& supplyData() {
-  static const SupplyData data = [] {
-    SupplyData parsed;
-    std::string error;
-    if (!readSupplyData(embeddedFile("supplies.json"), parsed, &error)) reportEmbeddedProblem("supplies.json", error);
-    return parsed;
-  }();
+  static const SupplyData data = valueOrReport(readSupplyData(embeddedFile("supplies.json")), "supplies.json");
   return data;
 }
 

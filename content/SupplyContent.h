@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/util/Result.h"
+
 namespace engine {
 class Entity;
 class Template;
@@ -41,8 +43,8 @@ struct SupplyData {
   std::vector<ScrapDescription> scrap;
 };
 
-// Parses supplies.json; on malformed data returns false with the reason in error (when given).
-bool readSupplyData(std::string_view jsonText, SupplyData& out, std::string* error = nullptr);
+// Parses supplies.json; fails on malformed data.
+engine::Result<SupplyData> readSupplyData(std::string_view jsonText);
 const SupplyData& supplyData();  // the embedded supplies.json
 
 // Templates of the process, built on first use and kept until it ends.

@@ -1,24 +1,34 @@
 #include "content/Theme.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "content/EmbeddedData.h"
+#include "content/JsonRead.h"
+#include "engine/util/Assert.h"
 
 namespace kestrune::content {
 namespace {
 
-glm::vec4 readColour(const nlohmann::json& j, const std::string& what) {
-  if (!j.is_array() || j.size() != 4) throw std::runtime_error("theme: " + what + " is not [r, g, b, a]");
+// A colour [r, g, b, a] with channels in 0..1. Its own checks are not the JSON library's: it
+// collects them, and parse() turns the first into its failure.
+glm::vec4 colourOrProblem(const nlohmann::json& j, const std::string& what, std::string& problem) {
+  if (!j.is_array() || j.size() != 4) {
+    if (problem.empty()) problem = what + " is not [r, g, b, a]";
+    return glm::vec4(1.0f);
+  }
   glm::vec4 c;
   for (int i = 0; i < 4; ++i) {
     c[i] = j.at(size_t(i)).get<float>();
-    if (c[i] < 0.0f || c[i] > 1.0f) throw std::runtime_error("theme: " + what + " has a channel outside 0..1");
+    if ((c[i] < 0.0f || c[i] > 1.0f) && problem.empty()) problem = what + " has a channel outside 0..1";
   }
   return c;
 }
+
+// What a release build draws for a name the theme does not hold: impossible to overlook.
+constexpr glm::vec4 kMissingColour{1.0f, 0.0f, 1.0f, 1.0f};
+constexpr float kMissingFontSize = 16.0f;
 
 bool sameColour(const glm::vec4& a, const glm::vec4& b) {
   constexpr float kTolerance = 0.002f;
@@ -27,8 +37,12 @@ bool sameColour(const glm::vec4& a, const glm::vec4& b) {
 
 }  // namespace
 
-Theme Theme::parse(std::string_view text) {
+engine::Result<Theme> Theme::parse(std::string_view text) {
   Theme t;
+  std::string problem;
+  const auto readColour = [&problem](const nlohmann::json& j, const std::string& what) {
+    return colourOrProblem(j, what, problem);
+  };
   try {
     const nlohmann::json j = nlohmann::json::parse(text);
     for (const auto& [name, value] : j.at("palette").items()) t.palette_[name] = readColour(value, "palette." + name);
@@ -48,21 +62,22 @@ Theme Theme::parse(std::string_view text) {
                 readColour(b.at("focusRing"), "button.focusRing"),    readColour(b.at("disabled"), "button.disabled"),
                 readColour(b.at("text"), "button.text"),              readColour(b.at("primaryText"), "button.primaryText")};
   } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(std::string("theme: ") + e.what());
+    return engine::fail(std::string("theme: ") + e.what());
   }
+  if (!problem.empty()) return engine::fail("theme: " + problem);
   return t;
 }
 
 const glm::vec4& Theme::colour(std::string_view name) const {
   const auto it = palette_.find(name);
-  if (it == palette_.end()) throw std::runtime_error("theme: no colour " + std::string(name));
-  return it->second;
+  KESTRUNE_ASSERT(it != palette_.end(), "theme: no colour of this name");
+  return it != palette_.end() ? it->second : kMissingColour;
 }
 
 float Theme::fontSize(std::string_view name) const {
   const auto it = type_.find(name);
-  if (it == type_.end()) throw std::runtime_error("theme: no type size " + std::string(name));
-  return it->second;
+  KESTRUNE_ASSERT(it != type_.end(), "theme: no type size of this name");
+  return it != type_.end() ? it->second : kMissingFontSize;
 }
 
 glm::vec4 Theme::team(Team team, bool colourBlind) const { return teams_[static_cast<int>(team)][colourBlind ? 1 : 0]; }
@@ -91,7 +106,7 @@ bool Theme::holdsSize(float fontSize) const {
 }
 
 const Theme& theme() {
-  static const Theme parsed = Theme::parse(embeddedFile("theme.json"));
+  static const Theme parsed = valueOrReport(Theme::parse(embeddedFile("theme.json")), "theme.json");
   return parsed;
 }
 

@@ -2,12 +2,15 @@
 // The one look of every screen, read from content/data/theme.json: the palette (with the three
 // team colours and their colour-blind alternatives), the type scale, the spacing grid, the corner
 // radius and the button states. Builders ask the theme by name instead of writing a colour or a
-// font size; an unknown name throws, so a typo fails the first build of the screen in a test.
+// font size. An unknown name is a programming error: it is asserted, so a typo fails the first
+// build of the screen in a test (a release build shows it in a loud magenta instead).
 #include <map>
 #include <string>
 #include <string_view>
 
 #include <glm/glm.hpp>
+
+#include "engine/util/Result.h"
 
 namespace kestrune::content {
 
@@ -26,8 +29,8 @@ struct ButtonStyle {
 
 class Theme {
  public:
-  // Parses a theme document; throws std::runtime_error naming what is missing or malformed.
-  static Theme parse(std::string_view json);
+  // Parses a theme document; fails naming what is missing or malformed.
+  static engine::Result<Theme> parse(std::string_view json);
 
   const glm::vec4& colour(std::string_view name) const;
   float fontSize(std::string_view name) const;

@@ -85,16 +85,23 @@ BattleWindow::BattleWindow(const WindowRunOptions& options)
     settings.height = stored.windowHeight;
   }
   settings.vsync = stored.vsync;
-  std::string reason;
-  std::unique_ptr<engine::RenderDevice> device = engine::createRenderDevice(settings, options.headless, &reason);
+  std::unique_ptr<engine::RenderDevice> device;
+  if (!options.headless) {
+    // No window (no display, no GL 3.3, shaders the driver rejects): a headless game beats none.
+    engine::Result<std::unique_ptr<engine::RenderDevice>> opened = engine::openWindowDevice(settings);
+    if (opened) {
+      device = std::move(opened).value();
+    } else {
+      fallbackReason_ = opened.error();
+    }
+  }
+  if (!device) device = engine::headlessDevice(settings);
   windowed_ = !device->headless();
-  if (!windowed_ && !options.headless) fallbackReason_ = reason.empty() ? "no window could be opened" : reason;
   engine::RenderDevice& shown = *device;
   render_ = &static_cast<engine::RenderSystem&>(
       world_->addSystem(std::make_unique<TimedRenderSystem>(*world_, std::move(device), timers_->render)));
   world_->addSystem(std::make_unique<TimedPhysicsSystem>(*world_, timers_->physics));
-  std::string audioReason;
-  world_->addSystem(engine::AudioSystem::create(*world_, !windowed_, &audioReason));
+  world_->addSystem(engine::AudioSystem::create(*world_, !windowed_));
   if (windowed_) {
     display_.vsync = stored.vsync;
     applyDisplaySettings();
@@ -222,10 +229,10 @@ int runWindowed(const WindowRunOptions& options, std::ostream& out, std::ostream
       err << "kestrune: no screenshot without a window: " << options.screenshot << " not written\n";
       return 1;
     }
-    if (!battle.renderSystem().screenshotTaken()) {
+    if (const engine::Result<void>& shot = battle.renderSystem().lastScreenshot(); !shot) {
       const std::string why = played < frames ? "the game was closed after frame " + std::to_string(played) + " of " +
                                                     std::to_string(frames)
-                                              : battle.renderSystem().screenshotError();
+                                              : shot.error();
       err << "kestrune: screenshot not written: " << why << "\n";
       return 1;
     }

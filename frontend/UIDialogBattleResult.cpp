@@ -98,7 +98,7 @@ void UIDialogBattleResult::fillFigures() {
   if (uiHS) {
     if (uiHS->kills) {
       if (kills) kills->text = uiHS->kills->text;
-      killCount = engine::parseInt(uiHS->kills->text).value_or(0);
+      killCount = engine::parseInt(uiHS->kills->text).valueOr(0);
     }
     damageTotal = uiHS->damage;
     if (damage) damage->text = engine::formatNumber(damageTotal);

@@ -26,13 +26,16 @@ std::string storeWebPage(std::string_view link, std::string_view webBase) {
 }
 
 bool openStoreLink(std::string_view link, std::string_view webBase) {
+  // Each way that fails is logged; the player hears of it only when neither works.
+  const auto opened = [](std::string_view url) {
+    const engine::Result<void> result = engine::system::openURL(url);
+    if (!result) engine::log::warn("open url: " + result.error());
+    return result.ok();
+  };
   const std::string_view scheme = schemeOf(link);
-  if (!scheme.empty() && engine::system::canOpenScheme(scheme) && engine::system::openURL(link)) return true;
+  if (!scheme.empty() && engine::system::canOpenScheme(scheme) && opened(link)) return true;
   const std::string page = storeWebPage(link, webBase);
-  if (!page.empty() && page != link && engine::system::canOpenScheme(schemeOf(page)) &&
-      engine::system::openURL(page)) {
-    return true;
-  }
+  if (!page.empty() && page != link && engine::system::canOpenScheme(schemeOf(page)) && opened(page)) return true;
   engine::log::warn("store link: nothing can open " + std::string(link) + (page.empty() || page == link ? "" : " or " + page));
   UIDialogMessage::Show(std::string(kNoStoreOpener), "ok", std::string("Store"), std::nullopt, nullptr);
   return false;

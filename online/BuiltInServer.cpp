@@ -8,14 +8,13 @@
 
 namespace kestrune {
 
-std::unique_ptr<BuiltInServer> BuiltInServer::start(const std::filesystem::path& dataDirectory, std::string& error,
-                                                    int64_t newestVersion) {
+engine::Result<std::unique_ptr<BuiltInServer>> BuiltInServer::start(const std::filesystem::path& dataDirectory,
+                                                                    int64_t newestVersion) {
   std::error_code failure;
   const std::filesystem::path outbox = dataDirectory / "outbox";
   std::filesystem::create_directories(outbox, failure);
   if (failure) {
-    error = "the built-in server cannot create its directory " + outbox.string() + ": " + failure.message();
-    return nullptr;
+    return engine::fail("the built-in server cannot create its directory " + outbox.string() + ": " + failure.message());
   }
   server::ServerOptions options;
   options.host = "127.0.0.1";  // never reachable from other machines
@@ -27,16 +26,12 @@ std::unique_ptr<BuiltInServer> BuiltInServer::start(const std::filesystem::path&
   // The server's lines hold no code, secret or address; they join the game's log.
   options.log = [](const std::string& line) { engine::log::info("server: " + line); };
 
-  std::string why;
-  std::unique_ptr<server::GameServer> running = server::GameServer::start(options, why);
-  if (!running) {
-    error = "the built-in server did not start: " + why;
-    return nullptr;
-  }
+  engine::Result<std::unique_ptr<server::GameServer>> running = server::GameServer::start(options);
+  if (!running) return engine::fail("the built-in server did not start: " + running.error());
   std::unique_ptr<BuiltInServer> built(new BuiltInServer());
-  built->url_ = "http://127.0.0.1:" + std::to_string(running->port()) + "/";
+  built->url_ = "http://127.0.0.1:" + std::to_string((*running)->port()) + "/";
   built->outbox_ = outbox;
-  built->server_ = std::move(running);
+  built->server_ = std::move(running).value();
   return built;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/util/Result.h"
+
 namespace kestrune::server {
 class GameServer;
 }
@@ -17,10 +19,10 @@ class BuiltInServer {
  public:
   // Starts the server with its files under `dataDirectory` (created when missing): "server.db",
   // "server.secret" and the "outbox" directory, where confirmation mails land as .eml files.
-  // `newestVersion` is what "getversion.php" announces. Returns nothing and fills `error` with
-  // a sentence for the player's log when it cannot start.
-  [[nodiscard]] static std::unique_ptr<BuiltInServer> start(const std::filesystem::path& dataDirectory,
-                                                            std::string& error, int64_t newestVersion = 1);
+  // `newestVersion` is what "getversion.php" announces. Fails with a sentence for the player's
+  // log when it cannot start.
+  static engine::Result<std::unique_ptr<BuiltInServer>> start(const std::filesystem::path& dataDirectory,
+                                                              int64_t newestVersion = 1);
   ~BuiltInServer();
   BuiltInServer(const BuiltInServer&) = delete;
   BuiltInServer& operator=(const BuiltInServer&) = delete;

@@ -18,8 +18,11 @@ void checkversion::onFirstFrame() {
   mainnet::ins->Connect(
       "getversion.php", {}, {},
       [this](const std::string& reply) {
-        const std::optional<int> newest = parseReplyInt(reply);
-        if (!newest) return;  // not a number: no prompt
+        const engine::Result<int> newest = parseReplyInt(reply);
+        if (!newest) {  // no prompt: an update that cannot be told is not pressed on the player
+          engine::log::warn("getversion: " + newest.error());
+          return;
+        }
         if (gameversion < *newest && activeupdate) activeupdate->setActive(true);
       },
       false, this);

@@ -1,12 +1,12 @@
 #include "online/mainnet.h"
 
-#include <cassert>
 #include <memory>
 #include <optional>
 
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/util/Assert.h"
 #include "engine/util/Log.h"
 #include "online/deviceSecret.h"
 #include "online/matchReport.h"
@@ -78,7 +78,7 @@ void mainnet::ConnectWithHeaders(const std::string& PathName, const std::vector<
                                  const std::vector<std::string>& PostValues, ResponseHandler onFinished,
                                  bool checknet, engine::Component* owner) {
   engine::log::line(PathName);
-  assert(PostKeys.size() == PostValues.size() && "Connect: one value for each form field name");
+  KESTRUNE_ASSERT(PostKeys.size() == PostValues.size(), "Connect: one value for each form field name");
   engine::net::FormFields form;
   form.reserve(PostKeys.size());
   for (size_t i = 0; i < PostKeys.size(); ++i) {

@@ -85,7 +85,8 @@ void reglogScript::onCode() {
 void reglogScript::onCodeReply(const engine::net::HttpResponse& reply) {
   setShown(waittext, false);
   const std::vector<std::string> parts = engine::split(reply.body, '/');
-  const std::optional<int> accountId = parts[0] == "ok" && parts.size() > 1 ? parseReplyInt(parts[1]) : std::nullopt;
+  const engine::Result<int> accountId =
+      parts[0] == "ok" && parts.size() > 1 ? parseReplyInt(parts[1]) : engine::fail("not an account number");
   if (!accountId) {
     // Also "ok" without an account number: a reply the player cannot act on except by trying
     // again, so it is shown like any other error instead of leaving an empty dialog.

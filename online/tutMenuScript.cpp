@@ -69,8 +69,11 @@ void tutMenuScript::makeid() {
 }
 
 void tutMenuScript::onMadeId(const engine::net::HttpResponse& reply) {
-  const std::optional<int> id = parseReplyInt(reply.body);
-  if (!id) return;  // not a number: nothing is stored and nothing is shown
+  const engine::Result<int> id = parseReplyInt(reply.body);
+  if (!id) {  // nothing is stored and nothing is shown: the player may try again
+    engine::log::warn("makeid: the server's reply is no player id: " + id.error());
+    return;
+  }
   if (*id <= 0) {
     UIDialogMessage::Show("There is a problem on creating new user, please report this to developer", "ok",
                           std::string("Error"), std::nullopt, nullptr, false);

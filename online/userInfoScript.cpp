@@ -41,8 +41,8 @@ void userInfoScript::showProfile(const std::string& reply) {
   show(username, *value);
 
   if (!(value = part(1))) return;
-  const std::optional<int> experience = parseReplyInt(*value);
-  if (!experience) return;
+  const engine::Result<int> experience = parseReplyInt(*value);
+  if (!experience) return;  // the rest of a malformed reply is not shown either
   show(userxp, std::to_string(*experience));
 
   const engine::Ref<engine::ui::Text>* rest[] = {&wins, &kills, &damage, &gamesPlayed};

@@ -15,7 +15,7 @@ void uihelperScript::addkill() {
   if (!kills) return;
   // The scene starts the text as a decimal number and only this writes it; a text that is not one
   // counts as 0 rather than stopping the match.
-  const int count = engine::parseInt(kills->text).value_or(0);
+  const int count = engine::parseInt(kills->text).valueOr(0);
   kills->text = std::to_string(count + 1);
 }
 

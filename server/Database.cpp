@@ -43,11 +43,10 @@ bool Database::isPostgresUrl(std::string_view location) {
   return location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<Database> Database::open(const std::string& location, std::size_t readers,
-                                         std::string& error) {
+engine::Result<std::unique_ptr<Database>> Database::open(const std::string& location, std::size_t readers) {
   clearError();
-  if (isPostgresUrl(location)) return openPostgresDatabase(location, readers, error);
-  return openSqliteDatabase(location, readers, error);
+  if (isPostgresUrl(location)) return openPostgresDatabase(location, readers);
+  return openSqliteDatabase(location, readers);
 }
 
 const std::string& Database::lastError() { return lastStorageError; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "engine/util/Result.h"
 
 namespace kestrune::server {
 
@@ -73,10 +74,9 @@ class Connection {
 class Database {
  public:
   // Opens the store at location (a file path or a PostgreSQL URL), creating or migrating its
-  // schema. Fills error with the cause when that fails: the file or server named, and why
-  // (read-only, full disk, not a database, corrupted, newer schema, unreachable, ...).
-  [[nodiscard]] static std::unique_ptr<Database> open(const std::string& location,
-                                                      std::size_t readers, std::string& error);
+  // schema. Fails with the cause: the file or server named, and why (read-only, full disk, not a
+  // database, corrupted, newer schema, unreachable, ...).
+  static engine::Result<std::unique_ptr<Database>> open(const std::string& location, std::size_t readers);
   static bool isPostgresUrl(std::string_view location);
   virtual ~Database() = default;
 
@@ -98,10 +98,8 @@ class Database {
 };
 
 // The two backends; Database::open picks one by the location.
-std::unique_ptr<Database> openSqliteDatabase(const std::string& path, std::size_t readers,
-                                             std::string& error);
-std::unique_ptr<Database> openPostgresDatabase(const std::string& url, std::size_t readers,
-                                               std::string& error);
+engine::Result<std::unique_ptr<Database>> openSqliteDatabase(const std::string& path, std::size_t readers);
+engine::Result<std::unique_ptr<Database>> openPostgresDatabase(const std::string& url, std::size_t readers);
 // A PostgreSQL URL fit for the log: user, host, port and database, never the password.
 std::string describePostgresLocation(const std::string& url);
 

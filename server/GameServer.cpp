@@ -87,7 +87,8 @@ std::string addressText(const sockaddr* address) {
 
 // A bound, listening socket of our own: the port is known (and a busy one refused) before any
 // file is made, and SO_REUSEPORT is not set, so a second server cannot silently share it.
-int listenOn(const std::string& host, int port, int& boundPort, std::string& error) {
+// The socket's descriptor; the port it got goes into boundPort.
+engine::Result<int> listenOn(const std::string& host, int port, int& boundPort) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -95,8 +96,7 @@ int listenOn(const std::string& host, int port, int& boundPort, std::string& err
   addrinfo* found = nullptr;
   std::string service = std::to_string(port);
   if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
-    error = "cannot listen on " + host + ":" + service + ": " + ::gai_strerror(rc);
-    return -1;
+    return engine::fail("cannot listen on " + host + ":" + service + ": " + ::gai_strerror(rc));
   }
   int fd = -1;
   int lastErrno = 0;
@@ -115,10 +115,7 @@ int listenOn(const std::string& host, int port, int& boundPort, std::string& err
     }
   }
   ::freeaddrinfo(found);
-  if (fd < 0) {
-    error = "cannot listen on " + host + ":" + service + ": " + std::strerror(lastErrno);
-    return -1;
-  }
+  if (fd < 0) return engine::fail("cannot listen on " + host + ":" + service + ": " + std::strerror(lastErrno));
   sockaddr_storage local{};
   socklen_t size = sizeof local;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
@@ -392,7 +389,7 @@ GameServer::~GameServer() { stop(); }
 
 int GameServer::port() const { return impl_->port; }
 
-std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std::string& error) {
+engine::Result<std::unique_ptr<GameServer>> GameServer::start(const ServerOptions& options) {
   // A client that hangs up mid-reply must not kill the process with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
 
@@ -403,28 +400,22 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
   }
   if (!impl->options.clock) impl->options.clock = systemClock();
   const ServerOptions& o = impl->options;
-  if (o.databasePath.empty() || o.secretFile.empty()) {
-    error = "a database path and a secret file are required";
-    return nullptr;
-  }
-  if (o.smtpUrl.empty() && o.outboxDirectory.empty()) {
-    error = "an outbox directory or an SMTP URL is required";
-    return nullptr;
-  }
+  if (o.databasePath.empty() || o.secretFile.empty()) return engine::fail("a database path and a secret file are required");
+  if (o.smtpUrl.empty() && o.outboxDirectory.empty()) return engine::fail("an outbox directory or an SMTP URL is required");
   // The port first: a busy one must fail the start before any file is made.
-  impl->listenFd = listenOn(o.host, o.port, impl->port, error);
-  if (impl->listenFd < 0) return nullptr;
+  const engine::Result<int> listening = listenOn(o.host, o.port, impl->port);
+  if (!listening) return engine::fail(listening.error());
+  impl->listenFd = *listening;
   // What this start creates, so that a start that fails leaves nothing new behind.
   bool createdOutbox = false;
   bool createdSecret = false;
-  auto fail = [&](std::string why) -> std::unique_ptr<GameServer> {
-    error = std::move(why);
+  auto fail = [&](std::string why) -> engine::Result<std::unique_ptr<GameServer>> {
     impl->endpoints.reset();
     impl->database.reset();
     if (impl->listenFd >= 0) ::close(impl->listenFd);
     if (createdSecret) ::unlink(o.secretFile.c_str());
     if (createdOutbox) ::rmdir(o.outboxDirectory.c_str());
-    return nullptr;
+    return engine::fail(std::move(why));
   };
   if (o.smtpUrl.empty()) {
     if (::mkdir(o.outboxDirectory.c_str(), 0700) == 0) {
@@ -436,14 +427,15 @@ std::unique_ptr<GameServer> GameServer::start(const ServerOptions& options, std:
   } else {
     impl->mailer = makeSmtpMailer(o.smtpUrl);
   }
-  auto key = loadOrCreateSecret(o.secretFile, error, &createdSecret);
-  if (!key) return fail(error);
+  engine::Result<Bytes> key = loadOrCreateSecret(o.secretFile, &createdSecret);
+  if (!key) return fail(key.error());
   std::size_t readers = o.readers;
   if (readers == 0) {
     readers = std::clamp<std::size_t>(2 * std::thread::hardware_concurrency(), 4, 64);
   }
-  impl->database = Database::open(o.databasePath, readers, error);
-  if (!impl->database) return fail(error);
+  engine::Result<std::unique_ptr<Database>> database = Database::open(o.databasePath, readers);
+  if (!database) return fail(database.error());
+  impl->database = std::move(database).value();
   impl->endpoints = std::make_unique<Endpoints>(impl->options, *impl->database, *impl->mailer,
                                                 std::move(*key));
   impl->workers = std::make_unique<WorkerPool>(o.maxWorkers, o.maxQueued);
@@ -503,10 +495,9 @@ void GameServer::stop() {
 }
 
 std::string checkDatabaseIntegrity(const std::string& location) {
-  std::string error;
-  auto database = Database::open(location, 1, error);
-  if (!database) return error;
-  return database->integrityCheck();
+  engine::Result<std::unique_ptr<Database>> database = Database::open(location, 1);
+  if (!database) return database.error();
+  return (*database)->integrityCheck();
 }
 
 }  // namespace kestrune::server

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "server/ServerOptions.h"
+#include "engine/util/Result.h"
 
 namespace kestrune::server {
 
@@ -12,10 +13,9 @@ namespace kestrune::server {
 class GameServer {
  public:
   // Opens (or creates) the database and the secret file, binds the address and starts serving
-  // on a thread of its own. Returns nothing and fills error when any of that fails.
+  // on a thread of its own; fails saying which of that failed, leaving no file it made behind.
   // Sets SIGPIPE to ignored for the whole process: a client hanging up mid-reply must not end it.
-  [[nodiscard]] static std::unique_ptr<GameServer> start(const ServerOptions& options,
-                                                         std::string& error);
+  static engine::Result<std::unique_ptr<GameServer>> start(const ServerOptions& options);
   ~GameServer();
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;

@@ -429,13 +429,13 @@ std::string describePostgresLocation(const std::string& url) {
   return text;
 }
 
-std::unique_ptr<Database> openPostgresDatabase(const std::string& url, std::size_t readers,
-                                               std::string& error) {
+engine::Result<std::unique_ptr<Database>> openPostgresDatabase(const std::string& url, std::size_t readers) {
   auto database = std::make_unique<PostgresDatabase>(url);
   // One pool for reads and writes; kept small, since every server process holds its own.
   std::size_t connections = std::clamp<std::size_t>(readers, 2, 16);
-  if (!database->open(connections, error)) return nullptr;
-  return database;
+  std::string error;
+  if (!database->open(connections, error)) return engine::fail(error);
+  return std::unique_ptr<Database>(std::move(database));
 }
 
 }  // namespace kestrune::server

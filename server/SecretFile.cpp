@@ -14,22 +14,19 @@ constexpr std::size_t keyBytes = 32;
 
 }  // namespace
 
-std::optional<Bytes> loadOrCreateSecret(const std::string& path, std::string& error,
-                                        bool* created) {
+engine::Result<Bytes> loadOrCreateSecret(const std::string& path, bool* created) {
   if (created) *created = false;
   // A new key is written whole under a temporary name and then linked into place, so a second
   // server starting at the same moment reads either no file or the complete one, never half.
   if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
     auto suffix = randomBytes(8);
     if (!suffix) {
-      error = "cannot create secret file " + path + ": no random bytes";
-      return std::nullopt;
+      return engine::fail("cannot create secret file " + path + ": no random bytes");
     }
     std::string temporary = path + ".new." + toHex(*suffix);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-      error = "cannot create secret file " + path + ": " + std::strerror(errno);
-      return std::nullopt;
+      return engine::fail("cannot create secret file " + path + ": " + std::strerror(errno));
     }
     auto key = randomBytes(keyBytes);
     std::string text = key ? toHex(*key) + "\n" : std::string();
@@ -38,33 +35,29 @@ std::optional<Bytes> loadOrCreateSecret(const std::string& path, std::string& er
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
       ::unlink(temporary.c_str());
-      error = "cannot write secret file " + path + ": " + std::strerror(errno);
-      return std::nullopt;
+      return engine::fail("cannot write secret file " + path + ": " + std::strerror(errno));
     }
     int linked = ::link(temporary.c_str(), path.c_str());
     int linkError = errno;
     ::unlink(temporary.c_str());
     if (linked == 0) {
       if (created) *created = true;
-      return key;
+      return *key;
     }
     if (linkError != EEXIST) {
-      error = "cannot create secret file " + path + ": " + std::strerror(linkError);
-      return std::nullopt;
+      return engine::fail("cannot create secret file " + path + ": " + std::strerror(linkError));
     }
     // Another server created it first: use that one.
   }
   int fd = -1;
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    error = "cannot open secret file " + path + ": " + std::strerror(errno);
-    return std::nullopt;
+    return engine::fail("cannot open secret file " + path + ": " + std::strerror(errno));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 077) != 0) {
     ::close(fd);
-    error = "secret file " + path + " must be a regular file readable by its owner only (mode 0600)";
-    return std::nullopt;
+    return engine::fail("secret file " + path + " must be a regular file readable by its owner only (mode 0600)");
   }
   char buffer[256];
   ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -73,10 +66,9 @@ std::optional<Bytes> loadOrCreateSecret(const std::string& path, std::string& er
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   auto key = fromHex(text);
   if (!key || key->size() < keyBytes) {
-    error = "secret file " + path + " must hold at least 32 bytes as lower-case hex";
-    return std::nullopt;
+    return engine::fail("secret file " + path + " must hold at least 32 bytes as lower-case hex");
   }
-  return key;
+  return *key;
 }
 
 }  // namespace kestrune::server

@@ -1,7 +1,7 @@
 #pragma once
-#include <optional>
 #include <string>
 
+#include "engine/util/Result.h"
 #include "server/Crypto.h"
 
 namespace kestrune::server {
@@ -9,7 +9,6 @@ namespace kestrune::server {
 // Reads the server's MAC key from path, or creates the file (mode 0600, 32 random bytes as hex)
 // when it does not exist; created tells whether this call made it. Refuses a file that others
 // may read or that is too short.
-[[nodiscard]] std::optional<Bytes> loadOrCreateSecret(const std::string& path, std::string& error,
-                                                      bool* created = nullptr);
+engine::Result<Bytes> loadOrCreateSecret(const std::string& path, bool* created = nullptr);
 
 }  // namespace kestrune::server

@@ -410,12 +410,12 @@ class SqliteDatabase : public Database {
 
 }  // namespace
 
-std::unique_ptr<Database> openSqliteDatabase(const std::string& path, std::size_t readers,
-                                             std::string& error) {
+engine::Result<std::unique_ptr<Database>> openSqliteDatabase(const std::string& path, std::size_t readers) {
   std::error_code ignored;
   const bool existed = std::filesystem::exists(path, ignored);
   auto database = std::make_unique<SqliteDatabase>(path);
-  if (database->open(readers, error)) return database;
+  std::string error;
+  if (database->open(readers, error)) return std::unique_ptr<Database>(std::move(database));
   database.reset();
   // A start that fails leaves nothing behind it did not find.
   if (!existed) {
@@ -423,7 +423,7 @@ std::unique_ptr<Database> openSqliteDatabase(const std::string& path, std::size_
       std::filesystem::remove(path + suffix, ignored);
     }
   }
-  return nullptr;
+  return engine::fail(error);
 }
 
 }  // namespace kestrune::server

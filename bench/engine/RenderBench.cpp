@@ -83,12 +83,12 @@ void runGlFrames(benchmark::State& state, int multisamples, bool withProps) {
   WindowSettings settings;
   settings.multisamples = multisamples;
   settings.multisampleInSoftware = true;  // measure what antialiasing would cost here
-  std::string reason;
-  auto device = createRenderDevice(settings, false, &reason);
-  if (device->headless()) {
-    state.SkipWithError(("no GL window: " + reason).c_str());
+  auto opened = openWindowDevice(settings);
+  if (!opened) {
+    state.SkipWithError(("no GL window: " + opened.error()).c_str());
     return;
   }
+  std::unique_ptr<RenderDevice> device = std::move(opened).value();
   state.SetLabel(device->rendererName());
   World world;
   auto& system = static_cast<RenderSystem&>(

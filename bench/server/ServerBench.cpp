@@ -30,9 +30,9 @@ struct BenchServer {
     options.secretFile = (directory / "secret").string();
     options.log = [](const std::string&) {};
     options.maxConnectionsPerAddress = 1024;  // all 500 idle connections stay open
-    std::string error;
-    server = GameServer::start(options, error);
-    if (!server) throw std::runtime_error(error);
+    auto started = GameServer::start(options);
+    if (!started) throw std::runtime_error(started.error());
+    server = std::move(started).value();
   }
   ~BenchServer() {
     server.reset();

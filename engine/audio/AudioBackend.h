@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/util/Result.h"
 
 namespace engine {
 
@@ -52,7 +53,7 @@ class NullAudioBackend final : public AudioBackend {
   AudioVoice next_ = 1;
 };
 
-// The SDL mixer on the default output device; null with the reason when there is none.
-std::unique_ptr<AudioBackend> openMixerBackend(std::string* error);
+// The SDL mixer on the default output device; fails with the reason when there is none.
+Result<std::unique_ptr<AudioBackend>> openMixerBackend();
 
 }  // namespace engine

@@ -12,23 +12,21 @@ AudioSystem::AudioSystem(World& world)
 AudioSystem::AudioSystem(World& world, std::unique_ptr<AudioBackend> backend)
     : System(world), backend_(std::move(backend)) {}
 
-std::unique_ptr<AudioSystem> AudioSystem::create(World& world, bool headless, std::string* reason) {
-  return create(world, headless, probeAudioEnvironment(), reason);
+std::unique_ptr<AudioSystem> AudioSystem::create(World& world, bool headless) {
+  return create(world, headless, probeAudioEnvironment());
 }
 
-std::unique_ptr<AudioSystem> AudioSystem::create(World& world, bool headless, const AudioEnvironment& environment,
-                                                 std::string* reason) {
+std::unique_ptr<AudioSystem> AudioSystem::create(World& world, bool headless, const AudioEnvironment& environment) {
   if (headless) return std::make_unique<AudioSystem>(world);
   const AudioOutputPick pick = pickAudioOutput(environment);
   std::string why = pick.reason;
   if (pick.tryDevice) {
-    if (auto mixer = openMixerBackend(&why)) {
-      return std::make_unique<AudioSystem>(world, std::move(mixer));
-    }
+    Result<std::unique_ptr<AudioBackend>> mixer = openMixerBackend();
+    if (mixer) return std::make_unique<AudioSystem>(world, std::move(mixer).value());
+    why = mixer.error();
   }
   why += ", sound is off";
   log::info("audio: " + why);
-  if (reason) *reason = why;
   return std::make_unique<AudioSystem>(world);
 }
 

@@ -17,12 +17,12 @@ class AudioSystem : public System {
   AudioSystem(World& world, std::unique_ptr<AudioBackend> backend);
 
   // The mixer on the default device unless headless or there is none; then the null backend.
-  // Where a device was wanted but none is there, one log line and `reason` say why; without a
-  // sound server or card the mixer is not even tried, so the sound libraries stay quiet.
-  static std::unique_ptr<AudioSystem> create(World& world, bool headless, std::string* reason);
+  // A game without sound still plays, whoever starts it, so this is where that is decided: where
+  // a device was wanted but none is there, one log line says why. Without a sound server or card
+  // the mixer is not even tried, so the sound libraries stay quiet.
+  static std::unique_ptr<AudioSystem> create(World& world, bool headless);
   // The same for a given environment (tests).
-  static std::unique_ptr<AudioSystem> create(World& world, bool headless, const AudioEnvironment& environment,
-                                             std::string* reason);
+  static std::unique_ptr<AudioSystem> create(World& world, bool headless, const AudioEnvironment& environment);
 
   AudioBackend& backend() { return *backend_; }
 

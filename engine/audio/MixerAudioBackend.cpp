@@ -121,21 +121,18 @@ class MixerAudioBackend final : public AudioBackend {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> openMixerBackend(std::string* error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    if (error) *error = std::string("no audio device: ") + SDL_GetError();
-    return nullptr;
-  }
+Result<std::unique_ptr<AudioBackend>> openMixerBackend() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio device: ") + SDL_GetError());
   // 44.1 kHz stereo with a 1024-frame buffer: about 23 ms of latency.
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    if (error) *error = std::string("no audio device: ") + Mix_GetError();
+    std::string why = std::string("no audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return fail(std::move(why));
   }
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&frequency, &format, &channels);
-  return std::make_unique<MixerAudioBackend>(frequency, format, channels);
+  return std::unique_ptr<AudioBackend>(std::make_unique<MixerAudioBackend>(frequency, format, channels));
 }
 
 }  // namespace engine

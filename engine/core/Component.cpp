@@ -1,9 +1,9 @@
 #include "engine/core/Component.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "engine/core/World.h"
+#include "engine/util/Assert.h"
 
 namespace engine {
 
@@ -12,7 +12,7 @@ Component::~Component() = default;
 Transform& Component::transform() const { return entity_->transform(); }
 
 World& Component::world() const {
-  assert(entity_->world() && "world() of a template prototype's component");
+  KESTRUNE_ASSERT(entity_->world(), "world() of a template prototype's component");
   return *entity_->world();
 }
 

@@ -1,10 +1,10 @@
 #include "engine/core/Entity.h"
 
 #include <algorithm>
-#include <cassert>
 #include <iterator>
 
 #include "engine/core/World.h"
+#include "engine/util/Assert.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ Entity::Entity(EntityOwner& owner, World* world, std::string name)
 Entity::~Entity() = default;
 
 void Entity::setLayer(int layer) {
-  assert(layer >= 0 && layer < 32 && "layers are 0..31");
+  KESTRUNE_ASSERT(layer >= 0 && layer < 32, "layers are 0..31");
   layer_ = std::clamp(layer, 0, 31);
 }
 
@@ -50,7 +50,7 @@ Entity& Entity::root() {
 
 void Entity::setParent(Entity* parent, bool keepWorld) {
   if (parent == parent_) return;
-  assert((parent == nullptr || (parent != this && !parent->isDescendantOf(*this))) && "parenting would make a cycle");
+  KESTRUNE_ASSERT(parent == nullptr || (parent != this && !parent->isDescendantOf(*this)), "parenting would make a cycle");
   if (parent == this || (parent && parent->isDescendantOf(*this))) return;
 
   const glm::vec3 position = transform_.position();

@@ -1,8 +1,9 @@
 #include "engine/core/Object.h"
 
-#include <cassert>
 #include <memory>
 #include <vector>
+
+#include "engine/util/Assert.h"
 
 namespace engine {
 namespace {
@@ -48,7 +49,7 @@ Object::Object() : slot_(table().acquire()), generation_(slot_->generation), ser
 }
 
 Object::~Object() {
-  assert(slot_->object == this && "object slot taken by another object");
+  KESTRUNE_ASSERT(slot_->object == this, "object slot taken by another object");
   table().release(slot_);
 }
 

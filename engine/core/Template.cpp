@@ -1,11 +1,11 @@
 #include "engine/core/Template.h"
 
-#include <cassert>
+#include "engine/util/Assert.h"
 
 namespace engine {
 
 Template::Template(std::string name, Builder builder) : name_(std::move(name)), builder_(std::move(builder)) {
-  assert(builder_ && "a template needs a builder");
+  KESTRUNE_ASSERT(builder_, "a template needs a builder");
 }
 
 Template::~Template() {

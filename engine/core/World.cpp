@@ -1,10 +1,10 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/util/Assert.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
 
@@ -14,11 +14,20 @@ constexpr int kMaxFixedStepsPerFrame = 8;
 constexpr int kMaxStartPasses = 16;     // first-frame calls that spawn more first-frame calls
 constexpr int kMaxDestroyPasses = 16;   // onDestroy callbacks that destroy more objects
 constexpr int kMaxCallsPerFrame = 10;   // catch-up of one repeating call after a long frame
+
+// A game whose settings cannot be saved still plays: it says so once and keeps them for this run.
+std::unique_ptr<Prefs> openPrefs(const std::filesystem::path& file) {
+  if (file.empty()) return Prefs::inMemory();
+  Result<std::unique_ptr<Prefs>> opened = Prefs::open(file);
+  if (opened) return std::move(opened).value();
+  log::error("prefs: " + opened.error() + "; preferences are kept in memory and will be lost when the game ends");
+  return Prefs::inMemory();
+}
 }  // namespace
 
 World::World(const WorldOptions& options)
     : random_(std::make_unique<Random>(options.seed)),
-      prefs_(options.prefsFile.empty() ? Prefs::inMemory() : Prefs::open(options.prefsFile)),
+      prefs_(openPrefs(options.prefsFile)),
       input_(std::make_unique<Input>()),
       activeScene_(std::make_shared<Scene>(-1, "Untitled")),
       persistentScene_(std::make_shared<Scene>(-1, "KeptAcrossLoads")) {}
@@ -149,7 +158,7 @@ void World::runPendingStarts() {
 // ---- systems ------------------------------------------------------------------------------
 
 System& World::addSystem(std::unique_ptr<System> system) {
-  assert(system && &system->world() == this && "a system belongs to the world it is added to");
+  KESTRUNE_ASSERT(system && &system->world() == this, "a system belongs to the world it is added to");
   systems_.push_back(std::move(system));
   return *systems_.back();
 }
@@ -381,7 +390,7 @@ void World::resume(RoutineEntry& entryRef) {
   entryRef.running = true;
   handle.resume();
   auto it = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& e) { return e.id == id; });
-  assert(it != routines_.end());
+  KESTRUNE_ASSERT(it != routines_.end(), "a running routine keeps its entry until it returns");
   it->running = false;
   if (handle.done() || it->stopped) {
     handle.destroy();
@@ -487,7 +496,7 @@ void World::runCalls() {
 // ---- scenes -------------------------------------------------------------------------------
 
 void World::registerScene(SceneInfo info) {
-  assert(info.build && "a scene needs a builder");
+  KESTRUNE_ASSERT(info.build, "a scene needs a builder");
   for (SceneInfo& existing : sceneInfos_) {
     if (existing.buildIndex == info.buildIndex) {
       existing = std::move(info);

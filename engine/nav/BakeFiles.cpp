@@ -80,37 +80,42 @@ std::filesystem::path bakeFilePath(const std::filesystem::path& directory, uint6
   return directory / name;
 }
 
-std::optional<BakedTile> readBakeFile(const std::filesystem::path& directory, uint64_t hash,
-                                      const NavGeometry& geometry, const NavBakeSettings& settings) {
-  std::ifstream in(bakeFilePath(directory, hash), std::ios::binary);
-  if (!in) return std::nullopt;
+Result<BakedTile> readBakeFile(const std::filesystem::path& directory, uint64_t hash,
+                               const NavGeometry& geometry, const NavBakeSettings& settings) {
+  const std::filesystem::path file = bakeFilePath(directory, hash);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("no bake file " + file.string());
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size <= 0 || uint64_t(size) > kMaxFileBytes) return std::nullopt;
+  if (size <= 0 || uint64_t(size) > kMaxFileBytes) return fail("bake file of a wrong size: " + file.string());
   in.seekg(0);
   std::vector<unsigned char> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-  if (bytes.size() < sizeof(uint64_t)) return std::nullopt;
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail("cannot read bake file " + file.string());
+  if (bytes.size() < sizeof(uint64_t)) return fail("bake file cut short: " + file.string());
   uint64_t stored = 0;
   std::memcpy(&stored, bytes.data() + bytes.size() - sizeof stored, sizeof stored);
-  if (checksum(bytes.data(), bytes.size() - sizeof stored) != stored) return std::nullopt;
+  if (checksum(bytes.data(), bytes.size() - sizeof stored) != stored) return fail("bake file damaged: " + file.string());
   bytes.resize(bytes.size() - sizeof stored);
 
   Writer expected;
   writeHeader(expected, hash, geometry, settings);
   Reader r{bytes};
-  if (!r.same(expected.bytes.data(), expected.bytes.size())) return std::nullopt;
+  if (!r.same(expected.bytes.data(), expected.bytes.size())) {
+    return fail("bake file of another input, format or library version: " + file.string());
+  }
   BakedTile tile;
   int32_t polygons = 0;
   uint64_t tileSize = 0;
-  if (!r.value(polygons) || !r.value(tileSize) || polygons <= 0 || tileSize != bytes.size() - r.at) return std::nullopt;
+  if (!r.value(polygons) || !r.value(tileSize) || polygons <= 0 || tileSize != bytes.size() - r.at) {
+    return fail("bake file damaged: " + file.string());
+  }
   tile.polygons = polygons;
   tile.data.assign(bytes.begin() + std::ptrdiff_t(r.at), bytes.end());
   return tile;
 }
 
-bool writeBakeFile(const std::filesystem::path& directory, uint64_t hash, const NavGeometry& geometry,
-                   const NavBakeSettings& settings, const BakedTile& tile) {
+Result<void> writeBakeFile(const std::filesystem::path& directory, uint64_t hash, const NavGeometry& geometry,
+                           const NavBakeSettings& settings, const BakedTile& tile) {
   Writer w;
   writeHeader(w, hash, geometry, settings);
   w.value(int32_t(tile.polygons));
@@ -125,20 +130,21 @@ bool writeBakeFile(const std::filesystem::path& directory, uint64_t hash, const 
   temporary += ".tmp-" + std::to_string(::getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out) return fail("cannot create " + temporary.string());
     out.write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
     out.close();
     if (!out) {
       std::filesystem::remove(temporary, ec);
-      return false;
+      return fail("cannot write " + temporary.string());
     }
   }
   std::filesystem::rename(temporary, target, ec);
   if (ec) {
+    const std::string why = ec.message();
     std::filesystem::remove(temporary, ec);
-    return false;
+    return fail("cannot rename " + temporary.string() + " to " + target.string() + ": " + why);
   }
-  return true;
+  return {};
 }
 
 }  // namespace engine::nav

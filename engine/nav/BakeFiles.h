@@ -4,11 +4,11 @@
 // hash alone could collide), and a checksum, so a cut-short or damaged file is baked anew.
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/util/Result.h"
 
 namespace engine::nav {
 
@@ -17,16 +17,16 @@ struct BakedTile {
   int polygons = 0;
 };
 
-// The file of this input in `directory`; none when it is missing, damaged, of another format or
-// library version, or of another input.
-std::optional<BakedTile> readBakeFile(const std::filesystem::path& directory, uint64_t hash,
-                                      const NavGeometry& geometry, const NavBakeSettings& settings);
+// The file of this input in `directory`; fails when it is missing, damaged, of another format or
+// library version, or of another input (the caller bakes anew in every case).
+Result<BakedTile> readBakeFile(const std::filesystem::path& directory, uint64_t hash,
+                               const NavGeometry& geometry, const NavBakeSettings& settings);
 
 // Writes the file of this input (made whole under a temporary name, then renamed, so that a
-// process reading at the same time sees the old file or the new one, never half of one). False
+// process reading at the same time sees the old file or the new one, never half of one). Fails
 // when it could not be written; the bake itself is unaffected.
-bool writeBakeFile(const std::filesystem::path& directory, uint64_t hash, const NavGeometry& geometry,
-                   const NavBakeSettings& settings, const BakedTile& tile);
+Result<void> writeBakeFile(const std::filesystem::path& directory, uint64_t hash, const NavGeometry& geometry,
+                           const NavBakeSettings& settings, const BakedTile& tile);
 
 std::filesystem::path bakeFilePath(const std::filesystem::path& directory, uint64_t hash);
 

@@ -34,11 +34,6 @@ struct Owned {
   T& operator*() const { return *value; }
 };
 
-bool fail(std::string* error, const char* message) {
-  if (error != nullptr) *error = message;
-  return false;
-}
-
 // Bakes kept for the life of the process. A run of many matches on one arena bakes the same
 // triangles with the same settings each time; the bake is deterministic, so the packed tile of
 // the first one (as it was before Detour linked it) stands for all the others.
@@ -137,8 +132,7 @@ class BakeCache {
   uint64_t fileHits_ = 0;
 };
 
-bool buildTile(const NavGeometry& geometry, const NavBakeSettings& s, std::vector<unsigned char>& tile,
-               int& polygonCount, std::string* error);
+Result<BakedTile> buildTile(const NavGeometry& geometry, const NavBakeSettings& s);
 
 }  // namespace
 
@@ -170,44 +164,49 @@ bool NavMesh::valid() const { return impl_->mesh != nullptr; }
 int NavMesh::polygonCount() const { return impl_->polygons; }
 const NavBakeSettings& NavMesh::settings() const { return impl_->settings; }
 
-bool NavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& s, std::string* error) {
+Result<void> NavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& s) {
   impl_->clear();
   impl_->settings = s;
   const int vertexCount = int(geometry.vertices.size());
   const int triangleCount = int(geometry.triangleCount());
-  if (vertexCount == 0 || triangleCount == 0) return fail(error, "no geometry to bake");
-  if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f)) return fail(error, "cell size and height must be positive");
+  if (vertexCount == 0 || triangleCount == 0) return fail("no geometry to bake");
+  if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f)) return fail("cell size and height must be positive");
   for (uint32_t index : geometry.indices) {
-    if (index >= geometry.vertices.size()) return fail(error, "a triangle index is out of range");
+    if (index >= geometry.vertices.size()) return fail("a triangle index is out of range");
   }
 
   BakeCache& cache = BakeCache::instance();
   const uint64_t hash = BakeCache::key(geometry, s);
   BakeCache::Baked baked;
-  if (cache.find(hash, geometry, s, baked)) return load(baked.data, baked.polygons, error);
+  if (cache.find(hash, geometry, s, baked)) return load(baked.data, baked.polygons);
   const std::filesystem::path directory = cache.directory();
   if (!directory.empty()) {
-    // A file that Detour turns down (another build of the library, say) is baked over.
-    if (std::optional<BakedTile> kept = readBakeFile(directory, hash, geometry, s);
-        kept && load(kept->data, kept->polygons, nullptr)) {
+    // A file that is missing, damaged, foreign, or that Detour turns down (another build of the
+    // library, say) is baked over: the file only ever saves time, so why it failed is not news.
+    if (Result<BakedTile> kept = readBakeFile(directory, hash, geometry, s);
+        kept && load(kept->data, kept->polygons)) {
       cache.countFileHit();
-      cache.store(hash, geometry, s, std::move(*kept));
-      return true;
+      cache.store(hash, geometry, s, std::move(kept).value());
+      return {};
     }
   }
-  if (!buildTile(geometry, s, baked.data, baked.polygons, error)) return false;
-  if (!directory.empty() && !writeBakeFile(directory, hash, geometry, s, baked)) {
-    log::warn("could not keep the navigation bake in " + directory.string());
+  Result<BakedTile> built = buildTile(geometry, s);
+  if (!built) return fail(built.error());
+  baked = std::move(built).value();
+  if (!directory.empty()) {
+    // Not keeping the file costs the next process a bake, nothing more: say so and go on.
+    if (Result<void> kept = writeBakeFile(directory, hash, geometry, s, baked); !kept) {
+      log::warn("could not keep the navigation bake: " + kept.error());
+    }
   }
   cache.store(hash, geometry, s, baked);
-  return load(baked.data, baked.polygons, error);
+  return load(baked.data, baked.polygons);
 }
 
 namespace {
 
 // Runs Recast over valid input and packs the result as one Detour tile.
-bool buildTile(const NavGeometry& geometry, const NavBakeSettings& s, std::vector<unsigned char>& tile,
-               int& polygonCount, std::string* error) {
+Result<BakedTile> buildTile(const NavGeometry& geometry, const NavBakeSettings& s) {
   const int vertexCount = int(geometry.vertices.size());
   const int triangleCount = int(geometry.triangleCount());
   std::vector<float> vertices;
@@ -231,20 +230,20 @@ bool buildTile(const NavGeometry& geometry, const NavBakeSettings& s, std::vecto
   cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
   rcCalcBounds(vertices.data(), vertexCount, cfg.bmin, cfg.bmax);
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width <= 0 || cfg.height <= 0) return fail(error, "the geometry has no extent on the ground plane");
-  if (cfg.width > 4000 || cfg.height > 4000) return fail(error, "the geometry is too large for the cell size");
+  if (cfg.width <= 0 || cfg.height <= 0) return fail("the geometry has no extent on the ground plane");
+  if (cfg.width > 4000 || cfg.height > 4000) return fail("the geometry is too large for the cell size");
 
   rcContext context(false);
   Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
   if (!rcCreateHeightfield(&context, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-    return fail(error, "could not allocate the height field");
+    return fail("could not allocate the height field");
   }
   std::vector<unsigned char> areas(size_t(triangleCount), 0);
   rcMarkWalkableTriangles(&context, cfg.walkableSlopeAngle, vertices.data(), vertexCount, triangles.data(),
                           triangleCount, areas.data());
   if (!rcRasterizeTriangles(&context, vertices.data(), vertexCount, triangles.data(), areas.data(), triangleCount,
                             *solid, cfg.walkableClimb)) {
-    return fail(error, "could not rasterise the triangles");
+    return fail("could not rasterise the triangles");
   }
   rcFilterLowHangingWalkableObstacles(&context, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&context, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -252,27 +251,27 @@ bool buildTile(const NavGeometry& geometry, const NavBakeSettings& s, std::vecto
 
   Owned<rcCompactHeightfield, rcFreeCompactHeightfield> compact(rcAllocCompactHeightfield());
   if (!rcBuildCompactHeightfield(&context, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact)) {
-    return fail(error, "could not build the compact height field");
+    return fail("could not build the compact height field");
   }
-  if (!rcErodeWalkableArea(&context, cfg.walkableRadius, *compact)) return fail(error, "could not erode the area");
-  if (!rcBuildDistanceField(&context, *compact)) return fail(error, "could not build the distance field");
+  if (!rcErodeWalkableArea(&context, cfg.walkableRadius, *compact)) return fail("could not erode the area");
+  if (!rcBuildDistanceField(&context, *compact)) return fail("could not build the distance field");
   if (!rcBuildRegions(&context, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-    return fail(error, "could not build the regions");
+    return fail("could not build the regions");
   }
   Owned<rcContourSet, rcFreeContourSet> contours(rcAllocContourSet());
   if (!rcBuildContours(&context, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
-    return fail(error, "could not trace the contours");
+    return fail("could not trace the contours");
   }
   Owned<rcPolyMesh, rcFreePolyMesh> polygons(rcAllocPolyMesh());
   if (!rcBuildPolyMesh(&context, *contours, cfg.maxVertsPerPoly, *polygons)) {
-    return fail(error, "could not build the polygons");
+    return fail("could not build the polygons");
   }
   Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> detail(rcAllocPolyMeshDetail());
   if (!rcBuildPolyMeshDetail(&context, *polygons, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
-    return fail(error, "could not build the detail mesh");
+    return fail("could not build the detail mesh");
   }
-  if (polygons->npolys == 0) return fail(error, "nothing walkable in the geometry");
-  if (polygons->nverts >= 0xffff) return fail(error, "too many vertices for one mesh");
+  if (polygons->npolys == 0) return fail("nothing walkable in the geometry");
+  if (polygons->nverts >= 0xffff) return fail("too many vertices for one mesh");
   for (int i = 0; i < polygons->npolys; ++i) {
     polygons->flags[i] = polygons->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
   }
@@ -301,34 +300,35 @@ bool buildTile(const NavGeometry& geometry, const NavBakeSettings& s, std::vecto
   params.buildBvTree = true;
   unsigned char* data = nullptr;
   int dataSize = 0;
-  if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail(error, "could not pack the navigation data");
-  tile.assign(data, data + dataSize);
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("could not pack the navigation data");
+  BakedTile tile;
+  tile.data.assign(data, data + dataSize);
   dtFree(data);
-  polygonCount = polygons->npolys;
-  return true;
+  tile.polygons = polygons->npolys;
+  return tile;
 }
 
 }  // namespace
 
-bool NavMesh::load(const std::vector<unsigned char>& tile, int polygonCount, std::string* error) {
+Result<void> NavMesh::load(const std::vector<unsigned char>& tile, int polygonCount) {
   // Detour links the tile in place and frees it with the mesh: it gets its own copy.
   auto* data = static_cast<unsigned char*>(dtAlloc(int(tile.size()), DT_ALLOC_PERM));
-  if (data == nullptr) return fail(error, "could not load the navigation data");
+  if (data == nullptr) return fail("could not load the navigation data");
   std::memcpy(data, tile.data(), tile.size());
   const int dataSize = int(tile.size());
   impl_->mesh = dtAllocNavMesh();
   if (impl_->mesh == nullptr || dtStatusFailed(impl_->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
     dtFree(data);
     impl_->clear();
-    return fail(error, "could not load the navigation data");
+    return fail("could not load the navigation data");
   }
   impl_->query = dtAllocNavMeshQuery();
   if (impl_->query == nullptr || dtStatusFailed(impl_->query->init(impl_->mesh, kMaxQueryNodes))) {
     impl_->clear();
-    return fail(error, "could not set up the mesh queries");
+    return fail("could not set up the mesh queries");
   }
   impl_->polygons = polygonCount;
-  return true;
+  return {};
 }
 
 std::optional<glm::vec3> NavMesh::nearestPoint(const glm::vec3& point, float maxDistance) const {

@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/nav/NavGeometry.h"
+#include "engine/util/Result.h"
 
 namespace engine::nav {
 
@@ -39,11 +40,10 @@ class NavMesh {
   NavMesh(const NavMesh&) = delete;
   NavMesh& operator=(const NavMesh&) = delete;
 
-  // Replaces the current mesh. On failure the mesh is empty and `error` says why. A bake of the
-  // very same triangles with the very same settings as one earlier in the process (one of the
-  // last few different ones) reuses that result instead of running again: same mesh, same answers.
-  [[nodiscard]] bool bake(const NavGeometry& geometry, const NavBakeSettings& settings = {},
-                          std::string* error = nullptr);
+  // Replaces the current mesh. On failure the mesh is empty. A bake of the very same triangles
+  // with the very same settings as one earlier in the process (one of the last few different
+  // ones) reuses that result instead of running again: same mesh, same answers.
+  Result<void> bake(const NavGeometry& geometry, const NavBakeSettings& settings = {});
   void clear();
   bool valid() const;
   int polygonCount() const;
@@ -72,7 +72,7 @@ class NavMesh {
   Impl& impl() const { return *impl_; }
 
  private:
-  bool load(const std::vector<unsigned char>& tile, int polygonCount, std::string* error);
+  Result<void> load(const std::vector<unsigned char>& tile, int polygonCount);
 
   std::unique_ptr<Impl> impl_;
 };

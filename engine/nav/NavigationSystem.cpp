@@ -45,21 +45,19 @@ NavigationSystem::~NavigationSystem() {
 
 // ---- baking ---------------------------------------------------------------------------------
 
-bool NavigationSystem::bake(const nav::NavGeometry& geometry, const nav::NavBakeSettings& settings,
-                            std::string* error) {
+Result<void> NavigationSystem::bake(const nav::NavGeometry& geometry, const nav::NavBakeSettings& settings) {
   for (const Ref<NavAgent>& ref : agents_) {
     if (NavAgent* agent = ref.get()) leave(*agent);
   }
   crowd_.reset();
-  if (!mesh_.bake(geometry, settings, error)) return false;
+  if (Result<void> baked = mesh_.bake(geometry, settings); !baked) return baked;
   crowd_ = std::make_unique<Crowd>();
   if (crowd_->crowd == nullptr || !crowd_->crowd->init(kMaxAgents, kMaxAgentRadius, mesh_.impl().mesh)) {
     crowd_.reset();
-    if (error != nullptr) *error = "could not set up the crowd";
-    return false;
+    return fail("could not set up the crowd");
   }
   // Agents join at their entities' positions in the next frame.
-  return true;
+  return {};
 }
 
 nav::NavGeometry NavigationSystem::staticSceneGeometry() const {
@@ -88,8 +86,8 @@ nav::NavGeometry NavigationSystem::staticSceneGeometry() const {
   return geometry;
 }
 
-bool NavigationSystem::bakeStaticScene(const nav::NavBakeSettings& settings, std::string* error) {
-  return bake(staticSceneGeometry(), settings, error);
+Result<void> NavigationSystem::bakeStaticScene(const nav::NavBakeSettings& settings) {
+  return bake(staticSceneGeometry(), settings);
 }
 
 // ---- agents ---------------------------------------------------------------------------------

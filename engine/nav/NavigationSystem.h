@@ -26,9 +26,8 @@ class NavigationSystem : public System {
 
   // Bakes from the given triangles, or from the World's static colliders (enabled, solid, with
   // no body: the ground mesh and obstacle boxes). Agents rejoin the crowd on the new mesh.
-  [[nodiscard]] bool bake(const nav::NavGeometry& geometry, const nav::NavBakeSettings& settings = {},
-                          std::string* error = nullptr);
-  [[nodiscard]] bool bakeStaticScene(const nav::NavBakeSettings& settings = {}, std::string* error = nullptr);
+  Result<void> bake(const nav::NavGeometry& geometry, const nav::NavBakeSettings& settings = {});
+  Result<void> bakeStaticScene(const nav::NavBakeSettings& settings = {});
   nav::NavGeometry staticSceneGeometry() const;
 
   const nav::NavMesh& mesh() const { return mesh_; }

@@ -1,6 +1,6 @@
 #include "engine/physics/LayerMatrix.h"
 
-#include <cassert>
+#include "engine/util/Assert.h"
 
 namespace engine::physics {
 
@@ -9,7 +9,7 @@ bool validLayer(int layer) { return layer >= 0 && layer < LayerMatrix::kLayerCou
 }  // namespace
 
 void LayerMatrix::setCollides(int layerA, int layerB, bool collides) {
-  assert(validLayer(layerA) && validLayer(layerB) && "layers are 0..31");
+  KESTRUNE_ASSERT(validLayer(layerA) && validLayer(layerB), "layers are 0..31");
   if (!validLayer(layerA) || !validLayer(layerB)) return;
   const uint32_t bitA = 1u << layerA;
   const uint32_t bitB = 1u << layerB;

@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
+#include "engine/util/Assert.h"
+
 namespace engine::physics {
 
 btTransform PhysicsWorld::Impl::parkingSpot(uint32_t& slot) {
@@ -59,6 +61,7 @@ void PhysicsWorld::Impl::repair(btCollisionObject& o) {
 
 void PhysicsWorld::parkBody(BodyId id) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr || b->parked) return;
   impl_->solidsMayChange(*b);
   for (ShapeId sid : b->shapes) impl_->endPairsOf(sid);
@@ -106,6 +109,7 @@ BodyId PhysicsWorld::unparkBody(BodyId id, const BodyDesc& desc) {
 
 void PhysicsWorld::parkShape(ShapeId id) {
   ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   if (s == nullptr || s->parked) return;
   Impl& w = *impl_;
   w.endPairsOf(id);
@@ -128,6 +132,7 @@ ShapeId PhysicsWorld::unparkShape(ShapeId id, const ShapeDesc& desc, BodyId body
   s->parked = false;
   if (s->bodyRec != nullptr) s->bodyRec->triggersPlaced = false;
   BodyRec* target = w.body(bodyId);
+  KESTRUNE_ASSERT(bodyId == 0 || target != nullptr, "unknown body id");
   if (s->desc.type == ShapeType::mesh) target = nullptr;
   const ShapeDesc& had = s->desc;
   const bool sameGeometry = had.type == desc.type && had.halfExtents == desc.halfExtents && had.radius == desc.radius &&

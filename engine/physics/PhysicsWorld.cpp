@@ -1,7 +1,8 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
-#include <cassert>
 #include <cmath>
+
+#include "engine/util/Assert.h"
 
 namespace engine::physics {
 
@@ -13,6 +14,8 @@ constexpr float kHeightTolerance = 0.05f;
 }  // namespace
 
 // ---- public -------------------------------------------------------------------------------
+// A body or shape id that this world never handed out, or one destroyed since, is the caller's
+// bug: asserted at the entry point. A release build ignores the call (a query answers zero).
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
@@ -67,6 +70,7 @@ BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
 
 void PhysicsWorld::destroyBody(BodyId id) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr) return;
   if (!b->triggers.empty()) impl_->triggerBodiesStale = true;  // the list holds it
   if (b->moveQueued) std::erase(impl_->movedBodies, b);
@@ -95,11 +99,13 @@ bool PhysicsWorld::hasBody(BodyId id) const { return impl_->body(id) != nullptr;
 
 Pose PhysicsWorld::bodyPose(BodyId id) const {
   const BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   return b ? toPose(b->rb->getWorldTransform()) : Pose{};
 }
 
 void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr) return;
   const btTransform t = toBt(pose);
   b->rb->setWorldTransform(t);
@@ -117,14 +123,18 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
 }
 
 void PhysicsWorld::movePosition(BodyId id, const glm::vec3& position) {
-  if (BodyRec* b = impl_->body(id)) {
+  BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
+  if (b != nullptr) {
     b->movePosition = position;
     impl_->queueMove(*b);
   }
 }
 
 void PhysicsWorld::moveRotation(BodyId id, const glm::quat& rotation) {
-  if (BodyRec* b = impl_->body(id)) {
+  BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
+  if (b != nullptr) {
     b->moveRotation = glm::normalize(rotation);
     impl_->queueMove(*b);
   }
@@ -132,12 +142,14 @@ void PhysicsWorld::moveRotation(BodyId id, const glm::quat& rotation) {
 
 glm::vec3 PhysicsWorld::velocity(BodyId id) const {
   const BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b != nullptr && b->landed) return {b->walk.x, 0.0f, b->walk.y};
   return b ? toGlm(b->rb->getLinearVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::setVelocity(BodyId id, const glm::vec3& velocity) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr || b->desc.isKinematic) return;  // a kinematic body's velocity follows its moves
   if (b->landed) {
     const glm::vec3 allowed = velocity * toGlm(b->rb->getLinearFactor());
@@ -151,11 +163,13 @@ void PhysicsWorld::setVelocity(BodyId id, const glm::vec3& velocity) {
 
 glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
   const BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   return b ? toGlm(b->rb->getAngularVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::setAngularVelocity(BodyId id, const glm::vec3& velocity) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr || b->desc.isKinematic) return;
   if (b->landed) impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
   b->rb->setAngularVelocity(toBt(velocity) * b->rb->getAngularFactor());
@@ -164,6 +178,7 @@ void PhysicsWorld::setAngularVelocity(BodyId id, const glm::vec3& velocity) {
 
 void PhysicsWorld::addForce(BodyId id, const glm::vec3& force, ForceMode mode) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr || b->desc.isKinematic) return;
   if (b->landed) impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});  // a push hands it to the library
   const float mass = std::max(b->desc.mass, kMinMass);
@@ -179,6 +194,7 @@ void PhysicsWorld::addForce(BodyId id, const glm::vec3& force, ForceMode mode) {
 
 void PhysicsWorld::addTorque(BodyId id, const glm::vec3& torque, ForceMode mode) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr || b->desc.isKinematic) return;
   if (b->landed) impl_->setLanded(*b, false, {b->walk.x, 0.0f, b->walk.y});
   btRigidBody& rb = *b->rb;
@@ -196,11 +212,13 @@ void PhysicsWorld::addTorque(BodyId id, const glm::vec3& torque, ForceMode mode)
 
 bool PhysicsWorld::isKinematic(BodyId id) const {
   const BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   return b && b->desc.isKinematic;
 }
 
 void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr || b->desc.isKinematic == kinematic) return;
   b->desc.isKinematic = kinematic;
   b->landed = false;  // a kinematic body is moved by code; a mover made dynamic again lands anew
@@ -216,11 +234,13 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
 
 float PhysicsWorld::mass(BodyId id) const {
   const BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   return b ? b->desc.mass : 0.0f;
 }
 
 void PhysicsWorld::setMass(BodyId id, float mass) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr || b->desc.mass == mass) return;
   b->desc.mass = mass;
   impl_->configureBody(*b);
@@ -228,11 +248,13 @@ void PhysicsWorld::setMass(BodyId id, float mass) {
 
 bool PhysicsWorld::useGravity(BodyId id) const {
   const BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   return b && b->desc.useGravity;
 }
 
 void PhysicsWorld::setUseGravity(BodyId id, bool useGravity) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr) return;
   b->desc.useGravity = useGravity;
   impl_->applyGravity(*b);
@@ -241,6 +263,7 @@ void PhysicsWorld::setUseGravity(BodyId id, bool useGravity) {
 
 void PhysicsWorld::setFreeze(BodyId id, glm::bvec3 position, glm::bvec3 rotation) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr) return;
   b->desc.freezePosition = position;
   b->desc.freezeRotation = rotation;
@@ -252,6 +275,7 @@ void PhysicsWorld::setFreeze(BodyId id, glm::bvec3 position, glm::bvec3 rotation
 
 void PhysicsWorld::setGroundMover(BodyId id, bool groundMover) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr || b->desc.groundMover == groundMover) return;
   b->desc.groundMover = groundMover;
   impl_->syncMover(*b);
@@ -273,6 +297,7 @@ void PhysicsWorld::Impl::syncMover(BodyRec& b) {
 
 void PhysicsWorld::setDamping(BodyId id, float linear, float angular) {
   BodyRec* b = impl_->body(id);
+  KESTRUNE_ASSERT(b != nullptr, "unknown body id");
   if (b == nullptr) return;
   b->desc.linearDamping = linear;
   b->desc.angularDamping = angular;
@@ -289,7 +314,8 @@ ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Po
   s.owner = impl_.get();
   s.pose = pose;
   BodyRec* b = impl_->body(bodyId);
-  assert((desc.type != ShapeType::mesh || b == nullptr) && "triangle meshes are static only");
+  KESTRUNE_ASSERT(bodyId == 0 || b != nullptr, "unknown body id");
+  KESTRUNE_ASSERT(desc.type != ShapeType::mesh || b == nullptr, "triangle meshes are static only");
   if (desc.type == ShapeType::mesh && b != nullptr) {
     s.pose = compose(toPose(b->rb->getWorldTransform()), pose);
     b = nullptr;
@@ -311,6 +337,7 @@ ShapeId PhysicsWorld::createShape(const ShapeDesc& desc, BodyId bodyId, const Po
 
 void PhysicsWorld::destroyShape(ShapeId id) {
   ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   if (s == nullptr) return;
   impl_->solidMayChange(*s);
   impl_->endPairsOf(id);
@@ -328,6 +355,7 @@ bool PhysicsWorld::hasShape(ShapeId id) const { return impl_->shape(id) != nullp
 
 void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
   ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   if (s == nullptr) return;
   impl_->solidMayChange(*s);
   // A static sphere that stays one only changes its radius: done in place, which keeps its
@@ -355,7 +383,7 @@ void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
   s->desc = desc;
   s->desc.layer = layer;
   if (b != nullptr && desc.type == ShapeType::mesh) {
-    assert(false && "triangle meshes are static only");
+    KESTRUNE_ASSERT(false, "triangle meshes are static only");
     s->desc.type = ShapeType::box;
   }
   impl_->buildGeometry(*s);
@@ -367,6 +395,7 @@ void PhysicsWorld::setShapeGeometry(ShapeId id, const ShapeDesc& desc) {
 
 void PhysicsWorld::setShapeLayer(ShapeId id, int layer) {
   ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   layer = std::clamp(layer, 0, LayerMatrix::kLayerCount - 1);
   if (s == nullptr || s->desc.layer == layer) return;
   s->desc.layer = layer;
@@ -378,6 +407,7 @@ void PhysicsWorld::setShapeLayer(ShapeId id, int layer) {
 
 void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
   ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   if (s == nullptr) return;
   // A sphere that only turned about its centre covers the same space: its placement in the
   // simulation stands (a turret's range sphere turns with the turret every step).
@@ -403,8 +433,10 @@ void PhysicsWorld::setShapePose(ShapeId id, const Pose& pose) {
 
 void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
   ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   if (s == nullptr) return;
   BodyRec* next = impl_->body(bodyId);
+  KESTRUNE_ASSERT(bodyId == 0 || next != nullptr, "unknown body id");
   if (s->desc.type == ShapeType::mesh) next = nullptr;
   impl_->solidMayChange(*s);
   impl_->removeShapeObject(*s);
@@ -425,21 +457,25 @@ void PhysicsWorld::setShapeBody(ShapeId id, BodyId bodyId, const Pose& pose) {
 
 BodyId PhysicsWorld::shapeBody(ShapeId id) const {
   const ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   return s ? s->body : 0;
 }
 
 bool PhysicsWorld::isTrigger(ShapeId id) const {
   const ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   return s && s->desc.isTrigger;
 }
 
 int PhysicsWorld::shapeLayer(ShapeId id) const {
   const ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   return s ? s->desc.layer : 0;
 }
 
 Pose PhysicsWorld::shapeWorldPose(ShapeId id) const {
   const ShapeRec* s = impl_->shape(id);
+  KESTRUNE_ASSERT(s != nullptr, "unknown shape id");
   return s ? impl_->shapeWorldPose(*s) : Pose{};
 }
 

@@ -23,18 +23,15 @@ const char* preferredVideoDriver(bool driverChosen, bool x11Display, bool waylan
   return nullptr;
 }
 
-bool SdlVideo::acquire(std::string* error) {
-  if (acquired_) return true;
+Result<void> SdlVideo::acquire() {
+  if (acquired_) return {};
   if (const char* driver = preferredVideoDriver(isSet("SDL_VIDEODRIVER"), isSet("DISPLAY"), isSet("WAYLAND_DISPLAY"))) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_DEFAULT);
   }
   // SDL counts InitSubSystem calls per subsystem, and QuitSubSystem undoes one each.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = SDL_GetError();
-    return false;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
   acquired_ = true;
-  return true;
+  return {};
 }
 
 SdlVideo::~SdlVideo() {

@@ -1,7 +1,7 @@
 #pragma once
 // Reference-counted start and stop of SDL's video and event subsystems, so a window, the event
 // pump and the text rasteriser can come and go in any order (tests open several windows).
-#include <string>
+#include "engine/util/Result.h"
 
 namespace engine {
 
@@ -15,7 +15,8 @@ class SdlVideo {
   ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
-  bool acquire(std::string* error);
+  // Starts the subsystems once for this object; fails with SDL's reason.
+  Result<void> acquire();
   bool acquired() const { return acquired_; }
 
  private:

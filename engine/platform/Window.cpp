@@ -22,22 +22,16 @@ Window::~Window() {
   if (impl_->window) SDL_DestroyWindow(impl_->window);
 }
 
-std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string* error) {
-  auto set = [&](const std::string& text) {
-    if (error) *error = text;
-  };
+Result<std::unique_ptr<Window>> Window::open(const WindowSettings& settings) {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && (!wayland || !*wayland)) {
-    set("no display (DISPLAY is not set)");
-    return nullptr;
+    return fail("no display (DISPLAY is not set)");
   }
   std::unique_ptr<Window> result(new Window());
   result->impl_ = std::make_unique<Impl>();
-  std::string videoError;
-  if (!result->impl_->video.acquire(&videoError)) {
-    set("cannot start video: " + videoError);
-    return nullptr;
+  if (Result<void> video = result->impl_->video.acquire(); !video) {
+    return fail("cannot start video: " + video.error());
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -66,27 +60,24 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     window = create();
   }
   if (!window) {
-    set(std::string("cannot open a window: ") + SDL_GetError());
-    return nullptr;
+    return fail(std::string("cannot open a window: ") + SDL_GetError());
   }
   result->impl_->window = window;
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    set(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
-    return nullptr;
+    return fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
   }
   result->impl_->context = context;
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
   if (epoxy_gl_version() < 33) {
-    set("OpenGL 3.3 is not available");
-    return nullptr;
+    return fail("OpenGL 3.3 is not available");
   }
   if (settings.multisamples > 0 && !settings.multisampleInSoftware && result->softwareRenderer()) {
     WindowSettings plain = settings;
     plain.multisamples = 0;
     result.reset();
-    return open(plain, error);
+    return open(plain);
   }
   if (!settings.hidden) SDL_ShowWindow(window);
   return result;

@@ -6,6 +6,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/util/Result.h"
+
 namespace engine {
 
 struct WindowSettings {
@@ -27,8 +29,8 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Null with error set when no window can be made (no display, no GL 3.3).
-  static std::unique_ptr<Window> open(const WindowSettings& settings, std::string* error);
+  // Fails when no window can be made (no display, no GL 3.3).
+  static Result<std::unique_ptr<Window>> open(const WindowSettings& settings);
 
   glm::ivec2 size() const;          // screen pixels
   glm::ivec2 drawableSize() const;  // framebuffer pixels (differs on high-density screens)

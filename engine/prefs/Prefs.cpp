@@ -205,11 +205,9 @@ std::unique_ptr<Prefs> Prefs::inMemory() {
   return prefs;
 }
 
-std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& file) {
+Result<std::unique_ptr<Prefs>> Prefs::open(const std::filesystem::path& file) {
   const auto fallBack = [&](const std::string& reason) {
-    log::error("prefs: cannot write the preferences file " + file.string() + " (" + reason +
-               "); preferences are kept in memory and will be lost when the game ends");
-    return inMemory();
+    return fail("cannot write the preferences file " + file.string() + " (" + reason + ")");
   };
 
   std::error_code ec;
@@ -255,6 +253,7 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& file) {
         if (ec) return fallBack("cannot move aside " + from.string() + ": " + ec.message());
       }
     }
+    // Recovered, not failed: the game goes on with a fresh store, and the player may want the old one.
     log::warn("prefs: the preferences file " + file.string() + " could not be read (" + reason +
               "); it was moved to " + aside.string() + " and a fresh store was started");
   }

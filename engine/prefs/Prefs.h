@@ -7,19 +7,24 @@
 #include <unordered_map>
 #include <variant>
 
+#include "engine/util/Result.h"
+
 namespace engine {
 
 // The persistent preferences store: int, float and string values by key, in one SQLite file.
 // Every set is its own durable transaction, so a crash never leaves a half-written store; values
-// are also kept in memory for reads. Never throws: file trouble is logged and survived.
+// are also kept in memory for reads. A set that the file refuses (a full disk) is logged once and
+// the value still serves this session: settings screens write on every change and should not
+// each decide what a lost write means.
 class Prefs {
  public:
   // A store that lives as long as the object, for tests and for when no file can be written.
   static std::unique_ptr<Prefs> inMemory();
   // Opens or creates the store at file, creating its directories. A file that is not a readable
   // store is moved aside to "<name>.unreadable-<YYYYMMDD-HHMMSS>" (with its -wal and -shm) and a
-  // fresh store starts; when the file cannot be written at all the store falls back to memory.
-  static std::unique_ptr<Prefs> open(const std::filesystem::path& file);
+  // fresh store starts (logged as a warning). Fails when the file cannot be written at all; the
+  // caller decides whether an in-memory store will do.
+  static Result<std::unique_ptr<Prefs>> open(const std::filesystem::path& file);
 
   ~Prefs();
   Prefs(const Prefs&) = delete;

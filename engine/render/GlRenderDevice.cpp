@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -103,7 +102,7 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum type, const char* source) {
+Result<unsigned> compile(GLenum type, const char* source) {
   const GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
@@ -113,27 +112,32 @@ unsigned compile(GLenum type, const char* source) {
     char log[2048];
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
     glDeleteShader(shader);
-    throw std::runtime_error(std::string("shader does not compile: ") + log);
+    return fail(std::string("shader does not compile: ") + log);
   }
   return shader;
 }
 
-unsigned link(const char* vertex, const char* fragment) {
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+Result<unsigned> link(const char* vertex, const char* fragment) {
+  const Result<unsigned> vs = compile(GL_VERTEX_SHADER, vertex);
+  if (!vs) return vs;
+  const Result<unsigned> fs = compile(GL_FRAGMENT_SHADER, fragment);
+  if (!fs) {
+    glDeleteShader(*vs);
+    return fs;
+  }
   const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
+  glAttachShader(program, *vs);
+  glAttachShader(program, *fs);
   glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  glDeleteShader(*vs);
+  glDeleteShader(*fs);
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[2048];
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
     glDeleteProgram(program);
-    throw std::runtime_error(std::string("shader program does not link: ") + log);
+    return fail(std::string("shader program does not link: ") + log);
   }
   glUseProgram(program);
   glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
@@ -169,9 +173,19 @@ Image softDot() {
 
 }  // namespace
 
-GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::move(window)) {
-  meshProgram_ = link(meshVertexSource, meshFragmentSource);
-  batchProgram_ = link(batchVertexSource, batchFragmentSource);
+Result<std::unique_ptr<GlRenderDevice>> GlRenderDevice::create(std::unique_ptr<Window> window) {
+  const Result<unsigned> meshProgram = link(meshVertexSource, meshFragmentSource);
+  if (!meshProgram) return fail(meshProgram.error());
+  const Result<unsigned> batchProgram = link(batchVertexSource, batchFragmentSource);
+  if (!batchProgram) {
+    glDeleteProgram(*meshProgram);
+    return fail(batchProgram.error());
+  }
+  return std::unique_ptr<GlRenderDevice>(new GlRenderDevice(std::move(window), *meshProgram, *batchProgram));
+}
+
+GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window, unsigned meshProgram, unsigned batchProgram)
+    : window_(std::move(window)), meshProgram_(meshProgram), batchProgram_(batchProgram) {
   meshUniforms_ = {uniform(meshProgram_, "uViewProj"), uniform(meshProgram_, "uLightDirection"),
                    uniform(meshProgram_, "uLightColor"), uniform(meshProgram_, "uAmbient"),
                    uniform(meshProgram_, "uCameraPosition")};
@@ -189,7 +203,13 @@ GlRenderDevice::GlRenderDevice(std::unique_ptr<Window> window) : window_(std::mo
   whiteTexture_ = Texture::create(Image(1, 1, Color::white()), TextureFilter::nearest);
   dotTexture_ = Texture::create(softDot());
   shapeTexture_ = Texture::create(roundShapes(64));
-  if (!text_.ready()) log::warn("text will not be drawn: " + text_.error());
+  // Without the fonts the game is still playable: text is simply not drawn.
+  Result<std::unique_ptr<TextRasterizer>> text = TextRasterizer::open();
+  if (text) {
+    text_ = std::move(text).value();
+  } else {
+    log::warn("text will not be drawn: " + text.error());
+  }
 }
 
 GlRenderDevice::~GlRenderDevice() {
@@ -213,7 +233,8 @@ std::string GlRenderDevice::rendererName() const { return window_->rendererName(
 glm::vec2 GlRenderDevice::measureText(const std::string& text, float fontSize, bool bold) {
   const float scale = canvasScale();
   const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
-  return glm::vec2(text_.measure(text, pixelSize, bold)) / scale;
+  if (!text_) return {0.0f, 0.0f};
+  return glm::vec2(text_->measure(text, pixelSize, bold)) / scale;
 }
 
 void GlRenderDevice::resize(int width, int height) { window_->setSize(width, height); }
@@ -467,7 +488,7 @@ bool GlRenderDevice::layoutText(const UiText& t, float scale, TexturePtr& textur
   const int pixelSize = std::max(1, static_cast<int>(std::lround(t.fontSize * scale)));
   const int wrap = t.wrap ? static_cast<int>(std::floor(t.rect.width * scale)) : 0;
   const int align = t.horizontal == TextAlign::center ? 1 : t.horizontal == TextAlign::end ? 2 : 0;
-  texture = text_.texture(t.text, pixelSize, t.bold, wrap, align);
+  texture = text_ ? text_->texture(t.text, pixelSize, t.bold, wrap, align) : nullptr;
   if (!texture) return false;
   const float w = texture->width() / scale, h = texture->height() / scale;
   auto place = [](TextAlign a, float start, float extent, float size) {
@@ -578,7 +599,7 @@ void GlRenderDevice::drawUi(const DrawList& list) {
 
 void GlRenderDevice::present() {
   window_->swapBuffers();
-  text_.endFrame();
+  if (text_) text_->endFrame();
 }
 
 std::optional<Image> GlRenderDevice::readPixels() {

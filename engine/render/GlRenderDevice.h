@@ -20,7 +20,8 @@ namespace engine {
 
 class GlRenderDevice final : public RenderDevice {
  public:
-  explicit GlRenderDevice(std::unique_ptr<Window> window);
+  // Fails when the driver rejects the shaders.
+  static Result<std::unique_ptr<GlRenderDevice>> create(std::unique_ptr<Window> window);
   ~GlRenderDevice() override;
 
   bool headless() const override { return false; }
@@ -43,9 +44,11 @@ class GlRenderDevice final : public RenderDevice {
   // GPU copies currently held (tests check that dead meshes and textures are released).
   std::size_t gpuMeshCount() const { return meshes_.size(); }
   std::size_t gpuTextureCount() const { return textures_.size(); }
-  TextRasterizer& text() { return text_; }
+  TextRasterizer* text() { return text_.get(); }  // null when the fonts could not be loaded
 
  private:
+  GlRenderDevice(std::unique_ptr<Window> window, unsigned meshProgram, unsigned batchProgram);
+
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
@@ -82,7 +85,7 @@ class GlRenderDevice final : public RenderDevice {
   void collectGarbage();
 
   std::unique_ptr<Window> window_;
-  TextRasterizer text_;
+  std::unique_ptr<TextRasterizer> text_;
   unsigned meshProgram_ = 0, batchProgram_ = 0;
   // Uniform locations, looked up once.
   struct {

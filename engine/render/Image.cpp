@@ -63,13 +63,10 @@ void Image::fillCircle(float cx, float cy, float radius, Color c) {
   }
 }
 
-std::optional<Image> loadPng(const std::string& path, std::string* error) {
+Result<Image> loadPng(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!data) {
-    if (error) *error = "cannot read image " + path + ": " + stbi_failure_reason();
-    return std::nullopt;
-  }
+  if (!data) return fail("cannot read image " + path + ": " + stbi_failure_reason());
   Image image;
   image.width = w;
   image.height = h;
@@ -78,17 +75,13 @@ std::optional<Image> loadPng(const std::string& path, std::string* error) {
   return image;
 }
 
-bool writePng(const Image& image, const std::string& path, std::string* error) {
-  if (image.empty()) {
-    if (error) *error = "cannot write an empty image to " + path;
-    return false;
-  }
+Result<void> writePng(const Image& image, const std::string& path) {
+  if (image.empty()) return fail("cannot write an empty image to " + path);
   if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
                       image.width * 4)) {
-    if (error) *error = "cannot write image " + path;
-    return false;
+    return fail("cannot write image " + path);
   }
-  return true;
+  return {};
 }
 
 }  // namespace engine

@@ -2,11 +2,11 @@
 // An RGBA8 pixel buffer in memory, row 0 at the top. Textures, text and screenshots all pass
 // through this type, so only Image.cpp knows about the PNG codec.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/render/Color.h"
+#include "engine/util/Result.h"
 
 namespace engine {
 
@@ -31,9 +31,9 @@ struct Image {
   void fillCircle(float cx, float cy, float radius, Color c);
 };
 
-// Reads a PNG (any channel count, converted to RGBA). Returns nothing and sets error on failure.
-std::optional<Image> loadPng(const std::string& path, std::string* error = nullptr);
-// Writes a PNG; false (with error) when the file cannot be written.
-bool writePng(const Image& image, const std::string& path, std::string* error = nullptr);
+// Reads a PNG (any channel count, converted to RGBA).
+Result<Image> loadPng(const std::string& path);
+// Writes a PNG; fails on an empty image or a file that cannot be written.
+Result<void> writePng(const Image& image, const std::string& path);
 
 }  // namespace engine

@@ -1,20 +1,16 @@
 #include "engine/render/RenderDevice.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "engine/render/GlRenderDevice.h"
 #include "engine/render/NullRenderDevice.h"
 
 namespace engine {
 
-bool RenderDevice::screenshot(const std::string& path, std::string* error) {
+Result<void> RenderDevice::screenshot(const std::string& path) {
   auto image = readPixels();
-  if (!image) {
-    if (error) *error = "no picture to save: the renderer is headless";
-    return false;
-  }
-  return writePng(*image, path, error);
+  if (!image) return fail("no picture to save: the renderer is headless");
+  return writePng(*image, path);
 }
 
 glm::vec2 RenderDevice::measureText(const std::string& text, float fontSize, bool bold) {
@@ -32,20 +28,15 @@ glm::vec2 RenderDevice::measureText(const std::string& text, float fontSize, boo
           static_cast<float>(lines) * fontSize * 1.2f};
 }
 
-std::unique_ptr<RenderDevice> createRenderDevice(const WindowSettings& settings, bool headless,
-                                                 std::string* reason) {
-  if (!headless) {
-    std::string error;
-    if (auto window = Window::open(settings, &error)) {
-      try {
-        return std::make_unique<GlRenderDevice>(std::move(window));
-      } catch (const std::runtime_error& failure) {
-        // A driver that rejects our shaders: better a headless game than none.
-        error = failure.what();
-      }
-    }
-    if (reason) *reason = "no window (" + error + "), running headless";
-  }
+Result<std::unique_ptr<RenderDevice>> openWindowDevice(const WindowSettings& settings) {
+  Result<std::unique_ptr<Window>> window = Window::open(settings);
+  if (!window) return fail(window.error());
+  Result<std::unique_ptr<GlRenderDevice>> device = GlRenderDevice::create(std::move(window).value());
+  if (!device) return fail(device.error());
+  return std::unique_ptr<RenderDevice>(std::move(device).value());
+}
+
+std::unique_ptr<RenderDevice> headlessDevice(const WindowSettings& settings) {
   return std::make_unique<NullRenderDevice>(glm::ivec2(settings.width, settings.height));
 }
 

@@ -15,6 +15,7 @@
 #include "engine/render/CanvasScaler.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Image.h"
+#include "engine/util/Result.h"
 
 namespace engine {
 
@@ -53,9 +54,9 @@ class RenderDevice {
   // Size a text takes, canvas units. Headless, an estimate from an average glyph width.
   virtual glm::vec2 measureText(const std::string& text, float fontSize, bool bold);
 
-  // Reads back the last rendered frame and writes it as PNG. False with error when headless or
-  // when the file cannot be written.
-  bool screenshot(const std::string& path, std::string* error = nullptr);
+  // Reads back the last rendered frame and writes it as PNG. Fails when headless or when the
+  // file cannot be written.
+  Result<void> screenshot(const std::string& path);
 
   CanvasScaler canvasScaler;
   glm::vec2 canvasSize() const { return canvasScaler.canvasSize(glm::vec2(drawableSize())); }
@@ -71,10 +72,11 @@ class RenderDevice {
   FrameStats stats_;
 };
 
-// Opens a window and its GL device unless headless is asked for or no window can be opened; in
-// those cases returns the null device of the same size and, for the second, sets reason to one
-// line saying why.
-std::unique_ptr<RenderDevice> createRenderDevice(const WindowSettings& settings, bool headless,
-                                                 std::string* reason);
+// Opens a window and its GL device; fails with one line saying why when no window can be opened
+// (no display, no GL 3.3, shaders the driver rejects). Whoever asked decides whether a headless
+// game is better than none and makes headlessDevice(settings) instead.
+Result<std::unique_ptr<RenderDevice>> openWindowDevice(const WindowSettings& settings);
+// The null device, of the size the window would have had.
+std::unique_ptr<RenderDevice> headlessDevice(const WindowSettings& settings);
 
 }  // namespace engine

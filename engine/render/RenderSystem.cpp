@@ -218,12 +218,7 @@ void RenderSystem::render() {
   buildDrawList(list_);
   device_->render(list_);
   if (screenshotPath_) {
-    screenshotTaken_ = device_->screenshot(*screenshotPath_, &screenshotError_);
-    if (screenshotTaken_) {
-      screenshotError_.clear();
-    } else {
-      log::warn("screenshot not written: " + screenshotError_);
-    }
+    lastScreenshot_ = device_->screenshot(*screenshotPath_);
     screenshotPath_.reset();
   }
   device_->present();

@@ -37,9 +37,9 @@ class RenderSystem : public System {
 
   // Writes the next rendered frame to path as PNG.
   void requestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
-  // Outcome of the last screenshot: empty error when it was written.
-  bool screenshotTaken() const { return screenshotTaken_; }
-  const std::string& screenshotError() const { return screenshotError_; }
+  // Outcome of the last screenshot asked for (a failure until one is written); whoever asked for
+  // it decides what a missing picture means.
+  const Result<void>& lastScreenshot() const { return lastScreenshot_; }
 
   // The list drawn last (tests read what was submitted without a GPU).
   const DrawList& lastDrawList() const { return list_; }
@@ -67,8 +67,7 @@ class RenderSystem : public System {
   DrawList list_;
   std::vector<UiItem> worldItems_;  // reused between frames
   std::optional<std::string> screenshotPath_;
-  bool screenshotTaken_ = false;
-  std::string screenshotError_;
+  Result<void> lastScreenshot_ = fail("no screenshot was taken");
 };
 
 }  // namespace engine

@@ -9,24 +9,19 @@
 
 namespace engine {
 
-TextRasterizer::TextRasterizer() {
+Result<std::unique_ptr<TextRasterizer>> TextRasterizer::open() {
   if (!std::filesystem::exists(regularFontPath) || !std::filesystem::exists(boldFontPath)) {
-    error_ = std::string("font not found: ") + regularFontPath;
-    return;
+    return fail(std::string("font not found: ") + regularFontPath);
   }
-  if (TTF_Init() != 0) {
-    error_ = std::string("cannot start the font library: ") + TTF_GetError();
-    return;
-  }
-  initialisedLibrary_ = true;
-  ready_ = true;
+  if (TTF_Init() != 0) return fail(std::string("cannot start the font library: ") + TTF_GetError());
+  return std::unique_ptr<TextRasterizer>(new TextRasterizer());
 }
 
 TextRasterizer::~TextRasterizer() {
   cache_.clear();
   for (auto& [key, f] : fonts_) TTF_CloseFont(static_cast<TTF_Font*>(f));
   // TTF_Init and TTF_Quit are counted, so several rasterisers may live side by side.
-  if (initialisedLibrary_) TTF_Quit();
+  TTF_Quit();
 }
 
 void* TextRasterizer::font(int pixelSize, bool bold) {
@@ -40,7 +35,7 @@ void* TextRasterizer::font(int pixelSize, bool bold) {
 
 TexturePtr TextRasterizer::texture(const std::string& text, int pixelSize, bool bold,
                                    int wrapPixels, int align) {
-  if (!ready_ || text.empty() || pixelSize <= 0) return nullptr;
+  if (text.empty() || pixelSize <= 0) return nullptr;
   wrapPixels = std::max(wrapPixels, 0);
   const auto key = std::make_tuple(text, pixelSize, bold, wrapPixels, align);
   if (auto it = cache_.find(key); it != cache_.end()) {
@@ -78,7 +73,7 @@ TexturePtr TextRasterizer::texture(const std::string& text, int pixelSize, bool 
 }
 
 glm::ivec2 TextRasterizer::measure(const std::string& text, int pixelSize, bool bold) {
-  if (!ready_ || text.empty() || pixelSize <= 0) return {0, 0};
+  if (text.empty() || pixelSize <= 0) return {0, 0};
   auto* f = static_cast<TTF_Font*>(font(pixelSize, bold));
   if (!f) return {0, 0};
   glm::ivec2 size(0, 0);

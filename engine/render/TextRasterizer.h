@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/render/Texture.h"
+#include "engine/util/Result.h"
 
 namespace engine {
 
@@ -20,15 +21,11 @@ class TextRasterizer {
   static constexpr const char* regularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr const char* boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-  TextRasterizer();
+  // Fails when the font library cannot start or the font files are missing.
+  static Result<std::unique_ptr<TextRasterizer>> open();
   ~TextRasterizer();
   TextRasterizer(const TextRasterizer&) = delete;
   TextRasterizer& operator=(const TextRasterizer&) = delete;
-
-  // False (with the reason in error()) when the font library or the font files are missing;
-  // texture() then returns null and text is simply not drawn.
-  bool ready() const { return ready_; }
-  const std::string& error() const { return error_; }
 
   // White text on transparent, pixelSize in pixels (font height). Lines break at '\n' and, when
   // wrapPixels > 0, where they would grow wider than that; lines are aligned within the block
@@ -49,11 +46,9 @@ class TextRasterizer {
     TexturePtr texture;
     std::uint64_t lastUsed = 0;
   };
+  TextRasterizer() = default;
   void* font(int pixelSize, bool bold);  // TTF_Font*
 
-  bool ready_ = false;
-  bool initialisedLibrary_ = false;
-  std::string error_;
   std::map<std::tuple<bool, int>, void*> fonts_;
   std::map<std::tuple<std::string, int, bool, int, int>, Entry> cache_;
   std::uint64_t frame_ = 0;

@@ -154,16 +154,10 @@ bool canOpenScheme(std::string_view scheme) {
   return handler && handler->find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
-bool openURL(std::string_view url) {
-  if (url.empty()) {
-    log::warn("open url: empty link, nothing opened");
-    return false;
-  }
-  if (url.front() == '-') {
-    // xdg-open would take it as one of its options rather than as a link.
-    log::warn("open url: refusing a link that starts with '-': " + std::string(url));
-    return false;
-  }
+Result<void> openURL(std::string_view url) {
+  if (url.empty()) return fail("empty link, nothing opened");
+  // xdg-open would take it as one of its options rather than as a link.
+  if (url.front() == '-') return fail("refusing a link that starts with '-': " + std::string(url));
   Launcher launcher;
   {
     std::lock_guard lock(launcherMutex());
@@ -171,8 +165,8 @@ bool openURL(std::string_view url) {
   }
   const std::vector<std::string> argv = openUrlArguments(url);
   const bool started = launcher ? launcher(argv) : spawnDetached(argv);
-  if (!started) log::warn("open url: could not open " + std::string(url) + " (is xdg-open installed?)");
-  return started;
+  if (!started) return fail("could not open " + std::string(url) + " (is xdg-open installed?)");
+  return {};
 }
 
 }  // namespace engine::system

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/util/Result.h"
+
 namespace engine::system {
 
 // Starts argv[0] (looked up on PATH) with argv, without waiting for it. True when it started.
@@ -18,9 +20,9 @@ using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
 // The argument vector that opens `url`: {"xdg-open", url}.
 std::vector<std::string> openUrlArguments(std::string_view url);
 
-// Opens `url` with the system. False (and one log line) when the link is empty, would be read as
-// an option (starts with '-'), or the launcher could not start the opener. Never throws.
-bool openURL(std::string_view url);
+// Opens `url` with the system. Fails when the link is empty, would be read as an option (starts
+// with '-'), or the launcher could not start the opener.
+Result<void> openURL(std::string_view url);
 
 // Replaces the launcher used by openURL; an empty function restores the default one.
 void setLauncher(Launcher launcher);

@@ -15,14 +15,14 @@ std::string compressBytes(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> decompressBytes(std::string_view compressed, size_t rawSize) {
+Result<std::string> decompressBytes(std::string_view compressed, size_t rawSize) {
   std::string out(rawSize, '\0');
   uLongf size = uLongf(rawSize);
   // A buffer of one spare byte would make a longer stream fail with Z_BUF_ERROR, as it should.
   if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(compressed.data()),
                  uLong(compressed.size())) != Z_OK ||
       size != rawSize) {
-    return std::nullopt;
+    return fail("not a whole compressed stream of " + std::to_string(rawSize) + " bytes");
   }
   return out;
 }

@@ -31,16 +31,19 @@ std::string formatNumber(double v) {
 
 std::string formatInt(long long v) { return std::to_string(v); }
 
-std::optional<int> parseInt(std::string_view s) {
-  if (s.empty()) return std::nullopt;
+Result<int> parseInt(std::string_view s) {
+  const auto malformed = [text = std::string(s)] { return fail("not a whole number: \"" + text + "\""); };
+  if (s.empty()) return malformed();
   // from_chars accepts a leading '-' but not '+'.
-  if (s.front() == '+') {
-    s.remove_prefix(1);
-    if (s.empty() || s.front() == '-') return std::nullopt;
+  std::string_view digits = s;
+  if (digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '-') return malformed();
   }
   int value = 0;
-  const auto result = std::from_chars(s.data(), s.data() + s.size(), value, 10);
-  if (result.ec != std::errc() || result.ptr != s.data() + s.size()) return std::nullopt;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, 10);
+  if (result.ec == std::errc::result_out_of_range) return fail("outside the int range: " + std::string(s));
+  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return malformed();
   return value;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/util/Result.h"
+
 namespace engine {
 
 // Nearest whole number, halves to even (12.5 -> 12, 13.5 -> 14, -2.5 -> -2). Values beyond the
@@ -18,8 +20,8 @@ std::string formatNumber(double v);
 std::string formatInt(long long v);
 
 // A whole decimal number with an optional sign and nothing else (no surrounding whitespace);
-// nullopt when malformed or outside the int range. Leading zeros are fine ("007" -> 7).
-std::optional<int> parseInt(std::string_view s);
+// fails when malformed or outside the int range. Leading zeros are fine ("007" -> 7).
+Result<int> parseInt(std::string_view s);
 
 // Every separator splits, empty parts are kept: "a//b" -> {"a", "", "b"}, "" -> {""}.
 std::vector<std::string> split(std::string_view text, char separator);

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "engine/util/Assert.h"
 
 namespace engine {
 
@@ -40,11 +41,11 @@ class OrderedMap {
 
   // The entry at a position in insertion order.
   Entry& at(size_t position) {
-    assert(position < entries_.size() && "OrderedMap::at: position out of range");
+    KESTRUNE_ASSERT(position < entries_.size(), "OrderedMap::at: position out of range");
     return entries_.at(position);
   }
   const Entry& at(size_t position) const {
-    assert(position < entries_.size() && "OrderedMap::at: position out of range");
+    KESTRUNE_ASSERT(position < entries_.size(), "OrderedMap::at: position out of range");
     return entries_.at(position);
   }
 

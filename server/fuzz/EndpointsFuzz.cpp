@@ -52,12 +52,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   });
   harness->options.clock = [] { return harness->now; };
   harness->options.log = [](const std::string&) {};
-  std::string error;
-  harness->database = Database::open(harness->options.databasePath, 2, error);
-  if (!harness->database) {
-    std::fprintf(stderr, "fuzz: %s\n", error.c_str());
+  auto opened = Database::open(harness->options.databasePath, 2);
+  if (!opened) {
+    std::fprintf(stderr, "fuzz: %s\n", opened.error().c_str());
     std::abort();
   }
+  harness->database = std::move(opened).value();
   harness->endpoints = std::make_unique<Endpoints>(harness->options, *harness->database,
                                                    harness->mailer, Bytes(32, 7));
   EndpointRequest make{"POST", "/makeid.php", "application/x-www-form-urlencoded", "doid=1", {},

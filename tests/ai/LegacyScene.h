@@ -55,8 +55,8 @@ class LegacyScene : public ::testing::Test {
     engine::nav::NavGeometry geometry;
     geometry.addGround(0, 0, 40, 40);
     geometry.addBox({32, 2, 32}, {3, 2, 3});
-    std::string error;
-    ASSERT_TRUE(navigation->bake(geometry, {}, &error)) << error;
+    const engine::Result<void> baked = navigation->bake(geometry);
+    ASSERT_TRUE(baked) << baked.error();
 
     engine::Entity& rules = world.createEntity("gameConfigs");
     configs = &rules.add<gameConfigs>();

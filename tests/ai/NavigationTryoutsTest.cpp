@@ -32,8 +32,8 @@ class FollowScene : public ::testing::Test {
     physics = &world.ensureSystem<engine::PhysicsSystem>();
     engine::nav::NavGeometry geometry;
     geometry.addGround(0, 0, 40, 40);
-    std::string error;
-    ASSERT_TRUE(navigation.bake(geometry, {}, &error)) << error;
+    const engine::Result<void> baked = navigation.bake(geometry);
+    ASSERT_TRUE(baked) << baked.error();
 
     goal = &world.createEntity("goal");
     goal->transform().setPosition({5, 0, 35});

@@ -101,7 +101,7 @@ class WalkScene : public ::testing::Test {
       engine::BoxCollider& hull = root.add<engine::BoxCollider>();
       hull.setSize({1, 1, 1});
       hull.setCenter({0, 0.5f, 0});
-      content::fillAnimationController(root.add<engine::AnimationController>(), MoveType::robot);
+      ASSERT_TRUE(content::fillAnimationController(root.add<engine::AnimationController>(), MoveType::robot));
       root.add<playerMovment>();
       root.add<newaimovment>();
     });

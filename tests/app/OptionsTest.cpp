@@ -10,40 +10,40 @@
 namespace kestrune::app {
 namespace {
 
-ParsedOptions parse(std::vector<std::string_view> args) { return parseOptions(args); }
+engine::Result<Options> parse(std::vector<std::string_view> args) { return parseOptions(args); }
 
 TEST(Options, DefaultsWithoutArguments) {
-  const ParsedOptions parsed = parse({});
-  ASSERT_EQ(parsed.error, "");
-  EXPECT_FALSE(parsed.options.help);
-  EXPECT_FALSE(parsed.options.headless);
-  EXPECT_FALSE(parsed.options.seed);
-  EXPECT_FALSE(parsed.options.dataDir);
-  EXPECT_EQ(parsed.options.frames, 3000);
-  EXPECT_TRUE(parsed.options.start) << "headless runs press the start button unless told not to";
+  const engine::Result<Options> parsed = parse({});
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_FALSE(parsed->help);
+  EXPECT_FALSE(parsed->headless);
+  EXPECT_FALSE(parsed->seed);
+  EXPECT_FALSE(parsed->dataDir);
+  EXPECT_EQ(parsed->frames, 3000);
+  EXPECT_TRUE(parsed->start) << "headless runs press the start button unless told not to";
 }
 
 TEST(Options, NoStartLeavesTheButtonAloneAndTheLastWordCounts) {
-  EXPECT_FALSE(parse({"--no-start"}).options.start);
-  EXPECT_TRUE(parse({"--no-start", "--start"}).options.start);
-  EXPECT_FALSE(parse({"--start", "--no-start"}).options.start);
+  EXPECT_FALSE(parse({"--no-start"})->start);
+  EXPECT_TRUE(parse({"--no-start", "--start"})->start);
+  EXPECT_FALSE(parse({"--start", "--no-start"})->start);
 }
 
 TEST(Options, EveryFlagIsRead) {
-  const ParsedOptions parsed =
+  const engine::Result<Options> parsed =
       parse({"--headless", "--seed", "18446744073709551615", "--data-dir", "/tmp/k d", "--frames", "0", "--start", "--help"});
-  ASSERT_EQ(parsed.error, "");
-  EXPECT_TRUE(parsed.options.help);
-  EXPECT_TRUE(parsed.options.headless);
-  EXPECT_EQ(parsed.options.seed, 18446744073709551615ull);
-  EXPECT_EQ(parsed.options.dataDir, std::filesystem::path("/tmp/k d"));
-  EXPECT_EQ(parsed.options.frames, 0);
-  EXPECT_TRUE(parsed.options.start);
-  EXPECT_FALSE(parsed.options.battle);
-  const ParsedOptions battle = parse({"--battle", "--seed", "7"});
-  ASSERT_EQ(battle.error, "");
-  EXPECT_TRUE(battle.options.battle);
-  EXPECT_EQ(battle.options.seed, 7u);
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_TRUE(parsed->help);
+  EXPECT_TRUE(parsed->headless);
+  EXPECT_EQ(parsed->seed, 18446744073709551615ull);
+  EXPECT_EQ(parsed->dataDir, std::filesystem::path("/tmp/k d"));
+  EXPECT_EQ(parsed->frames, 0);
+  EXPECT_TRUE(parsed->start);
+  EXPECT_FALSE(parsed->battle);
+  const engine::Result<Options> battle = parse({"--battle", "--seed", "7"});
+  ASSERT_TRUE(battle) << battle.error();
+  EXPECT_TRUE(battle->battle);
+  EXPECT_EQ(battle->seed, 7u);
 }
 
 struct BadCase {
@@ -54,8 +54,8 @@ struct BadCase {
 class BadOptions : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadOptions, AreRefusedWithAClearMessage) {
-  const ParsedOptions parsed = parse(GetParam().args);
-  EXPECT_NE(parsed.error.find(GetParam().errorPart), std::string::npos) << parsed.error;
+  const engine::Result<Options> parsed = parse(GetParam().args);
+  EXPECT_NE(parsed.error().find(GetParam().errorPart), std::string::npos) << parsed.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,49 +109,49 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--replay", "a.kreplay", "--killcam", "--headless"}, "--killcam needs --replay FILE in the window"}));
 
 TEST(Options, DifficultyRecordAndReplay) {
-  const ParsedOptions parsed = parse({"--simulate", "3", "--difficulty", "easy", "--record", "out"});
-  ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.options.difficulty, "easy");
-  EXPECT_EQ(parsed.options.record, "out");
-  EXPECT_EQ(parse({"--headless", "--difficulty", "hard"}).options.difficulty, "hard");
+  const engine::Result<Options> parsed = parse({"--simulate", "3", "--difficulty", "easy", "--record", "out"});
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->difficulty, "easy");
+  EXPECT_EQ(parsed->record, "out");
+  EXPECT_EQ(parse({"--headless", "--difficulty", "hard"})->difficulty, "hard");
   for (const std::vector<std::string_view>& kind :
        {std::vector<std::string_view>{"--headless"}, {"--battle"}, {"--battle", "--frames", "600"}, {}}) {
     std::vector<std::string_view> args = kind;
     args.insert(args.end(), {"--record", "dir"});
-    const ParsedOptions recorded = parse(args);
-    EXPECT_EQ(recorded.error, "") << "every kind of match records";
-    EXPECT_EQ(recorded.options.record, "dir");
+    const engine::Result<Options> recorded = parse(args);
+    ASSERT_TRUE(recorded) << "every kind of match records: " << recorded.error();
+    EXPECT_EQ(recorded->record, "dir");
   }
-  const ParsedOptions replay = parse({"--replay", "m.kreplay", "--headless"});
-  ASSERT_EQ(replay.error, "");
-  EXPECT_EQ(replay.options.replay, "m.kreplay");
-  EXPECT_TRUE(parse({"--replay", "m.kreplay", "--killcam"}).options.killcam);
-  EXPECT_EQ(parse({"--simulate", "1"}).options.difficulty, "") << "the default level";
+  const engine::Result<Options> replay = parse({"--replay", "m.kreplay", "--headless"});
+  ASSERT_TRUE(replay) << replay.error();
+  EXPECT_EQ(replay->replay, "m.kreplay");
+  EXPECT_TRUE(parse({"--replay", "m.kreplay", "--killcam"})->killcam);
+  EXPECT_EQ(parse({"--simulate", "1"})->difficulty, "") << "the default level";
 }
 
 TEST(Options, SimulateWithRobotsHashesAndAFrameCap) {
-  const ParsedOptions parsed =
+  const engine::Result<Options> parsed =
       parse({"--simulate", "50", "--seed", "7", "--robots", "100", "--hash-every", "250", "--frames", "1000", "--jobs", "3"});
-  ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.options.simulate, 50);
-  EXPECT_EQ(parsed.options.seed, 7u);
-  EXPECT_EQ(parsed.options.robots, 100);
-  EXPECT_EQ(parsed.options.hashEvery, 250);
-  EXPECT_EQ(parsed.options.frames, 1000);
-  EXPECT_EQ(parsed.options.jobs, 3);
-  EXPECT_EQ(parse({"--simulate", "1"}).options.jobs, 0) << "one per core";
-  EXPECT_EQ(parse({"--simulate", "1", "--robots", "2"}).options.robots, 2);
-  EXPECT_FALSE(parse({"--simulate", "1"}).options.robots) << "the scene's own count";
-  EXPECT_EQ(parse({}).options.simulate, 0);
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->simulate, 50);
+  EXPECT_EQ(parsed->seed, 7u);
+  EXPECT_EQ(parsed->robots, 100);
+  EXPECT_EQ(parsed->hashEvery, 250);
+  EXPECT_EQ(parsed->frames, 1000);
+  EXPECT_EQ(parsed->jobs, 3);
+  EXPECT_EQ(parse({"--simulate", "1"})->jobs, 0) << "one per core";
+  EXPECT_EQ(parse({"--simulate", "1", "--robots", "2"})->robots, 2);
+  EXPECT_FALSE(parse({"--simulate", "1"})->robots) << "the scene's own count";
+  EXPECT_EQ(parse({})->simulate, 0);
 }
 
 TEST(Options, ScreenshotAndServer) {
-  const ParsedOptions parsed = parse({"--screenshot", "battle.png", "--frames", "60", "--server", "https://games.example/k"});
-  ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.options.screenshot, "battle.png");
-  EXPECT_TRUE(parsed.options.framesGiven);
-  EXPECT_EQ(parsed.options.server, "https://games.example/k/") << "endpoint names are appended to the base URL";
-  EXPECT_FALSE(parse({}).options.framesGiven);
+  const engine::Result<Options> parsed = parse({"--screenshot", "battle.png", "--frames", "60", "--server", "https://games.example/k"});
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->screenshot, "battle.png");
+  EXPECT_TRUE(parsed->framesGiven);
+  EXPECT_EQ(parsed->server, "https://games.example/k/") << "endpoint names are appended to the base URL";
+  EXPECT_FALSE(parse({})->framesGiven);
 }
 
 TEST(Options, ValuesFollowTheOptionOrAnEqualsSign) {
@@ -160,14 +160,14 @@ TEST(Options, ValuesFollowTheOptionOrAnEqualsSign) {
       {"--seed=7", "--frames=12", "--data-dir=/tmp/a=b", "--server=http://h/"},
   };
   for (const auto& args : forms) {
-    const ParsedOptions parsed = parse(args);
-    ASSERT_EQ(parsed.error, "") << args[0];
-    EXPECT_EQ(parsed.options.seed, 7u);
-    EXPECT_EQ(parsed.options.frames, 12);
-    EXPECT_EQ(parsed.options.dataDir, std::filesystem::path("/tmp/a=b")) << "only the first '=' splits";
-    EXPECT_EQ(parsed.options.server, "http://h/");
+    const engine::Result<Options> parsed = parse(args);
+    ASSERT_TRUE(parsed) << parsed.error() << args[0];
+    EXPECT_EQ(parsed->seed, 7u);
+    EXPECT_EQ(parsed->frames, 12);
+    EXPECT_EQ(parsed->dataDir, std::filesystem::path("/tmp/a=b")) << "only the first '=' splits";
+    EXPECT_EQ(parsed->server, "http://h/");
   }
-  EXPECT_EQ(parse({"--seed", "1", "--seed", "2"}).options.seed, 2u) << "the last one given counts";
+  EXPECT_EQ(parse({"--seed", "1", "--seed", "2"})->seed, 2u) << "the last one given counts";
 }
 
 TEST(Options, HelpListsEveryOption) {
@@ -207,7 +207,10 @@ TEST(HeadlessBattle, PlayerNameComesFromThePreferencesInTheDataDirectory) {
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kestrune-options-test";
   std::filesystem::remove_all(dir);
   const std::filesystem::path file = dir / kPrefsFileName;
-  engine::Prefs::open(file)->setString("playerName", "Zed");
+  auto prefs = engine::Prefs::open(file);
+  ASSERT_TRUE(prefs) << prefs.error();
+  (*prefs)->setString("playerName", "Zed");
+  prefs = engine::Prefs::inMemory();  // closed before the run opens the file
 
   content::BattleRunOptions run;
   run.seed = 3;

@@ -29,8 +29,8 @@ class DropInFixture : public BattleFixture {
   void bakeGround() {
     engine::nav::NavGeometry ground;
     ground.addGround(20, 20, 80, 80);
-    std::string error;
-    ASSERT_TRUE(world.ensureSystem<engine::NavigationSystem>().bake(ground, {}, &error)) << error;
+    const engine::Result<void> baked = world.ensureSystem<engine::NavigationSystem>().bake(ground);
+    ASSERT_TRUE(baked) << baked.error();
   }
 
   jumpingScript& makeDropIn(int enemies, std::vector<const engine::Template*> robots) {

@@ -35,8 +35,8 @@ class ItemSpawner : public SupplyFixture {
     ground.addGround(0, 0, 200, 200);
     engine::nav::NavBakeSettings coarse;
     coarse.cellSize = 1.0f;  // the flat square needs no detail
-    std::string error;
-    ASSERT_TRUE(world.ensureSystem<engine::NavigationSystem>().bake(ground, coarse, &error)) << error;
+    const engine::Result<void> baked = world.ensureSystem<engine::NavigationSystem>().bake(ground, coarse);
+    ASSERT_TRUE(baked) << baked.error();
   }
 
   itemSpawner& makeSpawner(int items, int legendary, int epic, int rare, int common) {

@@ -15,8 +15,8 @@ TEST(AnimationClips, EveryMoveTypeGetsAWalkBlendOnSpeed) {
     SCOPED_TRACE(std::string(animationControllerName(type)));
     engine::Entity& e = world.createEntity("robot");
     auto& anim = e.add<engine::AnimationController>();
-    std::string error;
-    ASSERT_TRUE(fillAnimationController(anim, type, &error)) << error;
+    const engine::Result<void> filled = fillAnimationController(anim, type);
+    ASSERT_TRUE(filled) << filled.error();
     ASSERT_TRUE(anim.hasFloat("speed"));
     EXPECT_EQ(anim.defaultState(), "move");
     const engine::AnimationState* move = anim.state("move");
@@ -64,9 +64,9 @@ TEST(AnimationClips, MalformedDescriptionsAreRefusedWithAReason) {
     engine::AnimationState leftOver;
     leftOver.name = "left over";
     anim.addState(leftOver);
-    std::string error;
-    EXPECT_FALSE(fillAnimationControllerFromText(anim, c.json, "c", &error));
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    const engine::Result<void> filled = fillAnimationControllerFromText(anim, c.json, "c");
+    EXPECT_FALSE(filled);
+    EXPECT_NE(filled.error().find(c.reason), std::string::npos) << filled.error();
     EXPECT_FALSE(anim.hasState("left over"));
   }
 }

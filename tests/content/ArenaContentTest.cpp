@@ -156,6 +156,7 @@ struct BadData {
   const char* name;
   const char* file;    // which reader
   std::string text;
+  std::string says;    // a part of the reason given
 };
 
 class BadContentData : public ::testing::TestWithParam<BadData> {};
@@ -171,34 +172,34 @@ std::string withReplaced(const char* file, const std::string& from, const std::s
 TEST_P(BadContentData, IsRefusedWithAReason) {
   const BadData& c = GetParam();
   std::string error;
-  bool ok = true;
   if (std::string(c.file) == "arena.json") {
-    ArenaData data;
-    ok = readArenaData(c.text, data, &error);
+    const engine::Result<ArenaData> read = readArenaData(c.text);
+    ASSERT_FALSE(read);
+    error = read.error();
   } else {
-    BodyData data;
-    ok = readBodyData(c.text, data, &error);
+    const engine::Result<BodyData> read = readBodyData(c.text);
+    ASSERT_FALSE(read);
+    error = read.error();
   }
-  EXPECT_FALSE(ok);
-  EXPECT_FALSE(error.empty());
+  EXPECT_NE(error.find(c.says), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Content, BadContentData,
-    ::testing::Values(BadData{"arena_not_json", "arena.json", "{"},
-                      BadData{"arena_layer_out_of_range", "arena.json", withReplaced("arena.json", "\"15\": [8]", "\"40\": [8]")},
-                      BadData{"arena_met_layer_out_of_range", "arena.json", withReplaced("arena.json", "\"15\": [8]", "\"15\": [-1]")},
-                      BadData{"arena_no_zone", "arena.json", withReplaced("arena.json", "\"zone\"", "\"zon\"")},
-                      BadData{"arena_obstacle_without_size", "arena.json", withReplaced("arena.json", "\"size\": [16, 4, 4]", "\"siz\": 1")},
-                      BadData{"bodies_mass_is_text", "bodies.json", withReplaced("bodies.json", "\"mass\": 200", "\"mass\": \"heavy\"")}),
+    ::testing::Values(BadData{"arena_not_json", "arena.json", "{", "parse"},
+                      BadData{"arena_layer_out_of_range", "arena.json", withReplaced("arena.json", "\"15\": [8]", "\"40\": [8]"), "no layer 40"},
+                      BadData{"arena_met_layer_out_of_range", "arena.json", withReplaced("arena.json", "\"15\": [8]", "\"15\": [-1]"), "no layer -1"},
+                      BadData{"arena_no_zone", "arena.json", withReplaced("arena.json", "\"zone\"", "\"zon\""), "zone"},
+                      BadData{"arena_obstacle_without_size", "arena.json", withReplaced("arena.json", "\"size\": [16, 4, 4]", "\"siz\": 1"), "size"},
+                      BadData{"bodies_mass_is_text", "bodies.json", withReplaced("bodies.json", "\"mass\": 200", "\"mass\": \"heavy\""), "number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentData, EmbeddedFilesReadCleanly) {
-  ArenaData arena;
-  BodyData bodies;
-  std::string error;
-  EXPECT_TRUE(readArenaData(embeddedFile("arena.json"), arena, &error)) << error;
-  EXPECT_TRUE(readBodyData(embeddedFile("bodies.json"), bodies, &error)) << error;
+  const engine::Result<ArenaData> read = readArenaData(embeddedFile("arena.json"));
+  ASSERT_TRUE(read) << read.error();
+  const engine::Result<BodyData> bodies = readBodyData(embeddedFile("bodies.json"));
+  EXPECT_TRUE(bodies) << bodies.error();
+  const ArenaData& arena = *read;
   // A 30-robot match should last a few minutes: the zone vanishes in 2 to 6 minutes.
   const float collapse = std::sqrt(3.0f) * arena.zone.initialScale / arena.zone.shrinkspeed;
   EXPECT_GT(collapse, 120);

@@ -36,8 +36,8 @@ TEST(EmbeddedData, EveryFileReadsWithoutAProblem) {
   (void)robotTemplates();
   engine::World world;
   engine::AnimationController& animator = world.createEntity("robot").add<engine::AnimationController>();
-  std::string error;
-  EXPECT_TRUE(fillAnimationController(animator, MoveType::robot, &error)) << error;
+  const engine::Result<void> clips = fillAnimationController(animator, MoveType::robot);
+  EXPECT_TRUE(clips) << clips.error();
 
   std::vector<std::string> problems = embeddedDataProblems();
   std::erase_if(problems, [](const std::string& p) { return p.starts_with(kTestOnlyName); });

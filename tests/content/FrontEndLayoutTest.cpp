@@ -95,11 +95,12 @@ class FrontEndLayout : public ::testing::TestWithParam<Window> {
   // Measured with the font the renderer draws with (canvas units at the reference scale): no word
   // is broken across lines, and the lines the text wraps into fit the rectangle's height.
   void expectTextFits(const ui::Text& text, const Element& e) {
-    static engine::TextRasterizer fonts;
-    if (!fonts.ready()) {
-      ADD_FAILURE() << "the fonts cannot be loaded: " << fonts.error();
+    static auto opened = engine::TextRasterizer::open();
+    if (!opened) {
+      ADD_FAILURE() << "the fonts cannot be loaded: " << opened.error();
       return;
     }
+    engine::TextRasterizer& fonts = **opened;
     const int size = int(text.fontSize + 0.5f);
     const float width = e.rect.size().x;
     const float lineHeight = float(fonts.measure("Ag", size, text.bold).y);

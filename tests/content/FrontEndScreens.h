@@ -91,7 +91,8 @@ inline const std::vector<Screen>& allScreens() {
 // The replays of eight matches an hour apart (placed #2 to #9) and a damaged file, which is the
 // newest: two pages of the replay list.
 inline constexpr int kSampleReplays = 8;
-inline void writeSampleReplays(const std::filesystem::path& dir) {
+// False when one could not be written.
+inline bool writeSampleReplays(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   for (int i = 0; i < kSampleReplays; ++i) {
     Replay r;
@@ -102,14 +103,14 @@ inline void writeSampleReplays(const std::filesystem::path& dir) {
     r.placement = 2 + i;
     r.kills = i % 3;
     r.frames.assign(3, PlayerInput{0.02f});
-    std::string error;
-    writeReplayFile(dir / ("match-" + std::to_string(i) + std::string(kReplayExtension)), r, error);
+    if (!writeReplayFile(dir / ("match-" + std::to_string(i) + std::string(kReplayExtension)), r)) return false;
   }
   const std::filesystem::path damaged = dir / ("damaged" + std::string(kReplayExtension));
   std::ofstream(damaged) << "not a replay at all";
   // Dated by when it was written: an hour after the last match.
   const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1798200000 + 3600 * kSampleReplays));
   std::filesystem::last_write_time(damaged, std::chrono::file_clock::from_sys(at));
+  return true;
 }
 
 // What the first page of the list shows of the samples, from the top.
@@ -267,7 +268,7 @@ inline bool openScreen(engine::World& world, Screen screen, const std::function<
     case Screen::replays: {
       // The menu's "Replays" button, pressed: the list reads the directory as it opens.
       const std::filesystem::path dir = sampleReplayDir();
-      writeSampleReplays(dir);
+      if (!writeSampleReplays(dir)) return false;
       SceneSettings settings;
       settings.replayDir = dir;
       registerScenes(world, settings);

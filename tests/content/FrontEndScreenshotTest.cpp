@@ -114,15 +114,15 @@ class FrontEndScreenshot : public ::testing::TestWithParam<Shot> {
   // Opens the screen headless (quick), then puts a window on the world and draws it.
   void open(Screen screen) {
     ASSERT_TRUE(screens::openScreen(world, screen, [this] { world.step(screens::kFrame); })) << screens::nameOf(screen);
-    std::string reason;
     std::unique_ptr<engine::RenderDevice> device;
     {
 #if defined(__SANITIZE_ADDRESS__)
       __lsan::ScopedDisabler noLeakCheck;  // the GL driver's own allocations
 #endif
-      device = engine::rendertest::openGlDevice(GetParam().size.x, GetParam().size.y, &reason);
+      auto opened = engine::rendertest::openGlDevice(GetParam().size.x, GetParam().size.y);
+      ASSERT_TRUE(opened) << opened.error();
+      device = std::move(opened).value();
     }
-    ASSERT_FALSE(device->headless()) << reason;
     ASSERT_EQ(device->drawableSize(), GetParam().size);
     render = &static_cast<engine::RenderSystem&>(
         world.addSystem(std::make_unique<engine::RenderSystem>(world, std::move(device))));
@@ -132,7 +132,7 @@ class FrontEndScreenshot : public ::testing::TestWithParam<Shot> {
   engine::Image shoot(const std::string& name) {
     render->requestScreenshot(engine::rendertest::artifact(name));
     world.step(screens::kFrame);
-    EXPECT_TRUE(render->screenshotTaken()) << render->screenshotError();
+    EXPECT_TRUE(render->lastScreenshot()) << render->lastScreenshot().error();
     std::optional<engine::Image> image = render->device().readPixels();
     return image ? *image : engine::Image();
   }

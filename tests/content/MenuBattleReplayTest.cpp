@@ -118,15 +118,15 @@ TEST_P(RecordedMatch, VerifiesInAFreshWorld) {
   GetParam().play(dir.path);
   const std::vector<ReplayEntry> saved = listReplays(dir.path);
   ASSERT_EQ(saved.size(), 1u);
-  const ReplayRead read = readReplayFile(saved[0].file);
-  ASSERT_TRUE(read.replay) << read.error;
-  EXPECT_EQ(read.replay->robots, 30);
-  EXPECT_NE(read.replay->startFrame, 0) << "the start was pressed";
-  EXPECT_EQ(read.replay->frames.size(), size_t(kBattleFrames));
-  ASSERT_GE(read.replay->hashes.size(), 2u) << "hashes at 250 and 500 at least";
-  const ReplayCheck check = verifyReplay(*read.replay);
+  const engine::Result<Replay> read = readReplayFile(saved[0].file);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->robots, 30);
+  EXPECT_NE(read->startFrame, 0) << "the start was pressed";
+  EXPECT_EQ(read->frames.size(), size_t(kBattleFrames));
+  ASSERT_GE(read->hashes.size(), 2u) << "hashes at 250 and 500 at least";
+  const ReplayCheck check = verifyReplay(*read);
   EXPECT_TRUE(check.matched) << check.error;
-  EXPECT_EQ(check.hashesChecked, int(read.replay->hashes.size()));
+  EXPECT_EQ(check.hashesChecked, int(read->hashes.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, RecordedMatch,

@@ -102,9 +102,9 @@ Recorded record(uint64_t seed, int robots, int frameCap, Driver driver, Difficul
     if (gameConfigs::ins) out.captures = gameConfigs::ins->captures;
   };
   out.record = playMatch(options, 0);
-  const ReplayRead read = readReplayFile(dir.path / (std::to_string(seed) + "-" + std::string(difficultyName(level)) + ".kreplay"));
-  EXPECT_TRUE(read.replay) << read.error;
-  if (read.replay) out.replay = *read.replay;
+  const engine::Result<Replay> read = readReplayFile(dir.path / (std::to_string(seed) + "-" + std::string(difficultyName(level)) + ".kreplay"));
+  EXPECT_TRUE(read) << read.error();
+  if (read) out.replay = *read;
   return out;
 }
 
@@ -213,22 +213,22 @@ std::string asFormat(std::string bytes, uint16_t format) {
 // that claims the autopilot's frames under format 1 is refused.
 TEST(ReplayFile, FormatOneStillPlays) {
   const Recorded keys = record(23, 12, 600, Driver::keys);
-  const ReplayRead old = decodeReplay(asFormat(encodeReplay(keys.replay), 1));
-  ASSERT_TRUE(old.replay) << old.error;
-  EXPECT_EQ(old.replay->format, 1);
-  EXPECT_EQ(old.replay->frames, keys.replay.frames);
-  const ReplayCheck check = verifyReplay(*old.replay);
+  const engine::Result<Replay> old = decodeReplay(asFormat(encodeReplay(keys.replay), 1));
+  ASSERT_TRUE(old) << old.error();
+  EXPECT_EQ(old->format, 1);
+  EXPECT_EQ(old->frames, keys.replay.frames);
+  const ReplayCheck check = verifyReplay(*old);
   EXPECT_TRUE(check.matched) << check.error;
 
   const Recorded pilot = record(23, 12, 300, Driver::autopilot);
   ASSERT_GT(autopilotFrames(pilot.replay), 0);
-  EXPECT_EQ(decodeReplay(asFormat(encodeReplay(pilot.replay), 1)).error, "the replay's input is damaged");
+  EXPECT_EQ(decodeReplay(asFormat(encodeReplay(pilot.replay), 1)).error(), "the replay's input is damaged");
 }
 
 TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason) {
   const Recorded rec = record(5, 8, 300, Driver::autopilot);
   const std::string good = encodeReplay(rec.replay);
-  ASSERT_TRUE(decodeReplay(good).replay);
+  ASSERT_TRUE(decodeReplay(good));
 
   std::string altered = good;
   altered[30] = char(altered[30] ^ 0x01);  // inside the body: the seed or the build id
@@ -260,9 +260,9 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason) {
       {"bytes past the end", trailing, "past its end"},
   };
   for (const auto& c : cases) {
-    const ReplayRead read = decodeReplay(c.bytes);
-    EXPECT_FALSE(read.replay) << c.name;
-    EXPECT_NE(read.error.find(c.says), std::string::npos) << c.name << ": " << read.error;
+    const engine::Result<Replay> read = decodeReplay(c.bytes);
+    EXPECT_FALSE(read) << c.name;
+    EXPECT_NE(read.error().find(c.says), std::string::npos) << c.name << ": " << read.error();
   }
 }
 
@@ -273,9 +273,9 @@ TEST(ReplayFile, WrittenAtomicallyAndPrunedOldestFirst) {
     Replay replay = rec.replay;
     replay.createdUnix = 1000 + i;
     replay.placement = i + 1;
-    std::string error;
     const fs::path file = dir.path / ("m" + std::to_string(i) + ".kreplay");
-    ASSERT_TRUE(writeReplayFile(file, replay, error)) << error;
+    const engine::Result<void> written = writeReplayFile(file, replay);
+    ASSERT_TRUE(written) << written.error();
     fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(i));
   }
   for (const auto& item : fs::directory_iterator(dir.path)) EXPECT_EQ(item.path().extension(), ".kreplay");
@@ -336,15 +336,15 @@ TEST(GameReplayRecorder, ABattleLeftMidwayIsSavedAndPlaysAgain) {
   }  // leaving the battle saves it
   const std::vector<ReplayEntry> saved = listReplays(dir.path);
   ASSERT_EQ(saved.size(), 1u);
-  const ReplayRead read = readReplayFile(saved[0].file);
-  ASSERT_TRUE(read.replay) << read.error;
-  EXPECT_TRUE(read.replay->fromGame);
-  EXPECT_EQ(read.replay->frames.size(), 700u);
-  EXPECT_EQ(read.replay->startFrame, 3);
-  EXPECT_EQ(read.replay->robots, 8);
-  const ReplayCheck check = verifyReplay(*read.replay);
+  const engine::Result<Replay> read = readReplayFile(saved[0].file);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->fromGame);
+  EXPECT_EQ(read->frames.size(), 700u);
+  EXPECT_EQ(read->startFrame, 3);
+  EXPECT_EQ(read->robots, 8);
+  const ReplayCheck check = verifyReplay(*read);
   EXPECT_TRUE(check.matched) << check.error;
-  EXPECT_EQ(check.hashesChecked, int(read.replay->hashes.size()));
+  EXPECT_EQ(check.hashesChecked, int(read->hashes.size()));
 }
 
 // A battle of the scene flow with the autopilot, keys on the aim stick: the game's recorder keeps
@@ -372,13 +372,13 @@ TEST(GameReplayRecorder, TheAutopilotsFramesPlayAgain) {
   }
   const std::vector<ReplayEntry> saved = listReplays(dir.path);
   ASSERT_EQ(saved.size(), 1u);
-  const ReplayRead read = readReplayFile(saved[0].file);
-  ASSERT_TRUE(read.replay) << read.error;
-  EXPECT_TRUE(read.replay->autopilot);
-  EXPECT_GT(autopilotFrames(*read.replay), 700);
-  const ReplayCheck check = verifyReplay(*read.replay);
+  const engine::Result<Replay> read = readReplayFile(saved[0].file);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->autopilot);
+  EXPECT_GT(autopilotFrames(*read), 700);
+  const ReplayCheck check = verifyReplay(*read);
   EXPECT_TRUE(check.matched) << check.error;
-  EXPECT_EQ(check.hashesChecked, int(read.replay->hashes.size()));
+  EXPECT_EQ(check.hashesChecked, int(read->hashes.size()));
 }
 
 }  // namespace

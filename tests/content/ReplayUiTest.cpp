@@ -51,10 +51,7 @@ struct TempDir {
 
 bool shown(const engine::Ref<engine::Entity>& e) { return e && e->activeInHierarchy(); }
 
-std::shared_ptr<engine::RenderDevice> headlessDevice() {
-  std::string reason;
-  return engine::createRenderDevice(engine::WindowSettings{}, true, &reason);
-}
+std::shared_ptr<engine::RenderDevice> headlessDevice() { return engine::headlessDevice(engine::WindowSettings{}); }
 
 // The game's battle (its own scene set, which records every match) played to its end: a win, a
 // fall to the zone's kind of damage (no robot credited), or a fall to a robot's fire.
@@ -192,9 +189,9 @@ TEST(ReplayPlayback, StopsWhereTheHashesStopMatching) {
   sim.autopilot = true;
   sim.recordDir = dir.path;
   playMatch(sim, 0);
-  ReplayRead read = readReplayFile(dir.path / "5-normal.kreplay");
-  ASSERT_TRUE(read.replay) << read.error;
-  Replay replay = *read.replay;
+  engine::Result<Replay> read = readReplayFile(dir.path / "5-normal.kreplay");
+  ASSERT_TRUE(read) << read.error();
+  Replay replay = *read;
   ASSERT_GE(replay.hashes.size(), 3u);
 
   const ReplayPlayed sound = playReplayOn(headlessDevice(), replay, {});
@@ -213,7 +210,7 @@ TEST(ReplayPlayback, StopsWhereTheHashesStopMatching) {
 
 TEST(ReplayList, NewestFirstWithUnreadableFilesListedAndPrunedOldestFirst) {
   TempDir dir;
-  screens::writeSampleReplays(dir.path);  // eight matches an hour apart, then a damaged file
+  ASSERT_TRUE(screens::writeSampleReplays(dir.path));  // eight matches an hour apart, then a damaged file
   std::ofstream(dir.path / "notes.txt") << "not a replay, and not listed";
   std::vector<ReplayEntry> entries = listReplays(dir.path);
   ASSERT_EQ(entries.size(), size_t(screens::kSampleReplays + 1));
@@ -275,7 +272,7 @@ TEST(ReplayList, PagesRowsPlaysThemAndSaysWhyAFileCannotBePlayed) {
 
 TEST(ReplayList, ARowPlaysItsReplayAndEscapeCloses) {
   TempDir dir;
-  screens::writeSampleReplays(dir.path);
+  ASSERT_TRUE(screens::writeSampleReplays(dir.path));
   MenuWorld menu;
   SceneSettings settings;
   settings.replayDir = dir.path;

@@ -125,9 +125,9 @@ void PrintTo(const BadDataCase& c, std::ostream* os) { *os << c.name; }
 class BadRobotData : public ::testing::TestWithParam<BadDataCase> {};
 
 TEST_P(BadRobotData, GivesNoTemplatesAndAReason) {
-  std::string error;
-  EXPECT_TRUE(makeRobotTemplates(GetParam().json, &error).empty());
-  EXPECT_FALSE(error.empty());
+  const auto made = makeRobotTemplates(GetParam().json);
+  EXPECT_FALSE(made);
+  EXPECT_FALSE(made.error().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -33,9 +33,9 @@ namespace {
 constexpr float kFrame = 0.02f;
 
 TEST(SupplyContent, EmbeddedDataIsReadable) {
-  SupplyData data;
-  std::string error;
-  ASSERT_TRUE(readSupplyData(embeddedFile("supplies.json"), data, &error)) << error;
+  const engine::Result<SupplyData> read = readSupplyData(embeddedFile("supplies.json"));
+  ASSERT_TRUE(read) << read.error();
+  const SupplyData& data = *read;
   EXPECT_EQ(data.itemNumber, 40);
   EXPECT_EQ(data.itemBotLegendary + data.itemBotEpic + data.itemBotRare + data.itemBotCommon, 20);
   EXPECT_FALSE(data.scrap.empty());
@@ -156,12 +156,9 @@ TEST_P(BadSupplyData, IsRefusedWithAReason) {
   const size_t at = text.find(GetParam().from);
   ASSERT_NE(at, std::string::npos);
   text.replace(at, std::string(GetParam().from).size(), GetParam().to);
-  SupplyData data;
-  data.itemNumber = -7;
-  std::string error;
-  EXPECT_FALSE(readSupplyData(text, data, &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(data.itemNumber, -7) << "the output is left alone";
+  const engine::Result<SupplyData> read = readSupplyData(text);
+  EXPECT_FALSE(read);
+  EXPECT_FALSE(read.error().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

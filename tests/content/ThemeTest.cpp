@@ -49,7 +49,9 @@ std::string document(const std::string& palette, const std::string& enemy = "[0.
 }
 
 TEST(ThemeDocument, IsCheckedAsItIsRead) {
-  const Theme good = Theme::parse(document(R"({"panel": [0.1, 0.2, 0.3, 1]})"));
+  const engine::Result<Theme> parsed = Theme::parse(document(R"({"panel": [0.1, 0.2, 0.3, 1]})"));
+  ASSERT_TRUE(parsed) << parsed.error();
+  const Theme& good = *parsed;
   EXPECT_EQ(good.colour("panel"), glm::vec4(0.1f, 0.2f, 0.3f, 1.0f));
   EXPECT_EQ(good.fontSize("body"), 22.0f);
   EXPECT_EQ(good.space(2), 16.0f);
@@ -57,8 +59,10 @@ TEST(ThemeDocument, IsCheckedAsItIsRead) {
   EXPECT_TRUE(good.holds({0.1f, 0.2f, 0.3f, 0.25f})) << "a palette colour at any opacity";
   EXPECT_TRUE(good.holds({0.8f, 0.8f, 0.8f, 1.0f})) << "the idle team colour";
   EXPECT_FALSE(good.holds({0.5f, 0.2f, 0.3f, 1.0f}));
-  EXPECT_THROW(good.colour("pannel"), std::runtime_error) << "a typo fails at once";
-  EXPECT_THROW(good.fontSize("huge"), std::runtime_error);
+#if defined(KESTRUNE_ASSERTS)
+  EXPECT_DEATH((void)good.colour("pannel"), "no colour") << "a typo fails at once";
+  EXPECT_DEATH((void)good.fontSize("huge"), "no type size");
+#endif
 
   struct Bad {
     const char* what;
@@ -72,12 +76,9 @@ TEST(ThemeDocument, IsCheckedAsItIsRead) {
       {"a team colour that is not a colour", document(R"({})", R"("red")")},
   };
   for (const Bad& b : bad) {
-    try {
-      Theme::parse(b.text);
-      ADD_FAILURE() << b.what << " is accepted";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("theme: ", 0), 0u) << b.what << ": " << e.what();
-    }
+    const engine::Result<Theme> read = Theme::parse(b.text);
+    EXPECT_FALSE(read) << b.what << " is accepted";
+    EXPECT_EQ(read.error().rfind("theme: ", 0), 0u) << b.what << ": " << read.error();
   }
 }
 

@@ -112,10 +112,12 @@ TEST_F(Settings, TheOldColourBlindPreferenceIsAdoptedOnce) {
 TEST_F(Settings, EverySettingSurvivesARestart) {
   {
     auto prefs = engine::Prefs::open(file());
-    changed().save(*prefs);
+    ASSERT_TRUE(prefs) << prefs.error();
+    changed().save(**prefs);
   }
   auto reopened = engine::Prefs::open(file());
-  EXPECT_EQ(GameSettings::load(*reopened), changed());
+  ASSERT_TRUE(reopened) << reopened.error();
+  EXPECT_EQ(GameSettings::load(**reopened), changed());
 }
 
 TEST_F(Settings, AnUnreadableValueFallsBackToItsDefaultWithALogLine) {

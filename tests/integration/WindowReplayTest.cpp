@@ -178,14 +178,14 @@ TEST(WindowReplay, AMatchPlayedFromTheMenuVerifiesHeadless) {
   }
   ASSERT_EQ(files.size(), 1u) << "no replay in " << (data.path / "replays");
 
-  const ReplayRead read = readReplayFile(files[0]);
-  ASSERT_TRUE(read.replay) << read.error;
-  EXPECT_TRUE(read.replay->fromGame);
-  EXPECT_NE(read.replay->startFrame, 0) << "the start button was pressed";
-  ASSERT_FALSE(read.replay->hashes.empty()) << "the match ran " << read.replay->frames.size() << " frames only";
+  const engine::Result<Replay> read = readReplayFile(files[0]);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->fromGame);
+  EXPECT_NE(read->startFrame, 0) << "the start button was pressed";
+  ASSERT_FALSE(read->hashes.empty()) << "the match ran " << read->frames.size() << " frames only";
   bool walked = false;
   bool aimed = false;
-  for (const PlayerInput& frame : read.replay->frames) {
+  for (const PlayerInput& frame : read->frames) {
     walked = walked || frame.move != glm::vec2(0.0f);
     aimed = aimed || frame.aim != glm::vec2(0.0f);
   }
@@ -193,7 +193,7 @@ TEST(WindowReplay, AMatchPlayedFromTheMenuVerifiesHeadless) {
   EXPECT_TRUE(aimed) << "the right mouse button reached the aim stick";
 
   const std::string verified = output(std::string(KESTRUNE_GAME_BINARY) + " --replay '" + files[0].string() + "' --headless 2>&1");
-  EXPECT_NE(verified.find("replay verified: all " + std::to_string(read.replay->hashes.size()) + " state hashes matched"),
+  EXPECT_NE(verified.find("replay verified: all " + std::to_string(read->hashes.size()) + " state hashes matched"),
             std::string::npos)
       << verified;
 }

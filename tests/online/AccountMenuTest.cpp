@@ -72,9 +72,9 @@ class AccountMenu : public ::testing::TestWithParam<ServerKind> {
 
   void SetUp() override {
     if (GetParam() == ServerKind::builtIn) {
-      std::string error;
-      builtIn = BuiltInServer::start(directory / "server", error);
-      ASSERT_TRUE(builtIn) << error;
+      auto started = BuiltInServer::start(directory / "server");
+      ASSERT_TRUE(started) << started.error();
+      builtIn = std::move(started).value();
       url = builtIn->url();
       port = builtIn->port();
       outbox = builtIn->outboxDirectory();

@@ -25,10 +25,9 @@ class BuiltIn : public OnlineFixture {};
 
 TEST_F(BuiltIn, ServesTheGameOnLoopbackWithItsFilesInTheDataDirectory) {
   TemporaryDirectory data;
-  std::string error;
-  std::unique_ptr<BuiltInServer> server = BuiltInServer::start(data.path / "game", error, 3);
-  ASSERT_TRUE(server) << error;
-  EXPECT_TRUE(error.empty());
+  auto started = BuiltInServer::start(data.path / "game", 3);
+  ASSERT_TRUE(started) << started.error();
+  std::unique_ptr<BuiltInServer> server = std::move(started).value();
   EXPECT_GT(server->port(), 0);
   EXPECT_EQ(server->url(), "http://127.0.0.1:" + std::to_string(server->port()) + "/");
   EXPECT_TRUE(std::filesystem::exists(data.path / "game" / "server.db"));
@@ -41,14 +40,15 @@ TEST_F(BuiltIn, ServesTheGameOnLoopbackWithItsFilesInTheDataDirectory) {
   mainnet::ins->Connect("makeid.php", {"doid"}, {"1"}, [&](const std::string& r) { replies.push_back(r); }, false);
   ASSERT_TRUE(framesUntil([&] { return replies.size() == 2; }));
   EXPECT_EQ(replies[0], "3");
-  const std::optional<int> id = parseReplyInt(replies[1]);
+  const engine::Result<int> id = parseReplyInt(replies[1]);
   ASSERT_TRUE(id);
   EXPECT_GT(*id, 0);
 
   // The account is kept in the data directory: a new server there still knows it.
   server.reset();
-  server = BuiltInServer::start(data.path / "game", error, 3);
-  ASSERT_TRUE(server) << error;
+  auto restarted = BuiltInServer::start(data.path / "game", 3);
+  ASSERT_TRUE(restarted) << restarted.error();
+  server = std::move(restarted).value();
   mainnet::ins->serverUrl = server->url();
   replies.clear();
   mainnet::ins->Connect("getinfo.php", {"myid"}, {std::to_string(*id)}, [&](const std::string& r) { replies.push_back(r); },
@@ -61,8 +61,9 @@ TEST_F(BuiltIn, ADataDirectoryThatCannotBeMadeIsAClearError) {
   TemporaryDirectory data;
   const std::filesystem::path file = data.path / "not-a-directory";
   std::ofstream(file) << "x";
-  std::string error;
-  EXPECT_FALSE(BuiltInServer::start(file / "game", error));
+  const auto started = BuiltInServer::start(file / "game");
+  EXPECT_FALSE(started);
+  const std::string& error = started.error();
   EXPECT_NE(error.find("built-in server"), std::string::npos) << error;
   EXPECT_NE(error.find(file.string()), std::string::npos) << "names the path: " << error;
 }

@@ -29,7 +29,7 @@ TEST_F(SeparateServer, TheGameTalksToAKestruneServerProcess) {
     mainnet::ins->Connect("makeid.php", {"doid"}, {"1"}, [&](const std::string& r) { replies.push_back(r); }, false);
     ASSERT_TRUE(framesUntil([&] { return replies.size() == 2; }));
     EXPECT_EQ(replies[0], "ok");
-    const std::optional<int> id = parseReplyInt(replies[1]);
+    const engine::Result<int> id = parseReplyInt(replies[1]);
     ASSERT_TRUE(id);
     EXPECT_GT(*id, 0);
     replies.clear();

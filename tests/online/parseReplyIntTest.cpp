@@ -22,7 +22,15 @@ TEST(parseReplyInt, TakesASignedDecimalWithWhiteSpaceAroundItAndNothingElse) {
       {"abc", std::nullopt}, {"4.5", std::nullopt}, {"- 3", std::nullopt}, {"+-3", std::nullopt},
       {"2147483648", std::nullopt}, {"0x10", std::nullopt}, {"ok/5", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(parseReplyInt(c.reply), c.value) << '"' << c.reply << '"';
+  for (const Case& c : cases) {
+    const engine::Result<int> parsed = parseReplyInt(c.reply);
+    EXPECT_EQ(parsed.ok(), c.value.has_value()) << '"' << c.reply << '"';
+    if (parsed && c.value) {
+      EXPECT_EQ(*parsed, *c.value) << '"' << c.reply << '"';
+    } else if (!parsed) {
+      EXPECT_FALSE(parsed.error().empty());
+    }
+  }
 }
 
 TEST(matchReportDamage, RoundsToHundredthsWithoutTrailingZeros) {

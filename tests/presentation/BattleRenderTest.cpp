@@ -58,7 +58,7 @@ class BattleRenderTest : public engine::rendertest::GlTest {
     while (frames_ < n - 1) step();
     render.requestScreenshot(engine::rendertest::artifact(name));
     step();
-    EXPECT_TRUE(render.screenshotTaken()) << render.screenshotError();
+    EXPECT_TRUE(render.lastScreenshot()) << render.lastScreenshot().error();
     std::optional<engine::Image> image = render.device().readPixels();
     return image ? *image : engine::Image();
   }

@@ -95,9 +95,8 @@ TEST_F(BattleRenderRunTest, WindowedRunWritesTheLastFrame) {
   engine::system::setTargetFrameRate(previousRate);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("running headless"), std::string::npos) << r.err;
-  std::string error;
-  const auto image = engine::loadPng(options.screenshot, &error);
-  ASSERT_TRUE(image) << error;
+  const auto image = engine::loadPng(options.screenshot);
+  ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->width, 1280);
   EXPECT_EQ(image->height, 720);
 }

@@ -59,19 +59,19 @@ TEST(ServerPersistence, TheSecretFileIsPrivateAndABadOneOrABusyPortStopsTheStart
   ServerOptions options = server.options();
   std::string error;
   options.port = server.port();
-  EXPECT_EQ(GameServer::start(options, error), nullptr);
+  error = whyStartFails(options);
   EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
 
   server.stop();
   options.port = 0;
   ::chmod(options.secretFile.c_str(), 0644);
   error.clear();
-  EXPECT_EQ(GameServer::start(options, error), nullptr);
+  error = whyStartFails(options);
   EXPECT_NE(error.find("0600"), std::string::npos) << error;
   ::chmod(options.secretFile.c_str(), 0600);
   ::truncate(options.secretFile.c_str(), 10);
   error.clear();
-  EXPECT_EQ(GameServer::start(options, error), nullptr);
+  error = whyStartFails(options);
   EXPECT_NE(error.find("32 bytes"), std::string::npos) << error;
 }
 
@@ -79,17 +79,16 @@ TEST(ServerPersistence, ADatabaseFromANewerServerIsRefusedUntouched) {
   ServerFixture server;
   server.stop();
   {
-    std::string error;
-    auto database = Database::open(server.options().databasePath, 1, error);
-    ASSERT_TRUE(database) << error;
-    EXPECT_EQ(database->schemaVersion(), 3);
-    ASSERT_TRUE(database->write([](Connection& c) {
+    auto opened = Database::open(server.options().databasePath, 1);
+    ASSERT_TRUE(opened) << opened.error();
+    Database& database = **opened;
+    EXPECT_EQ(database.schemaVersion(), 3);
+    ASSERT_TRUE(database.write([](Connection& c) {
       return c.execute(onPostgres() ? "UPDATE kestrune_schema SET version = 99"
                                     : "PRAGMA user_version=99");
     }));
   }
-  std::string error;
-  EXPECT_EQ(GameServer::start(server.options(), error), nullptr);
+  const std::string error = whyStartFails(server.options());
   EXPECT_NE(error.find("newer than this server"), std::string::npos) << error;
 }
 
@@ -164,12 +163,11 @@ TEST(ServerCrashSafety, EveryAcknowledgedWriteSurvivesKillNineAtRandomMoments) {
     }
 
     ASSERT_EQ(checkDatabaseIntegrity(options.databasePath), "ok");
-    std::string error;
     ServerOptions verifyOptions = options;
     verifyOptions.log = [](const std::string&) {};
-    auto verify = GameServer::start(verifyOptions, error);
-    ASSERT_TRUE(verify) << error;
-    httplib::Client client("127.0.0.1", verify->port());
+    auto verify = GameServer::start(verifyOptions);
+    ASSERT_TRUE(verify) << verify.error();
+    httplib::Client client("127.0.0.1", (*verify)->port());
     for (const Writer& w : everyone) {
       auto r = client.Post("/getinfo.php", encodeForm({{"myid", std::to_string(w.id)}}),
                            "application/x-www-form-urlencoded");
@@ -185,7 +183,7 @@ TEST(ServerCrashSafety, EveryAcknowledgedWriteSurvivesKillNineAtRandomMoments) {
         EXPECT_TRUE(parts[0] == w.nameAcknowledged || parts[0] == w.nameInFlight) << parts[0];
       }
     }
-    verify->stop();
+    (*verify)->stop();
   }
   EXPECT_GE(everyone.size(), 20u);
   int acknowledged = 0;

@@ -123,9 +123,8 @@ inline pid_t startChild(const ServerOptions& options, int& port) {
     ::close(fds[0]);
     ServerOptions childOptions = options;
     childOptions.log = [](const std::string&) {};
-    std::string error;
-    auto server = GameServer::start(childOptions, error);
-    int childPort = server ? server->port() : -1;
+    auto server = GameServer::start(childOptions);
+    int childPort = server ? (*server)->port() : -1;
     [[maybe_unused]] auto written = ::write(fds[1], &childPort, sizeof childPort);
     for (;;) ::pause();
   }
@@ -134,6 +133,12 @@ inline pid_t startChild(const ServerOptions& options, int& port) {
   if (::read(fds[0], &port, sizeof port) != sizeof port) port = -1;
   ::close(fds[0]);
   return pid;
+}
+
+// Why a start with these options fails; empty when the server started (and it is stopped again).
+inline std::string whyStartFails(const ServerOptions& options) {
+  auto started = GameServer::start(options);
+  return started ? std::string() : started.error();
 }
 
 // A real server on an ephemeral loopback port with its files in a fresh directory (and, on
@@ -178,9 +183,9 @@ class ServerFixture {
   }
 
   void start() {
-    std::string error;
-    server_ = GameServer::start(options_, error);
-    if (!server_) throw std::runtime_error("server did not start: " + error);
+    auto started = GameServer::start(options_);
+    if (!started) throw std::runtime_error("server did not start: " + started.error());
+    server_ = std::move(started).value();
   }
   void stop() { server_.reset(); }
   void restart() {

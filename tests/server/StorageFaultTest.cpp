@@ -35,7 +35,8 @@ std::string startUnprivileged(const ServerOptions& options, const std::filesyste
     } else {
       ServerOptions childOptions = options;
       childOptions.log = [](const std::string&) {};
-      if (GameServer::start(childOptions, error)) error = "started";
+      error = whyStartFails(childOptions);
+      if (error.empty()) error = "started";
     }
     [[maybe_unused]] auto written = ::write(fds[1], error.data(), error.size());
     ::_exit(0);
@@ -107,7 +108,7 @@ TEST(ServerStorageFaults, AStartOnABrokenFileIsRefusedWithItsCauseAndLeavesNoNew
     if (::geteuid() == 0 && std::string(c.what) == "read-only file") {
       error = startUnprivileged(options, files.directory());
     } else {
-      EXPECT_EQ(GameServer::start(options, error), nullptr);
+      error = whyStartFails(options);
     }
     EXPECT_NE(error.find(c.cause), std::string::npos) << error;
     EXPECT_NE(error.find(options.databasePath), std::string::npos) << error;
@@ -125,14 +126,12 @@ TEST(ServerStorageFaults, APostgresServerThatOnlyReadsOrCannotBeReachedIsRefused
   ServerOptions options = files.options();
   const std::string name = options.databasePath.substr(options.databasePath.rfind('/') + 1);
   postgresAdmin("ALTER DATABASE " + name + " SET default_transaction_read_only = on");
-  std::string error;
-  EXPECT_EQ(GameServer::start(options, error), nullptr);
+  std::string error = whyStartFails(options);
   EXPECT_NE(error.find("only allows reading"), std::string::npos) << error;
   postgresAdmin("ALTER DATABASE " + name + " SET default_transaction_read_only = off");
   // A server nobody listens on, with a password in the URL: the cause is named, the password not.
   options.databasePath = "postgresql://kestrune:hunter2@127.0.0.1:1/" + name;
-  error.clear();
-  EXPECT_EQ(GameServer::start(options, error), nullptr);
+  error = whyStartFails(options);
   EXPECT_NE(error.find("cannot connect to PostgreSQL postgresql://kestrune@127.0.0.1:1/"),
             std::string::npos) << error;
   EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
@@ -152,19 +151,17 @@ TEST(ServerStorageFaults, TwoServersStartedAtOnceOnANewStoreBothStart) {
       for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(options.databasePath + suffix);
       std::filesystem::remove(options.secretFile);
     }
-    std::unique_ptr<GameServer> servers[2];
-    std::string errors[2];
+    std::optional<engine::Result<std::unique_ptr<GameServer>>> servers[2];
     std::latch together(2);
     std::thread threads[2];
     for (int i = 0; i < 2; ++i) {
       threads[i] = std::thread([&, i] {
         together.arrive_and_wait();
-        servers[i] = GameServer::start(options, errors[i]);
+        servers[i] = GameServer::start(options);
       });
     }
     for (auto& t : threads) t.join();
-    EXPECT_TRUE(servers[0]) << errors[0];
-    EXPECT_TRUE(servers[1]) << errors[1];
+    for (const auto& started : servers) EXPECT_TRUE(*started) << started->error();
   }
 }
 
@@ -173,10 +170,9 @@ TEST(ServerStorageFaults, AStorageFailureIsA500WhoseCauseIsLoggedWithoutSecrets)
   Player me = server.makePlayer();
   // Drop a table under the running server (on either store): every report fails from now on.
   {
-    std::string error;
-    auto database = Database::open(server.options().databasePath, 1, error);
-    ASSERT_TRUE(database) << error;
-    ASSERT_TRUE(database->write([](Connection& c) { return c.execute("DROP TABLE match_reports"); }));
+    auto database = Database::open(server.options().databasePath, 1);
+    ASSERT_TRUE(database) << database.error();
+    ASSERT_TRUE((*database)->write([](Connection& c) { return c.execute("DROP TABLE match_reports"); }));
   }
   Reply reply = server.post("/reportmatch.php",
                             {{"myid", std::to_string(me.id)}, {"reportid", std::string(32, 'a')},

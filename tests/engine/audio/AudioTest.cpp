@@ -121,14 +121,14 @@ TEST(MixerAudioBackend, playsStopsAndEndsOnADevice) {
   const char* old = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = old ? old : "";
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  std::string error;
-  auto mixer = openMixerBackend(&error);
+  auto opened = openMixerBackend();
   if (old) {
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   } else {
     unsetenv("SDL_AUDIODRIVER");
   }
-  if (!mixer) GTEST_SKIP() << "no dummy audio driver: " << error;
+  if (!opened) GTEST_SKIP() << "no dummy audio driver: " << opened.error();
+  std::unique_ptr<AudioBackend> mixer = std::move(opened).value();
   EXPECT_FALSE(mixer->isNull());
   const AudioVoice shot = mixer->play(clipsynth::shot(), 0.5f, false);
   ASSERT_NE(shot, 0u);
@@ -154,14 +154,14 @@ TEST(MixerAudioBackend, heldSoundsWaitWhileNewOnesPlay) {
   const char* old = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = old ? old : "";
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  std::string error;
-  auto mixer = openMixerBackend(&error);
+  auto opened = openMixerBackend();
   if (old) {
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   } else {
     unsetenv("SDL_AUDIODRIVER");
   }
-  if (!mixer) GTEST_SKIP() << "no dummy audio driver: " << error;
+  if (!opened) GTEST_SKIP() << "no dummy audio driver: " << opened.error();
+  std::unique_ptr<AudioBackend> mixer = std::move(opened).value();
   auto waitUntilEnded = [&](AudioVoice voice) {
     for (int i = 0; i < 150; ++i) {
       if (!mixer->isPlaying(voice)) return true;
@@ -277,15 +277,13 @@ TEST(AudioOutputPick, probeReadsTheDriverTheSoundServerSocketsAndPlaybackNodes) 
 TEST(AudioSystem, aWindowWithoutSoundGetsTheNullBackendAndOneLineSayingSo) {
   World world;
   log::Capture capture;
-  std::string reason;
-  auto system = AudioSystem::create(world, false, AudioEnvironment{}, &reason);
+  auto system = AudioSystem::create(world, false, AudioEnvironment{});
   ASSERT_NE(system, nullptr);
   EXPECT_TRUE(system->backend().isNull());
-  EXPECT_EQ(reason, "no sound server and no sound card, sound is off");
-  EXPECT_EQ(capture.count("sound is off"), 1u);
+  EXPECT_EQ(capture.count("audio: no sound server and no sound card, sound is off"), 1u);
 
   log::Capture quiet;
-  auto headless = AudioSystem::create(world, true, AudioEnvironment{}, &reason);
+  auto headless = AudioSystem::create(world, true, AudioEnvironment{});
   EXPECT_TRUE(headless->backend().isNull());
   EXPECT_EQ(quiet.lines().size(), 0u) << "headless asked for no sound: nothing to report";
 }

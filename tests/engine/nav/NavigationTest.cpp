@@ -40,25 +40,22 @@ bool insideBlock(const glm::vec3& p, float margin = 0.0f) {
 
 TEST(NavMesh, BakesAPlaneWithAnObstacle) {
   nav::NavMesh mesh;
-  std::string error;
-  ASSERT_TRUE(mesh.bake(planeWithBlock(), {}, &error)) << error;
+  const Result<void> baked = mesh.bake(planeWithBlock());
+  ASSERT_TRUE(baked) << baked.error();
   EXPECT_TRUE(mesh.valid());
   EXPECT_GT(mesh.polygonCount(), 3);
 }
 
 TEST(NavMesh, BakeFailuresAreReported) {
   nav::NavMesh mesh;
-  std::string error;
-  EXPECT_FALSE(mesh.bake({}, {}, &error));
-  EXPECT_EQ(error, "no geometry to bake");
+  EXPECT_EQ(mesh.bake({}).error(), "no geometry to bake");
   nav::NavGeometry broken;
   broken.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
   broken.indices = {0, 1, 7};
-  EXPECT_FALSE(mesh.bake(broken, {}, &error));
-  EXPECT_EQ(error, "a triangle index is out of range");
+  EXPECT_EQ(mesh.bake(broken).error(), "a triangle index is out of range");
   nav::NavGeometry wall;  // only vertical faces: nothing to stand on
   wall.addMesh({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}, {0, 1, 2});
-  EXPECT_FALSE(mesh.bake(wall, {}, &error));
+  EXPECT_FALSE(mesh.bake(wall));
   EXPECT_FALSE(mesh.valid());
   EXPECT_FALSE(mesh.nearestPoint({0, 0, 0}, 100.0f));
 }
@@ -205,13 +202,13 @@ TEST(NavMeshReuse, FailedBakesAreNotKept) {
   nav::NavGeometry wall;  // a diagonal wall: it has an extent on the ground, but nothing to stand on
   wall.addMesh({{0, 0, 0}, {10, 0, 10}, {10, 5, 10}}, {0, 1, 2});
   nav::NavMesh mesh;
-  std::string first;
-  EXPECT_FALSE(mesh.bake(wall, {}, &first));
-  EXPECT_EQ(first, "nothing walkable in the geometry");
+  const Result<void> first = mesh.bake(wall);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(first.error(), "nothing walkable in the geometry");
   const uint64_t before = nav::NavMesh::reusedBakes();
-  std::string error;
-  EXPECT_FALSE(mesh.bake(wall, {}, &error));
-  EXPECT_EQ(error, first);
+  const Result<void> again = mesh.bake(wall);
+  EXPECT_FALSE(again);
+  EXPECT_EQ(again.error(), first.error());
   EXPECT_EQ(nav::NavMesh::reusedBakes(), before);
   EXPECT_FALSE(mesh.valid());
 }
@@ -318,8 +315,8 @@ TEST_F(NavMeshFiles, ADirectoryThatCannotBeWrittenLeavesTheBakeWhole) {
   nav::NavMesh::setBakeDirectory(blocked / "bakes");
   nav::NavMesh::forgetBakes();
   nav::NavMesh mesh;
-  std::string error;
-  EXPECT_TRUE(mesh.bake(planeWithBlock(), {}, &error)) << error;
+  const Result<void> baked = mesh.bake(planeWithBlock());
+  EXPECT_TRUE(baked) << baked.error();
   EXPECT_GT(mesh.polygonCount(), 3);
 }
 

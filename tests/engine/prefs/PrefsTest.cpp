@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/World.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -54,6 +55,13 @@ class PrefsFile : public testing::Test {
     return text.str();
   }
 
+  // The store at file(), which every test but the failing ones expects to open.
+  std::unique_ptr<Prefs> openStore() const {
+    engine::Result<std::unique_ptr<Prefs>> opened = Prefs::open(file());
+    EXPECT_TRUE(opened) << opened.error();
+    return opened ? std::move(opened).value() : Prefs::inMemory();
+  }
+
   fs::path dir_;
 };
 
@@ -92,7 +100,7 @@ TEST(Prefs, DeleteKeyAndDeleteAll) {
 
 TEST_F(PrefsFile, ValuesSurviveReopen) {
   {
-    auto prefs = Prefs::open(file());
+    auto prefs = openStore();
     EXPECT_EQ(prefs->file(), file());
     prefs->setInt("myid", 77);
     prefs->setInt("loged", 1);
@@ -102,7 +110,7 @@ TEST_F(PrefsFile, ValuesSurviveReopen) {
     prefs->deleteKey("tut");
     prefs->setString("", "empty key");
   }
-  auto prefs = Prefs::open(file());
+  auto prefs = openStore();
   EXPECT_EQ(prefs->getInt("myid"), 77);
   EXPECT_TRUE(prefs->hasKey("loged"));
   EXPECT_EQ(prefs->getString("username"), "it's \"quoted\"; DROP TABLE prefs; --");
@@ -112,11 +120,11 @@ TEST_F(PrefsFile, ValuesSurviveReopen) {
   EXPECT_TRUE(prefs->integrityOk());
   prefs->deleteAll();
   prefs->save();
-  EXPECT_FALSE(Prefs::open(file())->hasKey("myid"));
+  EXPECT_FALSE(openStore()->hasKey("myid"));
 }
 
 TEST_F(PrefsFile, StoreFilesAreReadableByTheOwnerOnly) {
-  auto prefs = Prefs::open(file());
+  auto prefs = openStore();
   prefs->setString("deviceSecret", "0123456789abcdef");
   namespace fs = std::filesystem;
   for (const char* companion : {"", "-wal"}) {
@@ -140,7 +148,7 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
       std::ofstream(file().string() + "-wal", std::ios::binary) << "stale log";
     } else {
       {
-        auto prefs = Prefs::open(file());
+        auto prefs = openStore();
         for (int i = 0; i < 300; ++i) prefs->setString("key" + std::to_string(i), std::string(200, 'x'));
         prefs->save();
       }
@@ -156,7 +164,7 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
     }
 
     engine::log::Capture capture;
-    auto prefs = Prefs::open(file());
+    auto prefs = openStore();
     EXPECT_EQ(prefs->file(), file());  // a fresh file store, not the in-memory fallback
     const auto aside = entriesStartingWith("prefs.db.unreadable-");
     std::vector<fs::path> mains;
@@ -172,34 +180,38 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
 
     prefs->setInt("myid", 5);
     prefs.reset();
-    auto reopened = Prefs::open(file());
+    auto reopened = openStore();
     EXPECT_EQ(reopened->getInt("myid"), 5);
     EXPECT_TRUE(reopened->integrityOk());
   }
 }
 
-TEST_F(PrefsFile, UnwritableLocationFallsBackToMemory) {
+TEST_F(PrefsFile, UnwritableLocationFailsToOpenAndTheWorldFallsBackToMemory) {
   // The parent "directory" is a regular file: no user, root included, can create the store there.
   fs::create_directories(dir_);
   std::ofstream(dir_ / "data") << "a file";
+  const engine::Result<std::unique_ptr<Prefs>> opened = Prefs::open(file());
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().find(file().string()), std::string::npos) << opened.error();
   engine::log::Capture capture;
-  auto prefs = Prefs::open(file());
-  EXPECT_TRUE(prefs->file().empty());
+  engine::World world(engine::WorldOptions{.prefsFile = file()});
+  EXPECT_TRUE(world.prefs().file().empty());
   EXPECT_TRUE(capture.contains("kept in memory"));
-  prefs->setInt("myid", 3);  // the game keeps running
-  EXPECT_EQ(prefs->getInt("myid"), 3);
+  world.prefs().setInt("myid", 3);  // the game keeps running
+  EXPECT_EQ(world.prefs().getInt("myid"), 3);
 }
 
-TEST_F(PrefsFile, ReadOnlyDirectoryFallsBackToMemory) {
+TEST_F(PrefsFile, ReadOnlyDirectoryFailsToOpenAndTheWorldFallsBackToMemory) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root, which ignores directory permissions";
   fs::create_directories(file().parent_path());
   fs::permissions(file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(Prefs::open(file()));
   engine::log::Capture capture;
-  auto prefs = Prefs::open(file());
-  EXPECT_TRUE(prefs->file().empty());
+  engine::World world(engine::WorldOptions{.prefsFile = file()});
+  EXPECT_TRUE(world.prefs().file().empty());
   EXPECT_TRUE(capture.contains("kept in memory"));
-  prefs->setString("playerName", "Bolt");
-  EXPECT_EQ(prefs->getString("playerName"), "Bolt");
+  world.prefs().setString("playerName", "Bolt");
+  EXPECT_EQ(world.prefs().getString("playerName"), "Bolt");
 }
 
 TEST_F(PrefsFile, KilledWriterLeavesAnIntactStoreWithEveryFinishedWrite) {
@@ -210,7 +222,7 @@ TEST_F(PrefsFile, KilledWriterLeavesAnIntactStoreWithEveryFinishedWrite) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(pipeFds[0]);
-    auto prefs = Prefs::open(file());
+    auto prefs = openStore();
     // Bounded, in case the parent never kills it.
     for (int i = 0; i < 200000; ++i) {
       prefs->setInt("k" + std::to_string(i), i);
@@ -236,7 +248,7 @@ TEST_F(PrefsFile, KilledWriterLeavesAnIntactStoreWithEveryFinishedWrite) {
   close(pipeFds[0]);
   ASSERT_GE(last, 0) << "the writer reported no finished write";
 
-  auto prefs = Prefs::open(file());
+  auto prefs = openStore();
   ASSERT_EQ(prefs->file(), file());
   EXPECT_TRUE(prefs->integrityOk());
   EXPECT_GE(prefs->getInt("last", -1), last);

@@ -34,9 +34,9 @@ class BattleLookTest : public GlTest {
   void SetUp() override {
     requireDisplay();
     if (IsSkipped()) return;
-    std::string reason;
-    auto device = openGlDevice(1280, 720, &reason);
-    ASSERT_FALSE(device->headless()) << reason;
+    auto opened = openGlDevice(1280, 720);
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<RenderDevice> device = std::move(opened).value();
     system_ = &static_cast<RenderSystem&>(
         world_.addSystem(std::make_unique<RenderSystem>(world_, std::move(device))));
   }
@@ -197,9 +197,9 @@ TEST_F(BattleLookTest, theBattlePictureShowsGroundTeamsEffectsAndHud) {
     if (i == 11) system_->requestScreenshot(artifact("battle-look.png"));
     world_.step(1.0f / 60.0f);
   }
-  ASSERT_TRUE(system_->screenshotTaken()) << system_->screenshotError();
+  ASSERT_TRUE(system_->lastScreenshot()) << system_->lastScreenshot().error();
   const auto loaded = loadPng(artifact("battle-look.png"));
-  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(loaded) << loaded.error();
   const Image& image = *loaded;
   ASSERT_EQ(image.width, 1280);
   ASSERT_EQ(image.height, 720);

@@ -95,8 +95,9 @@ TEST(TrailPath, keepsRecentPointsFadingFromHeadToTailAndClears) {
 }
 
 TEST(TextRasterizer, rendersCachesAndForgetsUnusedTexts) {
-  TextRasterizer text;
-  ASSERT_TRUE(text.ready()) << text.error();
+  auto opened = TextRasterizer::open();
+  ASSERT_TRUE(opened) << opened.error();
+  TextRasterizer& text = **opened;
   const auto small = text.texture("Player 7", 20, false);
   ASSERT_TRUE(small);
   EXPECT_GT(small->width(), 40);
@@ -124,8 +125,9 @@ TEST(TextRasterizer, rendersCachesAndForgetsUnusedTexts) {
 }
 
 TEST(TextRasterizer, wrapsAtTheGivenWidth) {
-  TextRasterizer text;
-  ASSERT_TRUE(text.ready()) << text.error();
+  auto opened = TextRasterizer::open();
+  ASSERT_TRUE(opened) << opened.error();
+  TextRasterizer& text = **opened;
   const auto one = text.texture("the last robot alive wins", 20, false);
   const auto wrapped = text.texture("the last robot alive wins", 20, false, 120, 1);
   ASSERT_TRUE(one && wrapped);

@@ -59,14 +59,14 @@ inline std::string artifact(const std::string& name) {
 
 // Opens the GL device, keeping the GL driver's process-lifetime allocations out of the leak
 // report (they are the driver's, made once per process, not ours).
-inline std::unique_ptr<RenderDevice> openGlDevice(int width, int height, std::string* reason) {
+inline Result<std::unique_ptr<RenderDevice>> openGlDevice(int width, int height) {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan::ScopedDisabler noLeakCheck;
 #endif
   WindowSettings settings;
   settings.width = width;
   settings.height = height;
-  return createRenderDevice(settings, false, reason);
+  return openWindowDevice(settings);
 }
 
 // Base of GL test suites: one Xvfb per suite; tests skip with the reason when it cannot start.

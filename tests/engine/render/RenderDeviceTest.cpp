@@ -28,9 +28,9 @@ class RenderDeviceTest : public GlTest {
   void SetUp() override {
     requireDisplay();
     if (IsSkipped()) return;
-    std::string reason;
-    device_ = openGlDevice(640, 360, &reason);
-    ASSERT_FALSE(device_->headless()) << reason;
+    auto opened = openGlDevice(640, 360);
+    ASSERT_TRUE(opened) << opened.error();
+    device_ = std::move(opened).value();
   }
 
   // The battle look: grass ground, isometric camera at 30 degrees pitch and 45 of yaw.
@@ -59,7 +59,8 @@ TEST_F(RenderDeviceTest, groundCoversThePictureAndTheCubeIsWhereTheCameraPutsIt)
   device_->render(list);
   const auto image = device_->readPixels();
   ASSERT_TRUE(image);
-  ASSERT_TRUE(writePng(*image, artifact("render-ground-cube.png")));
+  const Result<void> written = writePng(*image, artifact("render-ground-cube.png"));
+  ASSERT_TRUE(written) << written.error();
   ASSERT_EQ(image->width, 640);
   ASSERT_EQ(image->height, 360);
 
@@ -92,7 +93,8 @@ TEST_F(RenderDeviceTest, textIsDrawnInsideItsRectangleAndNowhereElse) {
   device_->render(list);
   const auto image = device_->readPixels();
   ASSERT_TRUE(image);
-  ASSERT_TRUE(writePng(*image, artifact("render-text.png")));
+  const Result<void> written = writePng(*image, artifact("render-text.png"));
+  ASSERT_TRUE(written) << written.error();
 
   // Canvas to pixels: the 640 x 360 window shows the 1280 x 720 canvas at half scale.
   const float s = device_->canvasScale();
@@ -122,7 +124,7 @@ TEST_F(RenderDeviceTest, transparentItemsDrawInLayerOrderNotDistance) {
   device_->render(list);
   auto image = device_->readPixels();
   ASSERT_TRUE(image);
-  writePng(*image, artifact("render-layers.png"));
+  ASSERT_TRUE(writePng(*image, artifact("render-layers.png")));
   const glm::vec3 v = list.camera.worldToViewport(at, device_->aspect());
   const Color centre = image->pixelColor(static_cast<int>(v.x * image->width),
                                          static_cast<int>((1 - v.y) * image->height));
@@ -154,7 +156,7 @@ TEST_F(RenderDeviceTest, resizingKeepsTheAspectOfTheWorldAndTheScaleOfTheCanvas)
   device_->render(list);
   auto after = device_->readPixels();
   ASSERT_TRUE(after);
-  writePng(*after, artifact("render-resized.png"));
+  ASSERT_TRUE(writePng(*after, artifact("render-resized.png")));
   const Region b = boundsOf(*after, reddish);
   // Same vertical field of view and height: the cube keeps its size and proportions in pixels.
   const double ratioBefore = double(a.x1 - a.x0) / (a.y1 - a.y0);
@@ -169,7 +171,8 @@ TEST_F(RenderDeviceTest, resizingKeepsTheAspectOfTheWorldAndTheScaleOfTheCanvas)
 TEST_F(RenderDeviceTest, gpuCopiesOfDeadMeshesTexturesAndTextsAreReleased) {
   auto& gl = static_cast<GlRenderDevice&>(*device_);
   gl.sweepInterval = 10;
-  gl.text().maxIdleFrames = 5;
+  ASSERT_NE(gl.text(), nullptr);
+  gl.text()->maxIdleFrames = 5;
   DrawList list = scene();
   device_->render(list);
   device_->present();
@@ -213,17 +216,17 @@ TEST(RenderDeviceHeadless, fallsBackToTheNullDeviceWithOneLineOfReason) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const std::string savedWayland = wayland ? wayland : "";
   unsetenv("WAYLAND_DISPLAY");
-  std::string reason;
-  auto device = createRenderDevice(WindowSettings{}, false, &reason);
+  auto opened = openWindowDevice(WindowSettings{});
   if (old) setenv("DISPLAY", saved.c_str(), 1);
   if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
-  ASSERT_TRUE(device->headless());
-  EXPECT_NE(reason.find("headless"), std::string::npos);
-  EXPECT_EQ(reason.find('\n'), std::string::npos);
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().find("display"), std::string::npos) << opened.error();
+  EXPECT_EQ(opened.error().find('\n'), std::string::npos);
+  auto device = headlessDevice(WindowSettings{});
   EXPECT_EQ(device->drawableSize(), glm::ivec2(1280, 720));
-  std::string error;
-  EXPECT_FALSE(device->screenshot("/tmp/never.png", &error));
-  EXPECT_FALSE(error.empty());
+  const Result<void> shot = device->screenshot("/tmp/never.png");
+  EXPECT_FALSE(shot);
+  EXPECT_FALSE(shot.error().empty());
 }
 
 }  // namespace

@@ -375,8 +375,8 @@ TEST_F(RenderSystemTest, anInputFieldKeepsItsTextOnOneLineInsideItsBox) {
 TEST_F(RenderSystemTest, screenshotsFailCleanlyHeadless) {
   system->requestScreenshot("/tmp/headless.png");
   frame();
-  EXPECT_FALSE(system->screenshotTaken());
-  EXPECT_NE(system->screenshotError().find("headless"), std::string::npos);
+  EXPECT_FALSE(system->lastScreenshot());
+  EXPECT_NE(system->lastScreenshot().error().find("headless"), std::string::npos);
   EXPECT_EQ(nullDevice->framesPresented(), 1);
 }
 

@@ -40,21 +40,18 @@ TEST(OpenUrl, HandsEachLinkOverAsOneArgumentOfXdgOpen) {
 
 TEST(OpenUrl, RefusesEmptyLinksAndLinksThatWouldReadAsOptions) {
   RecordingLauncher launcher;
-  log::Capture capture;
-  EXPECT_FALSE(openURL(""));
-  EXPECT_FALSE(openURL("--help"));
-  EXPECT_FALSE(openURL("-x"));
+  EXPECT_NE(openURL("").error().find("empty link"), std::string::npos);
+  EXPECT_NE(openURL("--help").error().find("refusing a link"), std::string::npos);
+  EXPECT_NE(openURL("-x").error().find("refusing a link"), std::string::npos);
   EXPECT_TRUE(launcher.calls.empty());
-  EXPECT_TRUE(capture.contains("empty link"));
-  EXPECT_TRUE(capture.contains("refusing a link"));
 }
 
 TEST(OpenUrl, ReportsALauncherThatCannotStartWithoutThrowing) {
   RecordingLauncher launcher(false);
-  log::Capture capture;
-  EXPECT_FALSE(openURL("market://details?id=com.kestrune.game"));
+  const Result<void> opened = openURL("market://details?id=com.kestrune.game");
+  EXPECT_FALSE(opened);
   EXPECT_EQ(launcher.calls.size(), 1u);
-  EXPECT_TRUE(capture.contains("could not open market://details?id=com.kestrune.game"));
+  EXPECT_NE(opened.error().find("could not open market://details?id=com.kestrune.game"), std::string::npos);
 }
 
 TEST(SpawnDetached, StartsAProgramFromPathAndReportsAMissingOne) {

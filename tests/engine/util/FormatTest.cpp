@@ -33,7 +33,15 @@ TEST(Format, ParseIntAcceptsOnlyWholeDecimals) {
       {"2147483648", std::nullopt}, {"", std::nullopt}, {" 5", std::nullopt}, {"5 ", std::nullopt},
       {"5x", std::nullopt}, {"1.5", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt},
       {"+-5", std::nullopt}, {"0x10", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(parseInt(c.in), c.out) << '"' << c.in << '"';
+  for (const auto& c : cases) {
+    const Result<int> parsed = parseInt(c.in);
+    EXPECT_EQ(parsed.ok(), c.out.has_value()) << '"' << c.in << '"';
+    if (parsed && c.out) {
+      EXPECT_EQ(*parsed, *c.out) << '"' << c.in << '"';
+    } else if (!parsed) {
+      EXPECT_NE(parsed.error().find(c.in), std::string::npos) << parsed.error();
+    }
+  }
 }
 
 TEST(Format, SplitKeepsEmptyParts) {
