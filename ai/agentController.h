@@ -7,8 +7,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/nav/NavAgent.h"
-#include "engine/render/Renderer.h"
+
+namespace engine {
+class NavAgent;
+class Renderer;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -8,13 +8,16 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/anim/AnimationController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/nav/NavAgent.h"
-#include "engine/physics/RigidBody.h"
+
+namespace engine {
+class AnimationController;
+class NavAgent;
+class RigidBody;
+}  // namespace engine
 
 namespace kestrune {
 

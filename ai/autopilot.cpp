@@ -5,6 +5,7 @@
 #include "ai/newaimovment.h"
 #include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"

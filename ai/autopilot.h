@@ -10,7 +10,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/Joystick.h"
+
+namespace engine::ui {
+class Joystick;
+}  // namespace engine::ui
 
 namespace kestrune {
 

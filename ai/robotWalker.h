@@ -6,10 +6,13 @@
 #include <glm/glm.hpp>
 
 #include "battle/robotDriver.h"
-#include "engine/anim/AnimationController.h"
 #include "engine/anim/RootMotionHandler.h"
 #include "engine/core/Ref.h"
-#include "engine/physics/RigidBody.h"
+
+namespace engine {
+class AnimationController;
+class RigidBody;
+}  // namespace engine
 
 namespace engine {
 class Transform;

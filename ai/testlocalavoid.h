@@ -4,7 +4,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/RigidBody.h"
+
+namespace engine {
+class RigidBody;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/constants.hpp>
 #include "engine/core/Entity.h"
+#include "engine/render/LineRenderer.h"
 
 namespace kestrune {
 

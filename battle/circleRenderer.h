@@ -6,7 +6,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/render/LineRenderer.h"
+
+namespace engine {
+class LineRenderer;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -1,4 +1,5 @@
 #include "battle/eliminationLog.h"
+#include "engine/core/Entity.h"
 
 #include <algorithm>
 

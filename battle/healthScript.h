@@ -6,7 +6,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/Image.h"
+
+namespace engine::ui {
+class Image;
+}  // namespace engine::ui
 
 namespace engine {
 class RigidBody;

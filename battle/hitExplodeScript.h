@@ -8,7 +8,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
-#include "engine/physics/Collider.h"
+
+namespace engine {
+class Collider;
+}  // namespace engine
 
 namespace kestrune {
 

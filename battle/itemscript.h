@@ -6,8 +6,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/Collider.h"
-#include "engine/ui/Image.h"
+
+namespace engine {
+class Collider;
+}  // namespace engine
+namespace engine::ui {
+class Image;
+}  // namespace engine::ui
 
 namespace kestrune {
 

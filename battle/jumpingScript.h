@@ -6,14 +6,19 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/anim/AnimationController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Joystick.h"
-#include "engine/ui/Text.h"
+
+namespace engine {
+class AnimationController;
+}  // namespace engine
+namespace engine::ui {
+class CanvasGroup;
+class Joystick;
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

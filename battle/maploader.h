@@ -6,7 +6,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/render/Material.h"
-#include "engine/render/Renderer.h"
+
+namespace engine {
+class Renderer;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -6,7 +6,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/RigidBody.h"
+
+namespace engine {
+class RigidBody;
+}  // namespace engine
 
 namespace kestrune {
 

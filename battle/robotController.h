@@ -8,13 +8,18 @@
 
 #include "battle/Weapons.h"
 #include "battle/robotEnums.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/RigidBody.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
+
+namespace engine {
+class AudioSource;
+class RigidBody;
+}  // namespace engine
+namespace engine::ui {
+class Image;
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -5,9 +5,14 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/Collider.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
+
+namespace engine {
+class Collider;
+}  // namespace engine
+namespace engine::ui {
+class Image;
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

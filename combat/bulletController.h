@@ -13,12 +13,15 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/render/Material.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/TrailRenderer.h"
+
+namespace engine {
+class BoxCollider;
+class ParticleSystem;
+class Renderer;
+class RigidBody;
+class TrailRenderer;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -12,10 +12,15 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/SphereCollider.h"
-#include "engine/render/LineRenderer.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Joystick.h"
+
+namespace engine {
+class LineRenderer;
+class SphereCollider;
+}  // namespace engine
+namespace engine::ui {
+class Image;
+class Joystick;
+}  // namespace engine::ui
 
 namespace kestrune {
 

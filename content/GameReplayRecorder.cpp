@@ -7,6 +7,7 @@
 #include "battle/gameConfigs.h"
 #include "content/DifficultyContent.h"
 #include "content/StateHash.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/util/Log.h"

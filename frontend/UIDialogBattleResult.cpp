@@ -7,6 +7,7 @@
 #include "battle/eliminationLog.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/system/Advertising.h"

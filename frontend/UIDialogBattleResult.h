@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
 #include "frontend/UIDialogBase.h"
+
+namespace engine::ui {
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -16,10 +16,13 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "frontend/UIDialogBase.h"
+
+namespace engine::ui {
+class Image;
+}  // namespace engine::ui
 
 namespace kestrune {
 

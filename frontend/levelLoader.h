@@ -11,9 +11,12 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "frontend/UIDialogBase.h"
+
+namespace engine::ui {
+class Image;
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -4,12 +4,17 @@
 // name.
 #include <string>
 
-#include "engine/anim/AnimationController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/Canvas.h"
+
+namespace engine {
+class AnimationController;
+}  // namespace engine
+namespace engine::ui {
+class Canvas;
+}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -5,7 +5,10 @@
 #include "battle/robotEnums.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
+
+namespace engine::ui {
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -2,7 +2,10 @@
 // The editable player name used in battles, kept in the preferences store as "playerName".
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/InputField.h"
+
+namespace engine::ui {
+class InputField;
+}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
+#include "engine/core/fwd.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
 #include "frontend/GameSettings.h"
+
+namespace engine::ui {
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -3,8 +3,11 @@
 // The behaviour lives with the match result dialog; this component only holds the references.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
+
+namespace engine::ui {
+class Button;
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -2,7 +2,10 @@
 // Measures the frame rate every frame and writes it to a text when asked.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
+
+namespace engine::ui {
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -11,9 +11,12 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Joystick.h"
-#include "engine/ui/Text.h"
+
+namespace engine::ui {
+class CanvasGroup;
+class Joystick;
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

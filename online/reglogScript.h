@@ -5,8 +5,11 @@
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "engine/ui/InputField.h"
 #include "frontend/UIDialogBase.h"
+
+namespace engine::ui {
+class InputField;
+}  // namespace engine::ui
 
 namespace engine {
 class Entity;

@@ -1,9 +1,12 @@
 #pragma once
 // The username dialog: sends the name entered and shows the one the server accepted.
 #include "engine/core/Ref.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Text.h"
 #include "frontend/UIDialogBase.h"
+
+namespace engine::ui {
+class InputField;
+class Text;
+}  // namespace engine::ui
 
 namespace engine {
 class Entity;

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+
+namespace engine {
+class AudioSource;
+}  // namespace engine
 
 namespace kestrune {
 

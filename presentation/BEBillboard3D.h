@@ -2,7 +2,10 @@
 // Faces the main camera every frame.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Camera.h"
+
+namespace engine {
+class Camera;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -9,7 +9,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Color.h"
-#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+class MeshRenderer;
+}  // namespace engine
 
 namespace kestrune {
 

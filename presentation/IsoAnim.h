@@ -5,8 +5,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/anim/AnimationController.h"
 #include "engine/core/fwd.h"
+
+namespace engine {
+class AnimationController;
+}  // namespace engine
 
 namespace kestrune {
 

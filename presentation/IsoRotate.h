@@ -7,7 +7,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/SpriteRenderer.h"
+
+namespace engine {
+class SpriteRenderer;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -1,7 +1,10 @@
 #pragma once
 // Turning an object to the main camera, shared by the two billboard components.
 #include "engine/core/Ref.h"
-#include "engine/render/Camera.h"
+
+namespace engine {
+class Camera;
+}  // namespace engine
 
 namespace engine {
 class Transform;

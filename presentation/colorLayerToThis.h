@@ -4,7 +4,10 @@
 // so other objects sharing the template's material keep theirs.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Renderer.h"
+
+namespace engine {
+class Renderer;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -7,7 +7,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/render/Camera.h"
+
+namespace engine {
+class Camera;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -7,7 +7,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"
-#include "engine/render/Renderer.h"
+
+namespace engine {
+class Renderer;
+}  // namespace engine
 
 namespace kestrune {
 

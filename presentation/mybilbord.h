@@ -3,7 +3,10 @@
 // follow the camera afterwards. A pooled effect faces the camera anew each time it is taken.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Camera.h"
+
+namespace engine {
+class Camera;
+}  // namespace engine
 
 namespace kestrune {
 

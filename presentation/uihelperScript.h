@@ -6,8 +6,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
+
+namespace engine::ui {
+class Image;
+class Text;
+}  // namespace engine::ui
 
 namespace kestrune {
 

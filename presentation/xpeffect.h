@@ -6,7 +6,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Color.h"
-#include "engine/render/SpriteRenderer.h"
+
+namespace engine {
+class SpriteRenderer;
+}  // namespace engine
 
 namespace kestrune {
 

@@ -11,6 +11,7 @@
 #include "content/BattleScene.h"
 #include "content/Replay.h"
 #include "content/Simulation.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/ui/Joystick.h"
 

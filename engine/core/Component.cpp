@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace engine {

@@ -9,8 +9,12 @@
 #include "content/RobotTemplates.h"
 #include <algorithm>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 
 namespace kestrune {

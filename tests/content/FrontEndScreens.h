@@ -15,6 +15,7 @@
 #include "content/LoaderScene.h"
 #include "content/MenuScene.h"
 #include "content/Scenes.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Canvas.h"

@@ -17,6 +17,8 @@
 #include "battle/PooledCopy.h"
 #include "combat/bulletController.h"
 #include "content/Simulation.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "frontend/UIDialogBattleResult.h"
 

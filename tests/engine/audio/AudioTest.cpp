@@ -14,6 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipSynth.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/util/Log.h"
 
