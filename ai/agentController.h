@@ -7,11 +7,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class NavAgent;
-class Renderer;
-}  // namespace engine
+#include "engine/nav/fwd.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

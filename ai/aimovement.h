@@ -8,16 +8,13 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/anim/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class AnimationController;
-class NavAgent;
-class RigidBody;
-}  // namespace engine
+#include "engine/nav/fwd.h"
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

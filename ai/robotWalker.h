@@ -7,16 +7,10 @@
 
 #include "battle/robotDriver.h"
 #include "engine/anim/RootMotionHandler.h"
+#include "engine/anim/fwd.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class AnimationController;
-class RigidBody;
-}  // namespace engine
-
-namespace engine {
-class Transform;
-}
+#include "engine/core/fwd.h"
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

@@ -4,10 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class RigidBody;
-}  // namespace engine
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

@@ -6,10 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class LineRenderer;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -8,11 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
+#include "engine/ui/fwd.h"
 #include "engine/util/OrderedMap.h"
-
-namespace engine::ui {
-class Text;
-}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -6,14 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-
-namespace engine::ui {
-class Image;
-}  // namespace engine::ui
-
-namespace engine {
-class RigidBody;
-}
+#include "engine/physics/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -8,10 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
-
-namespace engine {
-class Collider;
-}  // namespace engine
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

@@ -6,19 +6,12 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/anim/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class AnimationController;
-}  // namespace engine
-namespace engine::ui {
-class CanvasGroup;
-class Joystick;
-class Text;
-}  // namespace engine::ui
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -6,10 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/render/Material.h"
-
-namespace engine {
-class Renderer;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -6,10 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class RigidBody;
-}  // namespace engine
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

@@ -1,10 +1,7 @@
 #pragma once
 // The player's name as the preferences store holds it.
 #include <string>
-
-namespace engine {
-class Prefs;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -8,18 +8,12 @@
 
 #include "battle/Weapons.h"
 #include "battle/robotEnums.h"
+#include "engine/audio/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class AudioSource;
-class RigidBody;
-}  // namespace engine
-namespace engine::ui {
-class Image;
-class Text;
-}  // namespace engine::ui
+#include "engine/physics/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

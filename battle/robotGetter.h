@@ -5,14 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class Collider;
-}  // namespace engine
-namespace engine::ui {
-class Image;
-class Text;
-}  // namespace engine::ui
+#include "engine/physics/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -13,15 +13,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
+#include "engine/physics/fwd.h"
 #include "engine/render/Material.h"
-
-namespace engine {
-class BoxCollider;
-class ParticleSystem;
-class Renderer;
-class RigidBody;
-class TrailRenderer;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -12,15 +12,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class LineRenderer;
-class SphereCollider;
-}  // namespace engine
-namespace engine::ui {
-class Image;
-class Joystick;
-}  // namespace engine::ui
+#include "engine/physics/fwd.h"
+#include "engine/render/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

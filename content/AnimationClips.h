@@ -13,10 +13,7 @@
 #include <string_view>
 
 #include "battle/robotEnums.h"
-
-namespace engine {
-class AnimationController;
-}
+#include "engine/anim/fwd.h"
 
 namespace kestrune::content {
 

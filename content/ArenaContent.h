@@ -12,11 +12,6 @@
 #include "engine/core/fwd.h"
 #include "engine/physics/LayerMatrix.h"
 
-namespace engine {
-class Entity;
-class World;
-}
-
 namespace kestrune::content {
 
 struct BattleSetup;

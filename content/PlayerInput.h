@@ -5,11 +5,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Joystick.h"
-
-namespace engine {
-class World;
-}
 
 namespace kestrune::content {
 

@@ -19,10 +19,7 @@
 #include "engine/core/Time.h"
 #include "content/BattleScene.h"
 #include "content/PlayerInput.h"
-
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

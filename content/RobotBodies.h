@@ -10,10 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "battle/robotEnums.h"
-
-namespace engine {
-class Entity;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

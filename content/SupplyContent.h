@@ -6,12 +6,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
-
-namespace engine {
-class Entity;
-class Template;
-class World;
-}  // namespace engine
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

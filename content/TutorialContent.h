@@ -8,10 +8,7 @@
 #include <string>
 
 #include <glm/glm.hpp>
-
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/ui/fwd.h"
 #include "frontend/UIDialogBase.h"
-
-namespace engine::ui {
-class Text;
-}  // namespace engine::ui
 
 namespace kestrune {
 

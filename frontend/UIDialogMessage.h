@@ -18,11 +18,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 #include "frontend/UIDialogBase.h"
-
-namespace engine::ui {
-class Image;
-}  // namespace engine::ui
 
 namespace kestrune {
 

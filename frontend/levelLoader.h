@@ -11,12 +11,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/fwd.h"
 #include "frontend/UIDialogBase.h"
-
-namespace engine::ui {
-class Image;
-class Text;
-}  // namespace engine::ui
 
 namespace kestrune {
 

@@ -4,17 +4,12 @@
 // name.
 #include <string>
 
+#include "engine/anim/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class AnimationController;
-}  // namespace engine
-namespace engine::ui {
-class Canvas;
-}  // namespace engine::ui
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

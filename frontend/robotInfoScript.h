@@ -5,10 +5,7 @@
 #include "battle/robotEnums.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine::ui {
-class Text;
-}  // namespace engine::ui
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -15,11 +15,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/fwd.h"
 #include "frontend/GameSettings.h"
-
-namespace engine::ui {
-class Text;
-}  // namespace engine::ui
 
 namespace kestrune {
 

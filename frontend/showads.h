@@ -3,11 +3,7 @@
 // The behaviour lives with the match result dialog; this component only holds the references.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine::ui {
-class Button;
-class Text;
-}  // namespace engine::ui
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -2,10 +2,7 @@
 // Measures the frame rate every frame and writes it to a text when asked.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine::ui {
-class Text;
-}  // namespace engine::ui
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

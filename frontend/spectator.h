@@ -11,10 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/fwd.h"
 #include "engine/core/Ref.h"
-
-namespace engine::ui {
-class Text;
-}  // namespace engine::ui
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

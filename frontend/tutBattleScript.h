@@ -11,12 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-
-namespace engine::ui {
-class CanvasGroup;
-class Joystick;
-class Text;
-}  // namespace engine::ui
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

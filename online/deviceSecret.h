@@ -4,13 +4,8 @@
 // change its account. It lives in the preferences store and is never written to the log.
 #include <string>
 #include <string_view>
-
-namespace engine {
-class Prefs;
-namespace net {
-struct HttpResponse;
-}
-}  // namespace engine
+#include "engine/core/fwd.h"
+#include "engine/net/fwd.h"
 
 namespace kestrune::deviceSecret {
 

@@ -13,10 +13,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace engine {
-class Prefs;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class AudioSource;
-}  // namespace engine
 
 namespace kestrune {
 

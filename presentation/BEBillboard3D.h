@@ -2,10 +2,7 @@
 // Faces the main camera every frame.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Camera;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

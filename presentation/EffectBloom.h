@@ -9,10 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Color.h"
-
-namespace engine {
-class MeshRenderer;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

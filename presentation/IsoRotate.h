@@ -7,10 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/render/Sprite.h"
-
-namespace engine {
-class SpriteRenderer;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

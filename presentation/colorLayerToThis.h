@@ -4,10 +4,7 @@
 // so other objects sharing the template's material keep theirs.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Renderer;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -7,10 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class Camera;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

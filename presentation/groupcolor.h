@@ -7,10 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"
-
-namespace engine {
-class Renderer;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

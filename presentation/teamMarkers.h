@@ -10,10 +10,6 @@
 #include "engine/core/fwd.h"
 #include "engine/core/Ref.h"
 
-namespace engine {
-class World;
-}
-
 namespace kestrune {
 
 class teamMarkers : public engine::Component {

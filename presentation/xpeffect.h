@@ -6,10 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Color.h"
-
-namespace engine {
-class SpriteRenderer;
-}  // namespace engine
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 
