@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
+
 #include "engine/core/Entity.h"
 #include "engine/render/LineRenderer.h"
 

@@ -1,7 +1,8 @@
 #include "battle/eliminationLog.h"
-#include "engine/core/Entity.h"
 
 #include <algorithm>
+
+#include "engine/core/Entity.h"
 
 namespace kestrune {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The player's name as the preferences store holds it.
 #include <string>
+
 #include "engine/core/fwd.h"
 
 namespace kestrune {

@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/core/fwd.h"
 // The player's server account in the main menu: the profile panel (name, experience, wins,
 // kills, damage, games, filled from the server), the buttons that open the e-mail link dialog and
 // the username dialog, both dialogs, and the update prompt with the version check.
@@ -7,6 +6,7 @@
 // Layout on the menu's 1280 x 720 canvas: the profile panel in the top-left corner, the two
 // account buttons below the player-name field; the dialogs in the middle of a canvas of their own
 // above the menu; the update prompt likewise, below the dialogs.
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -4,6 +4,7 @@
 // works in canvas units at 2.56 per world unit, so that canvas has a five times larger
 // reference resolution to keep the map a corner of the screen).
 #include <glm/glm.hpp>
+
 #include "engine/core/fwd.h"
 
 namespace kestrune::content {

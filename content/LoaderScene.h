@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/core/fwd.h"
 // The loader scene (build index 0): the persistent scene loader dialog with its progress bar and
 // percentage, the frame-rate setting and, when a server is configured, the persistent web client
 // with its three connectivity indicators.
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/fwd.h"
 // The menu's difficulty button: each press moves to the next level (Easy, Normal, Hard) and keeps
 // it in the preferences store, where the next battle reads it.
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

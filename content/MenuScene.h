@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/core/fwd.h"
 // The main menu (build index 1): the play button, the robot browser with its paging buttons and
 // stat panel, the profile panel, the player-name field, the rules panel, the rating and store
 // buttons, the exit prompt, the frame-rate display, the advertising start-up, the test grid
 // builder and the scene's message box.
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

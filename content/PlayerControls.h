@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/core/fwd.h"
 // What puts the player in control, laid out with the shared UI builders: the settings screen
 // (menu and battle), and in a battle the pause panel, the HUD counters and kill feed, the
 // frame-rate counter, watching after a fall, the colour-blind markers and the sticks as the
 // settings place them. None of it changes how a match plays.
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 class settingsScreen;

@@ -7,6 +7,7 @@
 // to 1/256: a real divergence moves far more than that within a few frames, and the digest does
 // not depend on how a float prints. A non-finite value hashes as a marker of its own.
 #include <cstdint>
+
 #include "engine/core/fwd.h"
 
 namespace kestrune::content {

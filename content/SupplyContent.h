@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+
 #include "engine/core/fwd.h"
 
 namespace kestrune::content {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <glm/glm.hpp>
+
 #include "engine/core/fwd.h"
 
 namespace kestrune::content {

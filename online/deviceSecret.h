@@ -4,6 +4,7 @@
 // change its account. It lives in the preferences store and is never written to the log.
 #include <string>
 #include <string_view>
+
 #include "engine/core/fwd.h"
 #include "engine/net/fwd.h"
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+
 #include "engine/core/fwd.h"
 
 namespace kestrune {

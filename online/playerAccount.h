@@ -4,6 +4,7 @@
 // leaves at worst a new secret beside the old id (which the server then refuses, so the player
 // sees an error and the next start asks again), never a new id without the secret for it.
 #include <string_view>
+
 #include "engine/core/fwd.h"
 #include "engine/net/fwd.h"
 

@@ -2,6 +2,7 @@
 // How an on-screen stick maps onto the ground under the battle camera: up on the stick is the
 // camera's heading on the ground, right is the camera's right. The move and the aim stick share it.
 #include <glm/glm.hpp>
+
 #include "engine/core/fwd.h"
 
 namespace kestrune {
