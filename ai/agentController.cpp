@@ -1,11 +1,14 @@
 #include "ai/agentController.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Color.h"
+#include "engine/render/Renderer.h"
 #include "engine/util/Log.h"
 
 namespace kestrune {

@@ -7,8 +7,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/nav/NavAgent.h"
-#include "engine/render/Renderer.h"
+#include "engine/nav/fwd.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

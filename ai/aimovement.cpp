@@ -2,11 +2,15 @@
 
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
+#include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/util/Random.h"
 
 namespace kestrune {

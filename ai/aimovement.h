@@ -8,13 +8,13 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/anim/AnimationController.h"
+#include "engine/anim/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/nav/NavAgent.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/nav/fwd.h"
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

@@ -5,11 +5,15 @@
 #include "ai/newaimovment.h"
 #include "ai/playerMovment.h"
 #include "battle/gameConfigs.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/ui/Joystick.h"
 #include "engine/math/MathUtil.h"
 
 namespace kestrune {
+
+autopilot::StickState autopilot::stateOf(const engine::ui::Joystick& stick) { return {stick.value(), stick.pressed()}; }
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/Joystick.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 
@@ -54,7 +54,7 @@ class autopilot : public engine::Component {
     bool pressed = false;
     bool operator==(const StickState&) const = default;
   };
-  static StickState stateOf(const engine::ui::Joystick& stick) { return {stick.value(), stick.pressed()}; }
+  static StickState stateOf(const engine::ui::Joystick& stick);
 
   engine::Ref<newaimovment> planner;  // the robot's own bot movement, used for its decisions only
   double nextDecision_ = 0;           // game time of the next timed decision

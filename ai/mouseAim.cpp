@@ -1,6 +1,7 @@
 #include "ai/mouseAim.h"
 
 #include "battle/gameConfigs.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"

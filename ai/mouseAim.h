@@ -6,10 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine::ui {
-class Joystick;
-}
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -10,7 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 
@@ -59,7 +59,6 @@ class newaimovment : public robotWalker {
   void gotoNearBot();
   void findtriggers();
   glm::vec3 findSafePos();
-
 
   // Decisions taken because the bot made no headway (a wall, a prop or another robot in the way).
   int stuckDecisions() const { return stuckDecisions_; }

@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "battle/robotController.h"
+#include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "presentation/cameraStick.h"
 

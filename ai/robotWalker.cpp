@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "battle/robotController.h"
+#include "engine/anim/AnimationController.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/RigidBody.h"
 
 namespace kestrune {
 

@@ -6,14 +6,11 @@
 #include <glm/glm.hpp>
 
 #include "battle/robotDriver.h"
-#include "engine/anim/AnimationController.h"
 #include "engine/anim/RootMotionHandler.h"
+#include "engine/anim/fwd.h"
 #include "engine/core/Ref.h"
-#include "engine/physics/RigidBody.h"
-
-namespace engine {
-class Transform;
-}
+#include "engine/core/fwd.h"
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

@@ -3,6 +3,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/RigidBody.h"
 
 namespace kestrune {
 

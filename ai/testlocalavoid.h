@@ -4,7 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/PooledCopy.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace kestrune {

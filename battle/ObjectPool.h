@@ -21,10 +21,6 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 
-namespace engine {
-class World;
-}
-
 namespace kestrune {
 
 class PooledCopy;

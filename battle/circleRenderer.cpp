@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
+
 #include "engine/core/Entity.h"
+#include "engine/render/LineRenderer.h"
 
 namespace kestrune {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Entity.h"
+
 namespace kestrune {
 
 engine::Ref<eliminationLog> eliminationLog::ins;

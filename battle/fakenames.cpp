@@ -5,7 +5,9 @@
 #include "battle/gameConfigs.h"
 #include "battle/playerName.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 #include "engine/util/Format.h"
 #include "engine/util/Random.h"
 

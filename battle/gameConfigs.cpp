@@ -6,7 +6,9 @@
 #include "battle/eliminationLog.h"
 #include "battle/playerName.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 
 namespace kestrune {
 

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec4.hpp>
+
 #include "battle/botTuning.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 #include "engine/util/OrderedMap.h"
 
 namespace kestrune {

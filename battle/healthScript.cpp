@@ -9,11 +9,13 @@
 #include "battle/robotController.h"
 #include "battle/zoneScript.h"
 #include "battle/ObjectPool.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/ui/Image.h"
 #include "engine/util/Random.h"
 
 namespace kestrune {

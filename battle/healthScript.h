@@ -6,11 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/Image.h"
-
-namespace engine {
-class RigidBody;
-}
+#include "engine/physics/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -6,6 +6,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/massScript.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"

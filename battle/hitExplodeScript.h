@@ -8,7 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

@@ -5,6 +5,7 @@
 
 #include "battle/roboholder.h"
 #include "battle/robotGetter.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/util/Log.h"

@@ -5,8 +5,10 @@
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/Collider.h"
 
 namespace kestrune {
 

@@ -5,8 +5,12 @@
 
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Text.h"
 #include "engine/util/Random.h"
 #include "presentation/Tweens.h"
 

@@ -6,14 +6,12 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/anim/AnimationController.h"
+#include "engine/anim/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Joystick.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

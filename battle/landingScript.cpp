@@ -2,7 +2,7 @@
 
 #include "battle/ObjectPool.h"
 #include "battle/robotController.h"
-#include "engine/core/World.h"
+#include "engine/core/Entity.h"
 #include "presentation/AudioHandler.h"
 
 namespace kestrune {

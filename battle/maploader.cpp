@@ -1,6 +1,8 @@
 #include "battle/maploader.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "engine/util/Random.h"
 
 namespace kestrune {

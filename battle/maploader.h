@@ -6,7 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/render/Material.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -4,10 +4,12 @@
 
 #include "battle/BattleLayers.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
+#include "engine/physics/RigidBody.h"
 
 namespace kestrune {
 

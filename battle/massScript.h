@@ -6,7 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 

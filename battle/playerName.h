@@ -2,9 +2,7 @@
 // The player's name as the preferences store holds it.
 #include <string>
 
-namespace engine {
-class Prefs;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -1,6 +1,7 @@
 #include "battle/roboholder.h"
 
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Template.h"
 
 namespace kestrune {

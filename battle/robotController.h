@@ -8,13 +8,12 @@
 
 #include "battle/Weapons.h"
 #include "battle/robotEnums.h"
-#include "engine/audio/AudioSource.h"
+#include "engine/audio/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/RigidBody.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
+#include "engine/physics/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -4,6 +4,10 @@
 
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "presentation/AudioHandler.h"
 #include "engine/core/World.h"
 

@@ -5,9 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/Collider.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
+#include "engine/physics/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

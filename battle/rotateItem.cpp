@@ -1,5 +1,6 @@
 #include "battle/rotateItem.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace kestrune {

@@ -1,6 +1,7 @@
 #include "battle/sceneconfigScript.h"
 
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace kestrune {

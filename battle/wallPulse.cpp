@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
 

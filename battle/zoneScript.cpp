@@ -1,6 +1,7 @@
 #include "battle/zoneScript.h"
 
 #include "battle/gameConfigs.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/util/Random.h"

@@ -6,7 +6,11 @@
 #include "battle/robotController.h"
 #include "battle/ObjectPool.h"
 #include "combat/damager.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/util/Format.h"
 #include "presentation/uihelperScript.h"
 

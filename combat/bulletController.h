@@ -20,9 +20,7 @@
 #include "engine/core/fwd.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Material.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/TrailRenderer.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -1,6 +1,8 @@
 #include "combat/damager.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 
 namespace kestrune {
 

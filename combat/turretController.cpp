@@ -5,8 +5,14 @@
 
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
 #include "presentation/cameraStick.h"
 
 namespace kestrune {

@@ -12,10 +12,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/physics/SphereCollider.h"
-#include "engine/render/LineRenderer.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Joystick.h"
+#include "engine/physics/fwd.h"
+#include "engine/render/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -4,7 +4,7 @@
 // record's size, with the record's reload pause between magazines. The record is read afresh at
 // every use, so level-ups that change it count from the next shot.
 #include "battle/Weapons.h"
-#include "engine/anim/AnimationController.h"
+#include "engine/anim/fwd.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

@@ -4,7 +4,6 @@
 
 #include "content/Scenes.h"
 #include "content/UiBuilders.h"
-#include "engine/core/World.h"
 #include "engine/render/UiMask.h"
 #include "engine/system/Application.h"
 #include "engine/ui/InputField.h"

@@ -6,10 +6,7 @@
 // Layout on the menu's 1280 x 720 canvas: the profile panel in the top-left corner, the two
 // account buttons below the player-name field; the dialogs in the middle of a canvas of their own
 // above the menu; the update prompt likewise, below the dialogs.
-namespace engine {
-class Entity;
-class World;
-}  // namespace engine
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -13,11 +13,8 @@
 #include <string_view>
 
 #include "battle/robotEnums.h"
+#include "engine/anim/fwd.h"
 #include "engine/util/Result.h"
-
-namespace engine {
-class AnimationController;
-}
 
 namespace kestrune::content {
 

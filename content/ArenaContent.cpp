@@ -17,6 +17,7 @@
 #include "content/Looks.h"
 #include "content/RobotTemplates.h"
 #include "content/UiBuilders.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"

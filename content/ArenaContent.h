@@ -13,11 +13,6 @@
 #include "engine/physics/LayerMatrix.h"
 #include "engine/util/Result.h"
 
-namespace engine {
-class Entity;
-class World;
-}
-
 namespace kestrune::content {
 
 struct BattleSetup;

@@ -8,8 +8,10 @@
 #include "battle/robotController.h"
 #include "content/GameReplayRecorder.h"
 #include "content/SupplyContent.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/ui/Text.h"
 #include "engine/util/Format.h"
 #include "frontend/UIDialogBattleResult.h"
 

@@ -7,10 +7,7 @@
 #include <string>
 
 #include "content/BattleScene.h"
-
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -10,10 +10,7 @@
 
 #include "battle/botTuning.h"
 #include "content/ArenaContent.h"
-
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

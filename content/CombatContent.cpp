@@ -15,6 +15,8 @@
 #include "content/JsonRead.h"
 #include "content/Looks.h"
 #include "content/Theme.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"

@@ -8,12 +8,7 @@
 #include "battle/BattleLayers.h"
 #include "battle/Weapons.h"
 #include "engine/core/fwd.h"
-
-namespace engine {
-class Entity;
-class SphereCollider;
-class World;
-}  // namespace engine
+#include "engine/physics/fwd.h"
 
 namespace kestrune {
 class ObjectPool;

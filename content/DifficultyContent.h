@@ -2,10 +2,7 @@
 // The difficulty levels' tuning of the computer robots (content/data/difficulty.json) and the
 // player's chosen level in the preferences store.
 #include "battle/botTuning.h"
-
-namespace engine {
-class Prefs;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

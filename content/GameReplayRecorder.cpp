@@ -10,6 +10,7 @@
 #include "battle/playerName.h"
 #include "content/DifficultyContent.h"
 #include "content/StateHash.h"
+#include "engine/core/Entity.h"
 #include "content/UiBuilders.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"

@@ -6,6 +6,7 @@
 
 #include "content/Looks.h"
 #include "content/Theme.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"

@@ -5,9 +5,7 @@
 // reference resolution to keep the map a corner of the screen).
 #include <glm/glm.hpp>
 
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

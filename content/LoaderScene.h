@@ -2,9 +2,7 @@
 // The loader scene (build index 0): the persistent scene loader dialog with its progress bar and
 // percentage, the frame-rate setting and, when a server is configured, the persistent web client
 // with its three connectivity indicators.
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -9,6 +9,7 @@
 
 #include "content/HudContent.h"
 #include "content/Theme.h"
+#include "engine/core/Entity.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/audio/AudioSource.h"

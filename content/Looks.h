@@ -5,14 +5,10 @@
 #include <string_view>
 
 #include "battle/robotEnums.h"
+#include "engine/core/fwd.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
-
-namespace engine {
-class Entity;
-class World;
-}  // namespace engine
 
 namespace kestrune {
 class AudioHandler;

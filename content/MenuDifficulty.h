@@ -1,10 +1,7 @@
 #pragma once
 // The menu's difficulty button: each press moves to the next level (Easy, Normal, Hard) and keeps
 // it in the preferences store, where the next battle reads it.
-namespace engine {
-class Entity;
-class World;
-}  // namespace engine
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -3,9 +3,7 @@
 // stat panel, the profile panel, the player-name field, the rules panel, the rating and store
 // buttons, the exit prompt, the frame-rate display, the advertising start-up, the test grid
 // builder, the replay list and the scene's message box.
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -3,10 +3,7 @@
 // (menu and battle), and in a battle the pause panel, the HUD counters and kill feed, the
 // frame-rate counter, watching after a fall, the colour-blind markers and the sticks as the
 // settings place them. None of it changes how a match plays.
-namespace engine {
-class Entity;
-class World;
-}  // namespace engine
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 class settingsScreen;

@@ -1,5 +1,6 @@
 #include "content/PlayerInput.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace kestrune::content {

@@ -11,11 +11,8 @@
 
 #include "ai/autopilot.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Joystick.h"
-
-namespace engine {
-class World;
-}
 
 namespace kestrune::content {
 

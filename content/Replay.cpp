@@ -13,6 +13,7 @@
 #include "content/EmbeddedData.h"
 #include "content/Simulation.h"
 #include "content/StateHash.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/util/Compress.h"

@@ -20,11 +20,8 @@
 #include "engine/core/Time.h"
 #include "content/BattleScene.h"
 #include "content/PlayerInput.h"
+#include "engine/core/fwd.h"
 #include "engine/util/Result.h"
-
-namespace engine {
-class World;
-}
 
 namespace kestrune::content {
 

@@ -10,11 +10,8 @@
 #include <glm/glm.hpp>
 
 #include "battle/robotEnums.h"
+#include "engine/core/fwd.h"
 #include "engine/util/Result.h"
-
-namespace engine {
-class Entity;
-}
 
 namespace kestrune::content {
 

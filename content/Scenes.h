@@ -11,10 +11,7 @@
 #include <string>
 
 #include "content/BattleScene.h"
-
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -13,6 +13,7 @@
 #include "content/BattleScene.h"
 #include "content/Replay.h"
 #include "content/StateHash.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "frontend/UIDialogBattleResult.h"
 

@@ -12,10 +12,7 @@
 #include <vector>
 
 #include "content/BattleScene.h"
-
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

@@ -7,6 +7,7 @@
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "combat/bulletController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/util/Fnv.h"

@@ -8,9 +8,7 @@
 // not depend on how a float prints. A non-finite value hashes as a marker of its own.
 #include <cstdint>
 
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

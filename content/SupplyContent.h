@@ -7,13 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/fwd.h"
 #include "engine/util/Result.h"
-
-namespace engine {
-class Entity;
-class Template;
-class World;
-}  // namespace engine
 
 namespace kestrune::content {
 

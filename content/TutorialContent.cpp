@@ -16,6 +16,7 @@
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
 #include "content/Theme.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

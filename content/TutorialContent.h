@@ -9,9 +9,7 @@
 
 #include <glm/glm.hpp>
 
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune::content {
 

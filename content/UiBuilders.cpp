@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "frontend/UIDialogBattleResult.h"

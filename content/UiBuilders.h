@@ -16,10 +16,6 @@
 #include "engine/ui/Text.h"
 #include "content/Theme.h"
 
-namespace engine {
-class World;
-}
-
 namespace kestrune {
 class UIDialogMessage;
 class UIDialogBattleResult;

@@ -1,5 +1,6 @@
 #include "frontend/BackCloses.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "frontend/UIDialogBase.h"

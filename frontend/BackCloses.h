@@ -4,10 +4,7 @@
 #include <functional>
 
 #include "engine/core/Component.h"
-
-namespace engine {
-class World;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 

@@ -11,12 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/fwd.h"
 #include "engine/input/Input.h"
-
-namespace engine {
-class Prefs;
-class World;
-}  // namespace engine
 
 namespace kestrune {
 

@@ -8,6 +8,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/playerName.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/system/Advertising.h"

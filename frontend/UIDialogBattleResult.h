@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 #include "frontend/UIDialogBase.h"
 
 namespace kestrune {

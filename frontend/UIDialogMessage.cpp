@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/util/Format.h"
 

@@ -16,9 +16,9 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 #include "frontend/UIDialogBase.h"
 
 namespace kestrune {

@@ -1,6 +1,5 @@
 #include "frontend/adsinit.h"
 
-#include "engine/core/World.h"
 #include "engine/system/Advertising.h"
 
 namespace kestrune {

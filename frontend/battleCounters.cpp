@@ -6,7 +6,9 @@
 #include "battle/eliminationLog.h"
 #include "battle/gameConfigs.h"
 #include "battle/zoneScript.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 #include "frontend/showfps.h"
 
 namespace kestrune {

@@ -1,6 +1,7 @@
 #include "frontend/levelLoader.h"
 
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 #include "engine/util/Format.h"
 #include "frontend/screenFade.h"
 

@@ -11,8 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 #include "frontend/UIDialogBase.h"
 
 namespace kestrune {

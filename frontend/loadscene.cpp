@@ -1,6 +1,8 @@
 #include "frontend/loadscene.h"
 
+#include "engine/anim/AnimationController.h"
 #include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
 
 namespace kestrune {
 namespace {

@@ -4,12 +4,12 @@
 // name.
 #include <string>
 
-#include "engine/anim/AnimationController.h"
+#include "engine/anim/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/Canvas.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

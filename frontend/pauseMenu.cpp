@@ -1,7 +1,9 @@
 #include "frontend/pauseMenu.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Text.h"
 #include "frontend/UIDialogBattleResult.h"
 #include "frontend/settingsScreen.h"
 

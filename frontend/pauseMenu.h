@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
+#include "engine/core/fwd.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 #include "frontend/GameSettings.h"
 
 namespace kestrune {

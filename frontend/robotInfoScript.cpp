@@ -1,6 +1,7 @@
 #include "frontend/robotInfoScript.h"
 
 #include "battle/robotController.h"
+#include "engine/ui/Text.h"
 #include "engine/util/Format.h"
 
 namespace kestrune {

@@ -5,7 +5,7 @@
 #include "battle/robotEnums.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -2,6 +2,7 @@
 
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Canvas.h"

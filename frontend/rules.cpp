@@ -1,5 +1,7 @@
 #include "frontend/rules.h"
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/InputField.h"
 
 namespace kestrune {
 namespace {

@@ -2,7 +2,7 @@
 // The editable player name used in battles, kept in the preferences store as "playerName".
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/InputField.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

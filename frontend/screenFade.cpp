@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
+#include "engine/core/fwd.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 #include "frontend/GameSettings.h"
 
 namespace kestrune {

@@ -3,8 +3,7 @@
 // The behaviour lives with the match result dialog; this component only holds the references.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -1,6 +1,7 @@
 #include "frontend/showfps.h"
 
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 #include "engine/util/Format.h"
 
 namespace kestrune {

@@ -2,7 +2,7 @@
 // Measures the frame rate every frame and writes it to a text when asked.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -8,10 +8,12 @@
 #include "battle/eliminationLog.h"
 #include "battle/playerName.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/Text.h"
 #include "presentation/flowplayer.h"
 
 namespace kestrune {

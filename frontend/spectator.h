@@ -9,9 +9,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
+#include "engine/core/fwd.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -1,9 +1,13 @@
 #include "frontend/tutBattleScript.h"
 
 #include "battle/healthScript.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Text.h"
 #include "engine/util/Log.h"
 #include "frontend/levelLoader.h"
 

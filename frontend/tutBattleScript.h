@@ -11,9 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/fwd.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Joystick.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -5,10 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Entity;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

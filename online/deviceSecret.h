@@ -5,12 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
-class Prefs;
-namespace net {
-struct HttpResponse;
-}
-}  // namespace engine
+#include "engine/core/fwd.h"
+#include "engine/net/fwd.h"
 
 namespace kestrune::deviceSecret {
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"

@@ -12,14 +12,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/fwd.h"
 #include "engine/net/FormEncoding.h"
-
-namespace engine {
-class Entity;
-namespace net {
-struct HttpResponse;
-}
-}  // namespace engine
+#include "engine/net/fwd.h"
 
 namespace kestrune {
 

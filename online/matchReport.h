@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class Prefs;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

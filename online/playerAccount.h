@@ -5,12 +5,8 @@
 // sees an error and the next start asks again), never a new id without the secret for it.
 #include <string_view>
 
-namespace engine {
-class Prefs;
-namespace net {
-struct HttpResponse;
-}
-}  // namespace engine
+#include "engine/core/fwd.h"
+#include "engine/net/fwd.h"
 
 namespace kestrune::playerAccount {
 

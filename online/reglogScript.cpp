@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/InputField.h"
 #include "engine/util/Format.h"
 #include "engine/util/Log.h"
 #include "frontend/UIDialogMessage.h"

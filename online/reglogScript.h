@@ -5,15 +5,10 @@
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "engine/ui/InputField.h"
+#include "engine/core/fwd.h"
+#include "engine/net/fwd.h"
+#include "engine/ui/fwd.h"
 #include "frontend/UIDialogBase.h"
-
-namespace engine {
-class Entity;
-namespace net {
-struct HttpResponse;
-}
-}  // namespace engine
 
 namespace kestrune {
 

@@ -7,6 +7,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/InputField.h"
 #include "engine/util/Format.h"
 #include "frontend/UIDialogMessage.h"
 #include "online/mainnet.h"

@@ -1,13 +1,9 @@
 #pragma once
 // The username dialog: sends the name entered and shows the one the server accepted.
 #include "engine/core/Ref.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Text.h"
+#include "engine/core/fwd.h"
+#include "engine/ui/fwd.h"
 #include "frontend/UIDialogBase.h"
-
-namespace engine {
-class Entity;
-}
 
 namespace kestrune {
 

@@ -8,13 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-
-namespace engine {
-class Entity;
-namespace net {
-struct HttpResponse;
-}
-}  // namespace engine
+#include "engine/core/fwd.h"
+#include "engine/net/fwd.h"
 
 namespace kestrune {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 #include "engine/util/Format.h"
 #include "engine/util/Log.h"
 #include "online/mainnet.h"

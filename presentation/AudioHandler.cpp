@@ -1,3 +1,4 @@
+#include "engine/audio/AudioSource.h"
 #include "presentation/AudioHandler.h"
 #include "engine/core/Entity.h"
 

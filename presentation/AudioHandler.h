@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
+#include "engine/audio/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 

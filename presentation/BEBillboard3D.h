@@ -2,7 +2,7 @@
 // Faces the main camera every frame.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Camera.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace kestrune {
 

@@ -1,5 +1,6 @@
 #include "presentation/IsoAnim.h"
 
+#include "engine/anim/AnimationController.h"
 #include "presentation/isoDirection.h"
 #include "engine/core/Entity.h"
 

@@ -3,9 +3,9 @@
 // isometric camera sees it, and plays it only while the sprite moves.
 #include <glm/glm.hpp>
 
+#include "engine/anim/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/anim/AnimationController.h"
 #include "engine/core/fwd.h"
 
 namespace kestrune {

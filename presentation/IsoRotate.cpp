@@ -1,5 +1,6 @@
 #include "presentation/IsoRotate.h"
 
+#include "engine/render/SpriteRenderer.h"
 #include "presentation/isoDirection.h"
 #include "engine/core/Entity.h"
 

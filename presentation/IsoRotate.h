@@ -7,7 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/SpriteRenderer.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -7,13 +7,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Entity;
-namespace ui {
-class Joystick;
-}
-}  // namespace engine
+#include "engine/core/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace kestrune {
 

@@ -1,5 +1,6 @@
 #include "presentation/OndestroyEffect.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/util/Log.h"
 

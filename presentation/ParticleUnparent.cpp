@@ -1,5 +1,6 @@
 #include "presentation/ParticleUnparent.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/util/Log.h"

@@ -13,12 +13,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/System.h"
+#include "engine/core/fwd.h"
 #include "presentation/Tween.h"
-
-namespace engine {
-class Entity;
-class World;
-}  // namespace engine
 
 namespace kestrune {
 

@@ -1,5 +1,7 @@
 #include "presentation/UnitChildSprite.h"
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "presentation/IsoAnim.h"
 #include "presentation/IsoRotate.h"

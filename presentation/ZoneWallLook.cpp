@@ -4,6 +4,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace kestrune {
 

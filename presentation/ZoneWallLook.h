@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Color.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -2,8 +2,10 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/render/Camera.h"
 
 namespace kestrune::billboardRule {
 

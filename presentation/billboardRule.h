@@ -1,12 +1,8 @@
 #pragma once
 // Turning an object to the main camera, shared by the two billboard components.
 #include "engine/core/Ref.h"
-#include "engine/render/Camera.h"
-
-namespace engine {
-class Transform;
-class World;
-}  // namespace engine
+#include "engine/core/fwd.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune::billboardRule {
 

@@ -3,9 +3,7 @@
 // camera's heading on the ground, right is the camera's right. The move and the aim stick share it.
 #include <glm/glm.hpp>
 
-namespace engine {
-class Entity;
-}
+#include "engine/core/fwd.h"
 
 namespace kestrune {
 

@@ -1,6 +1,7 @@
 #include "presentation/colorLayerToThis.h"
 
 #include "engine/core/Entity.h"
+#include "engine/render/Renderer.h"
 #include "engine/util/Log.h"
 
 namespace kestrune {

@@ -4,7 +4,7 @@
 // so other objects sharing the template's material keep theirs.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

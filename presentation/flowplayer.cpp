@@ -1,6 +1,8 @@
 #include "presentation/flowplayer.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 namespace kestrune {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/render/Camera.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -1,3 +1,4 @@
+#include "engine/render/Renderer.h"
 #include "presentation/groupcolor.h"
 
 namespace kestrune {

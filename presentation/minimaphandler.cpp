@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 

@@ -1,5 +1,7 @@
 #include "presentation/misslechildSprite.h"
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 
 namespace kestrune {

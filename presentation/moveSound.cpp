@@ -1,5 +1,6 @@
 #include "presentation/moveSound.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 
 namespace kestrune {

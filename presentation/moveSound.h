@@ -3,7 +3,7 @@
 // frame while the robot moves; it stops about 0.2 s after the last call. The clip follows the
 // locomotion kind, but a change of kind takes effect only once the sound has stopped.
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
+#include "engine/audio/fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "presentation/MoveType.h"

@@ -3,7 +3,7 @@
 // follow the camera afterwards. A pooled effect faces the camera anew each time it is taken.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Camera.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -7,12 +7,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Entity.h"
+#include "engine/core/fwd.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class World;
-}
 
 namespace kestrune {
 

@@ -1,6 +1,7 @@
 #include "presentation/uihelperScript.h"
 
-#include "engine/core/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/util/Format.h"
 
 namespace kestrune {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace kestrune {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Color.h"
-#include "engine/render/SpriteRenderer.h"
+#include "engine/render/fwd.h"
 
 namespace kestrune {
 

@@ -17,6 +17,8 @@
 #include "content/ArenaContent.h"
 #include "content/BattleRun.h"
 #include "content/BattleScene.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/BareBulletWorld.h"

@@ -16,6 +16,8 @@
 #include "combat/weapon.h"
 #include "content/ArenaContent.h"
 #include "content/CombatContent.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"

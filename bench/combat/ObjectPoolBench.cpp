@@ -6,6 +6,8 @@
 
 #include "bench/common/CountingAllocator.h"
 #include "battle/ObjectPool.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 
 namespace {

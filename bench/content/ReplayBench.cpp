@@ -13,6 +13,7 @@
 #include "content/BattleScene.h"
 #include "content/Replay.h"
 #include "content/Simulation.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/ui/Joystick.h"
 

@@ -7,6 +7,7 @@
 #include "bench/common/CountingAllocator.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/anim/RootMotionHandler.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace {

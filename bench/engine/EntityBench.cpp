@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bench/common/CountingAllocator.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 
 namespace {

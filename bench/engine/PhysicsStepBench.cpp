@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/physics/BareBulletWorld.h"
 #include "engine/physics/BoxCollider.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/platform/VirtualDisplay.h"
 #include "engine/render/Camera.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/EntityOwner.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
@@ -21,13 +22,6 @@ class Component;
 class Scene;
 class Template;
 class World;
-
-// Owns entities: the World for scene entities, a Template for its prototype tree.
-class EntityOwner {
- public:
-  virtual ~EntityOwner() = default;
-  virtual Entity& adopt(std::unique_ptr<Entity> entity) = 0;
-};
 
 class Entity final : public Object {
  public:

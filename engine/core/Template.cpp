@@ -1,3 +1,4 @@
+#include "engine/core/Entity.h"
 #include "engine/core/Template.h"
 
 #include "engine/util/Assert.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Entity.h"
+#include "engine/core/EntityOwner.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 
@@ -27,9 +28,10 @@ class Template final : public EntityOwner {
 
   // The inactive prototype, built on first use.
   const Entity& prototype() const;
-  template <class T>
+  // Dependent on E so that only the files that ask for stats need Entity.h.
+  template <class T, class E = Entity>
   const T* stats() const {
-    return prototype().get<T>();
+    return static_cast<const E&>(prototype()).template get<T>();
   }
 
  private:

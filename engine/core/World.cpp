@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/util/Assert.h"
@@ -65,12 +67,12 @@ void World::step(float frameSeconds) {
     return;
   }
   const float unscaled = std::min(frameSeconds, Time::kMaxFrame);
-  time_.frameCount_ += 1;
-  time_.unscaledDelta_ = unscaled;
-  time_.delta_ = unscaled * time_.timeScale_;
-  time_.time_ += time_.delta_;
-  time_.unscaledTime_ += unscaled;
-  time_.realTime_ += frameSeconds;
+  time_.clocks_.frameCount += 1;
+  time_.clocks_.unscaledDelta = unscaled;
+  time_.clocks_.delta = unscaled * time_.clocks_.timeScale;
+  time_.clocks_.time += time_.clocks_.delta;
+  time_.clocks_.unscaledTime += unscaled;
+  time_.clocks_.realTime += frameSeconds;
 
   input_->beginFrame();
   runPendingStarts();
@@ -78,23 +80,23 @@ void World::step(float frameSeconds) {
   // them go by index: a grown list must not leave a loop reading freed storage.
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame();
 
-  time_.fixedAccumulator_ += time_.delta_;
-  for (int stepCount = 0; stepCount < kMaxFixedStepsPerFrame && time_.fixedAccumulator_ >= Time::kFixedStep - 1e-9;
+  time_.clocks_.fixedAccumulator += time_.clocks_.delta;
+  for (int stepCount = 0; stepCount < kMaxFixedStepsPerFrame && time_.clocks_.fixedAccumulator >= Time::kFixedStep - 1e-9;
        ++stepCount) {
-    time_.fixedAccumulator_ -= Time::kFixedStep;
+    time_.clocks_.fixedAccumulator -= Time::kFixedStep;
     time_.inFixedStep_ = true;
     forEachLiveComponent(physicsSteppers_, [](Component& c) { c.onPhysicsStep(); });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(Time::kFixedStep);
     time_.inFixedStep_ = false;
     runPendingStarts();
   }
-  if (time_.fixedAccumulator_ > Time::kFixedStep) time_.fixedAccumulator_ = 0;  // cut, never spiral
+  if (time_.clocks_.fixedAccumulator > Time::kFixedStep) time_.clocks_.fixedAccumulator = 0;  // cut, never spiral
 
   forEachLiveComponent(framers_, [](Component& c) { c.onFrame(); });
   resumeRoutines(WaitKind::gameTime);
   runCalls();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->frame(time_.delta_);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->animate(time_.delta_);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->frame(time_.clocks_.delta);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->animate(time_.clocks_.delta);
   forEachLiveComponent(afterFramers_, [](Component& c) { c.onAfterFrame(); });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
   resumeRoutines(WaitKind::endOfFrame);
@@ -105,8 +107,8 @@ void World::step(float frameSeconds) {
 }
 
 void World::pausedStep(float) {
-  time_.delta_ = 0;
-  time_.unscaledDelta_ = 0;
+  time_.clocks_.delta = 0;
+  time_.clocks_.unscaledDelta = 0;
   input_->beginFrame();
   runPendingStarts();
   auto pauseProof = [](Component& c) { return c.runsWhilePaused; };
@@ -246,7 +248,7 @@ void World::deliverDisable(Component& component) {
 void World::destroy(Entity& entity, double delay) {
   if (entity.world_ != this || entity.destroyPending_) return;
   if (delay > 0) {
-    delayedDestroys_.push_back({Ref<Entity>(entity), time_.time_ + delay});
+    delayedDestroys_.push_back({Ref<Entity>(entity), time_.clocks_.time + delay});
     return;
   }
   // The whole subtree stops receiving callbacks now; it is removed at the end of the frame.
@@ -272,7 +274,7 @@ void World::processDestroys() {
   for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
     if (!it->entity) {
       it = delayedDestroys_.erase(it);
-    } else if (time_.time_ >= it->due) {
+    } else if (time_.clocks_.time >= it->due) {
       destroy(*it->entity);
       it = delayedDestroys_.erase(it);
     } else {
@@ -399,7 +401,7 @@ void World::resume(RoutineEntry& entryRef) {
 }
 
 void World::resumeRoutines(WaitKind phase) {
-  const int64_t frame = time_.frameCount_;
+  const int64_t frame = time_.clocks_.frameCount;
   for (size_t i = 0; i < routines_.size(); ++i) {
     RoutineEntry& entry = routines_[i];
     if (!entry.handle || entry.running) continue;
@@ -415,8 +417,8 @@ void World::resumeRoutines(WaitKind phase) {
       due = promise.wait == WaitKind::endOfFrame;
     } else if (promise.frame < frame) {
       switch (promise.wait) {
-        case WaitKind::gameTime: due = time_.time_ >= promise.until; break;
-        case WaitKind::realTime: due = time_.realTime_ >= promise.until; break;
+        case WaitKind::gameTime: due = time_.clocks_.time >= promise.until; break;
+        case WaitKind::realTime: due = time_.clocks_.realTime >= promise.until; break;
         case WaitKind::nextFrame: due = true; break;
         default: break;
       }
@@ -452,7 +454,7 @@ void World::stopRoutinesOf(const Component& owner) {
 // ---- repeating calls ----------------------------------------------------------------------
 
 void World::scheduleCall(Component& owner, std::string name, double delay, double interval) {
-  calls_.push_back({Ref<Component>(owner), std::move(name), time_.time_ + std::max(0.0, delay), interval});
+  calls_.push_back({Ref<Component>(owner), std::move(name), time_.clocks_.time + std::max(0.0, delay), interval});
 }
 
 void World::cancelCalls(const Component& owner, std::string_view name) {
@@ -477,7 +479,7 @@ void World::runCalls() {
         call.cancelled = true;
         break;
       }
-      if (call.due > time_.time_) break;
+      if (call.due > time_.clocks_.time) break;
       if (call.interval < 0) {
         call.cancelled = true;
       } else {

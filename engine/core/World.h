@@ -14,13 +14,14 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/Entity.h"
+#include "engine/core/Component.h"
+#include "engine/core/EntityOwner.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/System.h"
-#include "engine/core/Template.h"
 #include "engine/core/Time.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 
@@ -86,9 +87,10 @@ class World final : public EntityOwner {
   Entity* findWithTag(std::string_view tag) const;                // first active, creation order
   std::vector<Entity*> findAllWithTag(std::string_view tag) const;  // active ones, creation order
   Entity* findByName(std::string_view name) const;
-  template <class T>
+  // Dependent on E so that only the files that search need Entity.h.
+  template <class T, class E = Entity>
   T* findObjectOfType(bool includeInactive = false) const;
-  template <class T>
+  template <class T, class E = Entity>
   std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
   // Every live entity in creation order (includes inactive ones).
   const std::vector<std::unique_ptr<Entity>>& entities() const { return entities_; }
@@ -228,21 +230,23 @@ void World::forEachLiveComponent(CallbackList& list, F&& callback) {
   }
 }
 
-template <class T>
+template <class T, class E>
 T* World::findObjectOfType(bool includeInactive) const {
-  for (const auto& entity : entities_) {
-    if (entity->destroyPending_ || (!includeInactive && !entity->activeInHierarchy())) continue;
-    if (T* found = entity->get<T>()) return found;
+  for (const auto& owned : entities_) {
+    const E& entity = *owned;
+    if (entity.destroyPending() || (!includeInactive && !entity.activeInHierarchy())) continue;
+    if (T* found = entity.template get<T>()) return found;
   }
   return nullptr;
 }
 
-template <class T>
+template <class T, class E>
 std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
   std::vector<T*> result;
-  for (const auto& entity : entities_) {
-    if (entity->destroyPending_ || (!includeInactive && !entity->activeInHierarchy())) continue;
-    for (T* found : entity->getAll<T>()) result.push_back(found);
+  for (const auto& owned : entities_) {
+    const E& entity = *owned;
+    if (entity.destroyPending() || (!includeInactive && !entity.activeInHierarchy())) continue;
+    for (T* found : entity.template getAll<T>()) result.push_back(found);
   }
   return result;
 }

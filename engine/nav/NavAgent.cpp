@@ -1,5 +1,6 @@
 #include "engine/nav/NavAgent.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
 

@@ -5,6 +5,7 @@
 
 #include <DetourCrowd.h>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavAgent.h"

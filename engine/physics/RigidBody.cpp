@@ -1,5 +1,6 @@
 #include "engine/physics/RigidBody.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
 

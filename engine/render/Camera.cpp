@@ -1,6 +1,5 @@
 #include "engine/render/Camera.h"
 
-#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 
 namespace engine {

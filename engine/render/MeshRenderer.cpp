@@ -1,6 +1,5 @@
 #include "engine/render/MeshRenderer.h"
 
-#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 
 namespace engine {

@@ -1,8 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
-#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "engine/render/VisualRandom.h"
 #include "engine/util/Random.h"
 

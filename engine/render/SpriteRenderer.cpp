@@ -1,6 +1,5 @@
 #include "engine/render/SpriteRenderer.h"
 
-#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 
 namespace engine {

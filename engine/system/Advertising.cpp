@@ -1,5 +1,6 @@
 #include "engine/system/Advertising.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

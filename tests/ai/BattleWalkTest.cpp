@@ -11,6 +11,7 @@
 #include "battle/robotController.h"
 #include "combat/turretController.h"
 #include "content/BattleRun.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/ui/Joystick.h"
 

@@ -12,6 +12,7 @@
 #include "ai/aimovement.h"
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

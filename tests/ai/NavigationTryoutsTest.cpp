@@ -7,6 +7,7 @@
 
 #include "ai/agentController.h"
 #include "ai/testlocalavoid.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"

@@ -17,6 +17,7 @@
 #include "battle/robotController.h"
 #include "content/AnimationClips.h"
 #include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

@@ -11,6 +11,7 @@
 #include "LegacyScene.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/anim/AnimationState.h"
+#include "engine/core/Entity.h"
 
 namespace kestrune::testing {
 namespace {

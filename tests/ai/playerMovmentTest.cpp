@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "WalkScene.h"
+#include "engine/core/Entity.h"
 #include "engine/math/MathUtil.h"
 
 namespace kestrune::testing {

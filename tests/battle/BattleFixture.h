@@ -14,6 +14,8 @@
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "tests/battle/WeaponRecord.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"

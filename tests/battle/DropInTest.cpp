@@ -12,6 +12,8 @@
 #include "battle/maploader.h"
 #include "battle/sceneconfigScript.h"
 #include "battle/ObjectPool.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/render/MeshRenderer.h"

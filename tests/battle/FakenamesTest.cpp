@@ -3,6 +3,8 @@
 #include <set>
 
 #include "BattleFixture.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/util/Format.h"
 
 namespace kestrune::testing {

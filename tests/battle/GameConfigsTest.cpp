@@ -1,4 +1,6 @@
 #include "BattleFixture.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 
 namespace kestrune::testing {
 namespace {

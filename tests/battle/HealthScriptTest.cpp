@@ -9,10 +9,13 @@
 #include "battle/ObjectPool.h"
 #include "content/ArenaContent.h"
 #include "content/RobotTemplates.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/ui/Image.h"
 
 namespace kestrune::testing {
 namespace {

@@ -9,6 +9,8 @@
 #include "battle/itemSpawner.h"
 #include "battle/roboholder.h"
 #include "battle/robotGetter.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/math/MathUtil.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/util/Log.h"

@@ -8,6 +8,8 @@
 #include "battle/hitExplodeScript.h"
 #include "battle/massScript.h"
 #include "battle/robotGetter.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/battle/SupplyFixture.h"
 

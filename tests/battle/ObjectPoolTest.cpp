@@ -5,6 +5,8 @@
 
 #include "battle/ObjectPool.h"
 #include "battle/PooledCopy.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 
 namespace kestrune {

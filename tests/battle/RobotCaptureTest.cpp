@@ -5,6 +5,8 @@
 #include "ai/playerMovment.h"
 #include "battle/robotGetter.h"
 #include "battle/gameConfigs.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "tests/battle/SupplyFixture.h"
 
 namespace kestrune::testing {

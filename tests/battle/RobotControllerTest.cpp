@@ -3,6 +3,8 @@
 #include "BattleFixture.h"
 #include "battle/roboholder.h"
 #include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/physics/RigidBody.h"
 
 namespace kestrune::testing {

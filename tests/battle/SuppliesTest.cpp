@@ -3,6 +3,8 @@
 
 #include "battle/itemscript.h"
 #include "battle/rotateItem.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/math/MathUtil.h"
 #include "tests/battle/SupplyFixture.h"
 

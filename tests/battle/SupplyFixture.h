@@ -15,6 +15,8 @@
 #include "combat/weapon.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSystem.h"

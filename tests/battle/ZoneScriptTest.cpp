@@ -8,6 +8,7 @@
 #include "battle/gameConfigs.h"
 #include "battle/wallPulse.h"
 #include "battle/zoneScript.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/LineRenderer.h"
 

@@ -9,6 +9,8 @@
 #include "content/RobotTemplates.h"
 #include <algorithm>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "tests/combat/CombatFixture.h"
 
 namespace kestrune::testing {

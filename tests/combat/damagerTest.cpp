@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/damager.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
+#include "engine/physics/SphereCollider.h"
 #include "tests/combat/CombatFixture.h"
 
 namespace kestrune::testing {

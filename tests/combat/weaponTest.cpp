@@ -5,6 +5,9 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
+#include "engine/render/Renderer.h"
 #include "tests/combat/CombatFixture.h"
 
 namespace kestrune::testing {

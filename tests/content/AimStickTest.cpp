@@ -14,6 +14,7 @@
 #include "battle/robotController.h"
 #include "combat/turretController.h"
 #include "content/BattleScene.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Joystick.h"

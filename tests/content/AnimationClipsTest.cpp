@@ -4,6 +4,7 @@
 
 #include "content/AnimationClips.h"
 #include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace kestrune::content {

@@ -23,6 +23,8 @@
 #include "content/RobotBodies.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
@@ -30,6 +32,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Renderer.h"
 
 namespace kestrune::content {
 namespace {

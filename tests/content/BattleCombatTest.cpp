@@ -6,6 +6,7 @@
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace kestrune::content {

@@ -9,6 +9,7 @@
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
 #include "content/Looks.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"

@@ -12,6 +12,7 @@
 #include "content/BattleRun.h"
 #include "content/SupplyContent.h"
 #include "content/ZoneCollapseMatch.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace kestrune::content {

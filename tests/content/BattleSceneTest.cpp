@@ -8,7 +8,10 @@
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
 #include "content/RobotTemplates.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 #include "presentation/flowplayer.h"
 #include "presentation/uihelperScript.h"
 

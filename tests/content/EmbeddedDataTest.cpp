@@ -17,6 +17,7 @@
 #include "content/SupplyContent.h"
 #include "content/TutorialContent.h"
 #include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace kestrune::content {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "content/FrontEndScreens.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"
 #include "engine/ui/Button.h"

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "content/FrontEndScreens.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/render/NullRenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextRasterizer.h"

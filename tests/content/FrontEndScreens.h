@@ -23,6 +23,7 @@
 #include "content/Replay.h"
 #include "content/ReplayList.h"
 #include "content/Scenes.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"

@@ -11,6 +11,8 @@
 
 #include "content/FrontEndScreens.h"
 #include "content/UiBuilders.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/platform/VirtualDisplay.h"
 #include "engine/render/CanvasScaler.h"
 #include "engine/render/GlTestSupport.h"

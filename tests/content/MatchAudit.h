@@ -19,6 +19,8 @@
 #include "combat/bulletController.h"
 #include "content/ArenaContent.h"
 #include "content/Simulation.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "frontend/UIDialogBattleResult.h"
 

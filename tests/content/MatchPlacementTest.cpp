@@ -15,6 +15,8 @@
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "content/BattleScene.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "frontend/DialogFixture.h"

@@ -15,6 +15,7 @@
 #include "content/MenuScene.h"
 #include "content/Replay.h"
 #include "content/WindowRun.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/Prefs.h"

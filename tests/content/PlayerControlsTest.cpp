@@ -15,6 +15,7 @@
 #include "content/SeededBattle.h"
 #include "content/Simulation.h"
 #include "content/StateHash.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"

@@ -18,6 +18,7 @@
 #include "content/Replay.h"
 #include "content/ReplayWindow.h"
 #include "content/Simulation.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/ui/Joystick.h"
 #include "engine/util/Compress.h"

@@ -10,6 +10,8 @@
 #include "combat/weapon.h"
 #include "content/RobotTemplates.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "presentation/groupcolor.h"
 

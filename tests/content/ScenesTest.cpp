@@ -13,6 +13,8 @@
 #include "content/LoaderScene.h"
 #include "content/MenuScene.h"
 #include "content/Scenes.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/net/TestHttpServer.h"
 #include "engine/prefs/Prefs.h"

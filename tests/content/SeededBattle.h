@@ -7,6 +7,7 @@
 #include "battle/robotController.h"
 #include "battle/robotGetter.h"
 #include "content/BattleScene.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 
 namespace kestrune::content {

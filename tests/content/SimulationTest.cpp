@@ -12,6 +12,7 @@
 
 #include "content/MatchAudit.h"
 #include "content/Simulation.h"
+#include "engine/core/Entity.h"
 
 namespace kestrune::content {
 namespace {

@@ -19,6 +19,8 @@
 #include "content/EmbeddedData.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -26,6 +28,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Image.h"
 
 namespace kestrune::content {
 namespace {

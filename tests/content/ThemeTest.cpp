@@ -14,6 +14,8 @@
 
 #include "content/FrontEndScreens.h"
 #include "content/Theme.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/input/Input.h"
 #include "engine/render/NullRenderDevice.h"
 #include "engine/render/RenderSystem.h"

@@ -13,6 +13,7 @@
 #include "battle/robotController.h"
 #include "content/BattleRun.h"
 #include "content/SupplyContent.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/util/Log.h"
 

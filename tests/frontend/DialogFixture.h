@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"

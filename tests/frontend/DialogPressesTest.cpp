@@ -2,6 +2,8 @@
 // `dontdisable` dialog stays active) the screen behind it answers to the pointer again.
 #include <gtest/gtest.h>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/platform/DesktopSticks.h"
 #include "engine/prefs/Prefs.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/system/UrlOpener.h"
 #include "engine/ui/InputField.h"

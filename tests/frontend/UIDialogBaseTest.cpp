@@ -1,5 +1,7 @@
 #include "DialogFixture.h"
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "presentation/Tweens.h"
 
 namespace kestrune::testing {

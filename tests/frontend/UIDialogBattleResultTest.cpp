@@ -5,6 +5,8 @@
 #include "battle/gameConfigs.h"
 #include "battle/robotController.h"
 #include "content/UiBuilders.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/system/Advertising.h"
 #include "engine/ui/CanvasGroup.h"

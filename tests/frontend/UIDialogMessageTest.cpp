@@ -1,4 +1,6 @@
 #include "DialogFixture.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 
 namespace kestrune::testing {
 namespace {

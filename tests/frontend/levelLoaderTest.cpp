@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
+#include "engine/ui/Canvas.h"
 #include "frontend/levelLoader.h"
 #include "frontend/loadscene.h"
 #include "frontend/targetfps.h"

@@ -8,6 +8,8 @@
 
 #include "battle/roboholder.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Text.h"

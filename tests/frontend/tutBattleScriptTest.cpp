@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Joystick.h"
 #include "frontend/levelLoader.h"

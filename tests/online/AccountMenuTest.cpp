@@ -23,6 +23,8 @@
 #include "content/LoaderScene.h"
 #include "content/MenuScene.h"
 #include "content/Scenes.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/TestHttpServer.h"

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "OnlineFixture.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "online/BuiltInServer.h"
 #include "online/parseReplyInt.h"
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/TestHttpServer.h"

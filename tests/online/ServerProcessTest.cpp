@@ -8,6 +8,8 @@
 
 #include "OnlineFixture.h"
 #include "ServerProcess.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "online/parseReplyInt.h"
 
 namespace kestrune::onlinetest {

@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "OnlineFixture.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/system/UrlOpener.h"
 #include "online/checkversion.h"
 #include "server/ServerFixture.h"

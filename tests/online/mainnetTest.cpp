@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/TestHttpServer.h"

@@ -6,6 +6,8 @@
 #include <random>
 
 #include "OnlineFixture.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "online/matchReport.h"
 #include "server/ServerFixture.h"
 

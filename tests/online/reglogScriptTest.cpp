@@ -3,6 +3,9 @@
 #include <ostream>
 
 #include "OnlineFixture.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
+#include "engine/ui/InputField.h"
 #include "engine/util/Log.h"
 #include "online/reglogScript.h"
 #include "server/ServerFixture.h"

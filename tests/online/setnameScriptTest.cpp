@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "OnlineFixture.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
+#include "engine/ui/InputField.h"
 #include "online/setnameScript.h"
 #include "server/ServerFixture.h"
 

@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "OnlineFixture.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "online/matchReport.h"
 #include "online/userInfoScript.h"
 #include "server/ServerFixture.h"

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "presentation/disableAfterEnd.h"
 #include "presentation/randomAnimPos.h"

@@ -10,6 +10,7 @@
 #include "battle/robotController.h"
 #include "content/Looks.h"
 #include "content/WindowRun.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"

@@ -1,6 +1,7 @@
 // Facing the main camera, and keeping a child's rotation while its parent turns.
 #include <gtest/gtest.h>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/render/Camera.h"

@@ -1,6 +1,7 @@
 // The camera follower and its opening zoom, and the two-camera toggle.
 #include <gtest/gtest.h>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "presentation/camerachange.h"

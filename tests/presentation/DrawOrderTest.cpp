@@ -1,6 +1,7 @@
 // Draw layer tools and team colours.
 #include <gtest/gtest.h>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"

@@ -10,6 +10,7 @@
 #include "battle/ObjectPool.h"
 #include "content/ArenaContent.h"
 #include "content/SupplyContent.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "presentation/EffectBloom.h"

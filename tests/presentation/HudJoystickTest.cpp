@@ -11,6 +11,8 @@
 #include "content/Looks.h"
 #include "content/TutorialContent.h"
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "frontend/tutBattleScript.h"
 #include "engine/ui/Text.h"
 #include "engine/core/World.h"

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/anim/AnimationController.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/render/SpriteRenderer.h"

@@ -12,6 +12,8 @@
 #include "content/Looks.h"
 #include "content/Theme.h"
 #include "content/RobotTemplates.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"

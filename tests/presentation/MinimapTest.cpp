@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/robotController.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "presentation/minimaphandler.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/CanvasGroup.h"

@@ -11,6 +11,7 @@
 #include "battle/jumpingScript.h"
 #include "battle/robotController.h"
 #include "content/BattleRun.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/NullRenderDevice.h"
 #include "engine/render/ParticleSystem.h"

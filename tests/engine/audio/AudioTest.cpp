@@ -15,6 +15,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipSynth.h"
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/util/Log.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "engine/core/Entity.h"
 
 namespace engine::testing {
 namespace {

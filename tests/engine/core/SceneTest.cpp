@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Template.h"
 
 namespace engine::testing {
 namespace {

@@ -3,6 +3,7 @@
 // a sprite, HUD bars and text), checked where the player would look.
 #include <gtest/gtest.h>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"

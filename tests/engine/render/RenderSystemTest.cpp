@@ -1,6 +1,7 @@
 // The RenderSystem on a headless World: what it collects each frame, without a GPU.
 #include <gtest/gtest.h>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/system/Advertising.h"
 #include "engine/ui/Canvas.h"
