@@ -164,22 +164,23 @@ TEST(MixerAudioBackend, heldSoundsWaitWhileNewOnesPlay) {
   if (!opened) GTEST_SKIP() << "no dummy audio driver: " << opened.error();
   std::unique_ptr<AudioBackend> mixer = std::move(opened).value();
   auto waitUntilEnded = [&](AudioVoice voice) {
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 300; ++i) {
       if (!mixer->isPlaying(voice)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
   };
-  const AudioVoice shot = mixer->play(clipsynth::shot(), 0.5f, false);  // 0.18 s
-  ASSERT_NE(shot, 0u);
+  // A second-long sound, held at once: a busy machine cannot play it out before the hold.
+  const AudioVoice hum = mixer->play(clipsynth::moveTrak(), 0.5f, false);
+  ASSERT_NE(hum, 0u);
   mixer->holdPlaying(true);
   const AudioVoice click = mixer->play(clipsynth::shot(), 0.5f, false);
   ASSERT_NE(click, 0u);
   EXPECT_TRUE(waitUntilEnded(click)) << "a sound started while held plays";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(mixer->isPlaying(shot)) << "a held sound waits";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_TRUE(mixer->isPlaying(hum)) << "a held sound waits";
   mixer->holdPlaying(false);
-  EXPECT_TRUE(waitUntilEnded(shot)) << "a released sound plays to its end";
+  EXPECT_TRUE(waitUntilEnded(hum)) << "a released sound plays to its end";
 }
 
 // Records what the world asks of its sounds.
