@@ -115,8 +115,9 @@ class Player {
 std::vector<fs::path> playOnce(const fs::path& data) {
   {
     // A returning player: the rules were read and the first-run tutorial is done.
-    std::unique_ptr<engine::Prefs> prefs = engine::Prefs::open(data / "prefs.sqlite");
-    if (!prefs) return {};
+    engine::Result<std::unique_ptr<engine::Prefs>> opened = engine::Prefs::open(data / "prefs.sqlite");
+    if (!opened) return {};
+    std::unique_ptr<engine::Prefs> prefs = std::move(opened).value();
     prefs->setInt("rulesAccepted", 1);
     prefs->setInt("tut", 1);
     prefs->save();
