@@ -22,11 +22,7 @@ std::vector<ShapeId> PhysicsWorld::overlapSphere(const glm::vec3& center, float 
       const bool firstIsQuery = w0->getCollisionObject() == query;
       const btCollisionObjectWrapper* other = firstIsQuery ? w1 : w0;
       const int index = firstIsQuery ? index1 : index0;
-      // Compound children arrive with their own shape; meshes arrive as single triangles.
-      const int shapeIndex = other->getCollisionShape()->getUserIndex();
-      const ShapeId id = shapeIndex > 0 && impl->shape(ShapeId(shapeIndex))
-                             ? ShapeId(shapeIndex)
-                             : impl->shapeOf(other->getCollisionObject(), index);
+      const ShapeId id = impl->contactShape(*other, index);
       if (Impl::queryAcceptsShape(impl->shape(id), mask, triggers)) found.push_back(id);
       return 0;
     }
@@ -161,9 +157,7 @@ void PhysicsWorld::sweepBox(const glm::vec3& halfExtents, const glm::quat& rotat
       const bool firstIsQuery = w0->getCollisionObject() == query;
       const btCollisionObjectWrapper* other = firstIsQuery ? w1 : w0;
       const int index = firstIsQuery ? index1 : index0;
-      const int shapeIndex = other->getCollisionShape()->getUserIndex();
-      const ShapeId id = shapeIndex > 0 && impl->shape(ShapeId(shapeIndex)) ? ShapeId(shapeIndex)
-                                                                            : impl->shapeOf(other->getCollisionObject(), index);
+      const ShapeId id = impl->contactShape(*other, index);
       if (!Impl::queryAcceptsShape(impl->shape(id), mask, false)) return 0;
       const btVector3 point = firstIsQuery ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
       const btVector3 normal = firstIsQuery ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;  // toward the box

@@ -224,6 +224,12 @@ struct PhysicsWorld::Impl {
   bool isTriggerObject(const btCollisionObject* object) const;
   // The shape behind a collision object; `childIndex` picks the child of a body's compound.
   ShapeId shapeOf(const btCollisionObject* object, int childIndex) const;
+  // The shape a query's contact touched on `other`: compound children arrive with their own shape
+  // (its user index), meshes as single triangles (found through the object and child index).
+  ShapeId contactShape(const btCollisionObjectWrapper& other, int childIndex) const {
+    const int shapeIndex = other.getCollisionShape()->getUserIndex();
+    return shapeIndex > 0 && shape(ShapeId(shapeIndex)) ? ShapeId(shapeIndex) : shapeOf(other.getCollisionObject(), childIndex);
+  }
   // The same as shapeOf, straight to the record (no lookup by id): the pair collection asks this
   // for every contact point of every step.
   const ShapeRec* shapeRecOf(const btCollisionObject* object, int childIndex) const;

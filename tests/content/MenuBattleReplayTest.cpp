@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "battle/gameConfigs.h"
 #include "content/BattleRun.h"
 #include "content/GameReplayRecorder.h"
@@ -27,17 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/kestrune-menureplay-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using kestrune::tests::TempDir;
 
 constexpr int kBattleFrames = 560;  // past the second stored hash (every 250 frames)
 

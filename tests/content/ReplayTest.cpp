@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "ai/autopilot.h"
 #include "battle/gameConfigs.h"
 #include "content/BattleRun.h"
@@ -29,17 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/kestrune-replay-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using kestrune::tests::TempDir;
 
 // Keyboard-like input with no autopilot: both sticks turn in slow circles, set as external values
 // the way keys and gamepads are, so the joysticks take them at their own update.

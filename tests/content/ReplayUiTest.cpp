@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "battle/eliminationLog.h"
 #include "battle/gameConfigs.h"
 #include "battle/healthScript.h"
@@ -37,17 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using screens::kFrame;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/kestrune-replayui-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using kestrune::tests::TempDir;
 
 bool shown(const engine::Ref<engine::Entity>& e) { return e && e->activeInHierarchy(); }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "content/Replay.h"
 #include "engine/platform/VirtualDisplay.h"
 #include "engine/prefs/Prefs.h"
@@ -28,17 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/kestrune-windowreplay-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using kestrune::tests::TempDir;
 
 bool onPath(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 

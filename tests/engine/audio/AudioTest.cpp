@@ -118,7 +118,7 @@ TEST_F(AudioSourceTest, timeScaleStretchesHeadlessPlayback) {
 }
 
 // The real mixer through SDL's dummy output driver, which consumes sound in real time.
-TEST(MixerAudioBackend, playsStopsAndEndsOnADevice) {
+Result<std::unique_ptr<AudioBackend>> openDummyMixer() {
   const char* old = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = old ? old : "";
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -128,6 +128,11 @@ TEST(MixerAudioBackend, playsStopsAndEndsOnADevice) {
   } else {
     unsetenv("SDL_AUDIODRIVER");
   }
+  return opened;
+}
+
+TEST(MixerAudioBackend, playsStopsAndEndsOnADevice) {
+  auto opened = openDummyMixer();
   if (!opened) GTEST_SKIP() << "no dummy audio driver: " << opened.error();
   std::unique_ptr<AudioBackend> mixer = std::move(opened).value();
   EXPECT_FALSE(mixer->isNull());
@@ -152,15 +157,7 @@ TEST(MixerAudioBackend, playsStopsAndEndsOnADevice) {
 
 // The pause screen holds what was playing; its own clicks still sound and end.
 TEST(MixerAudioBackend, heldSoundsWaitWhileNewOnesPlay) {
-  const char* old = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = old ? old : "";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto opened = openMixerBackend();
-  if (old) {
-    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  } else {
-    unsetenv("SDL_AUDIODRIVER");
-  }
+  auto opened = openDummyMixer();
   if (!opened) GTEST_SKIP() << "no dummy audio driver: " << opened.error();
   std::unique_ptr<AudioBackend> mixer = std::move(opened).value();
   auto waitUntilEnded = [&](AudioVoice voice) {
