@@ -2,6 +2,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "frontend/tutBattleScript.h"
 
 namespace kestrune::content {
 
@@ -16,6 +17,7 @@ void PlayerInputPort::find() {
   if (!lookedForPilot_) {
     lookedForPilot_ = true;
     pilot_ = world_.findObjectOfType<autopilot>();
+    tutorial_ = world_.findObjectOfType<tutBattleScript>();
   }
 }
 
@@ -34,6 +36,7 @@ PlayerInput PlayerInputPort::read(float frameSeconds) {
     input.aim = aim->value();
     input.aimPressed = aim->pressed();
   }
+  if (const tutBattleScript* tutorial = tutorial_.get()) input.continuePressed = tutorial->continuePressed();
   return input;
 }
 
@@ -47,6 +50,7 @@ void PlayerInputPort::play(const PlayerInput& input) {
     }
   }
   if (engine::ui::Joystick* aim = aim_.get()) aim->playRecorded(input.aim, input.aimPressed);
+  if (tutBattleScript* tutorial = tutorial_.get()) tutorial->playContinue(input.continuePressed);
 }
 
 }  // namespace kestrune::content

@@ -1,7 +1,8 @@
 #pragma once
 // The player's input to a battle, frame by frame: what the battle's joysticks read and how long
 // the frame was. Recording reads it after each frame; playback makes the joysticks read it again.
-// Every input the player gives a battle goes through here, so a replay holds all of it.
+// Every input the player gives a battle goes through here (the sticks, and the presses that move
+// the tutorial's lessons on), so a replay holds all of it.
 //
 // A frame whose move stick read nothing but the autopilot's steering is kept as just that: the
 // autopilot is part of the seeded match and steers the same again when it plays, so its values,
@@ -14,6 +15,10 @@
 #include "engine/core/fwd.h"
 #include "engine/ui/Joystick.h"
 
+namespace kestrune {
+class tutBattleScript;
+}
+
 namespace kestrune::content {
 
 struct PlayerInput {
@@ -23,6 +28,7 @@ struct PlayerInput {
   bool movePressed = false;
   bool aimPressed = false;
   bool autopilotMove = false;    // the move stick read the autopilot's steering alone
+  bool continuePressed = false;  // the tutorial's lesson was moved on (a tap, Enter or Space)
   bool operator==(const PlayerInput&) const = default;
 };
 
@@ -42,6 +48,7 @@ class PlayerInputPort {
   engine::Ref<engine::ui::Joystick> aim_;
   engine::Ref<autopilot> pilot_;  // looked up at the first read: the autopilot is made with the battle
   bool lookedForPilot_ = false;
+  engine::Ref<tutBattleScript> tutorial_;  // the tutorial battle's lessons, if this is one
 };
 
 }  // namespace kestrune::content

@@ -107,6 +107,9 @@ class Reader {
 constexpr uint8_t kMovePressed = 1;
 constexpr uint8_t kAimPressed = 2;
 constexpr uint8_t kAutopilotMove = 4;  // from format 2 on
+// The tutorial's presses; a format 2 file of an earlier build never has it, and such a file is
+// refused by its build id anyway.
+constexpr uint8_t kContinuePressed = 8;
 
 std::array<uint32_t, 5> floatsOf(const PlayerInput& in) {
   return {std::bit_cast<uint32_t>(in.frameSeconds), std::bit_cast<uint32_t>(in.move.x), std::bit_cast<uint32_t>(in.move.y),
@@ -121,7 +124,8 @@ std::string encodeInput(const std::vector<PlayerInput>& frames) {
     while (i + run < frames.size() && frames[i + run] == frames[i]) ++run;
     out.varint(run);
     out.bytes.push_back(char((frames[i].movePressed ? kMovePressed : 0) | (frames[i].aimPressed ? kAimPressed : 0) |
-                             (frames[i].autopilotMove ? kAutopilotMove : 0)));
+                             (frames[i].autopilotMove ? kAutopilotMove : 0) |
+                             (frames[i].continuePressed ? kContinuePressed : 0)));
     const std::array<uint32_t, 5> now = floatsOf(frames[i]);
     for (size_t k = 0; k < now.size(); ++k) out.varint(now[k] ^ last[k]);
     last = now;
@@ -133,7 +137,8 @@ std::string encodeInput(const std::vector<PlayerInput>& frames) {
 std::optional<std::vector<PlayerInput>> decodeInput(std::string_view bytes, uint32_t count, bool autopilot,
                                                     uint16_t format) {
   // Format 1 kept every stick value, and only a match the autopilot played has frames it steered.
-  const uint8_t known = kMovePressed | kAimPressed | (format >= 2 && autopilot ? kAutopilotMove : 0);
+  const uint8_t known = kMovePressed | kAimPressed | (format >= 2 && autopilot ? kAutopilotMove : 0) |
+                        (format >= 2 ? kContinuePressed : 0);
   Reader in(bytes);
   std::vector<PlayerInput> frames;
   frames.reserve(count);
@@ -154,6 +159,7 @@ std::optional<std::vector<PlayerInput>> decodeInput(std::string_view bytes, uint
     frame.movePressed = (flags & kMovePressed) != 0;
     frame.aimPressed = (flags & kAimPressed) != 0;
     frame.autopilotMove = autopilotMove;
+    frame.continuePressed = (flags & kContinuePressed) != 0;
     frames.insert(frames.end(), size_t(run), frame);
   }
   if (!in.ok() || frames.size() != count) return std::nullopt;

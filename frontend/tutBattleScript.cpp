@@ -69,6 +69,7 @@ void tutBattleScript::onFrame() {
 }
 
 bool tutBattleScript::continuePressed() const {
+  if (replayed_) return replayedPress_;
   const engine::Input& input = world().input();
   return input.pointerPressed() || input.keyPressed(engine::Key::enter) || input.keyPressed(engine::Key::space);
 }

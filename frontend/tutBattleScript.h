@@ -55,17 +55,25 @@ class tutBattleScript : public engine::Component {
 
   int step() const { return tutstep; }
 
+  // A tap, Enter or Space in this frame: the press that moves the lesson on.
+  bool continuePressed() const;
+  // A replay gives the recorded presses instead of the input's, from this frame on.
+  void playContinue(bool pressed) {
+    replayed_ = true;
+    replayedPress_ = pressed;
+  }
+
  private:
   engine::Routine hidezone();
   void setUpStep(int step);
-  // A tap, Enter or Space in this frame.
-  bool continuePressed() const;
   // Step 3: once the aim control has been held, the enemy's lesson shield goes.
   void watchAim();
 
   bool aimed_ = false;      // the aim control has been used in step 3
   bool shielded_ = false;   // the enemy wears the lesson shield
   float enemyShield_ = 0;   // the enemy's own shield, given back once the player aims
+  bool replayed_ = false;   // a replay plays the presses
+  bool replayedPress_ = false;
 };
 
 }  // namespace kestrune

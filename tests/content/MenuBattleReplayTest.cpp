@@ -21,7 +21,10 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Joystick.h"
+#include "engine/input/Input.h"
+#include "frontend/UIDialogMessage.h"
 #include "frontend/levelLoader.h"
+#include "frontend/tutBattleScript.h"
 
 namespace kestrune::content {
 namespace {
@@ -126,6 +129,46 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, RecordedMatch,
                                          MatchKind{"CountedWindowBattle", playACountedBattle},
                                          MatchKind{"Headless", playHeadless}),
                          [](const testing::TestParamInfo<MatchKind>& info) { return std::string(info.param.name); });
+
+
+// A new player's first battle, the tutorial: its lessons move on with taps and Enter, which the
+// replay keeps beside the sticks, so the lessons and what follows from them play the same again.
+TEST(RecordedTutorial, ItsPressesAreKeptAndItVerifiesInAFreshWorld) {
+  TempDir dir;
+  int stepsReached = 0;
+  {
+    WindowRunOptions options;
+    options.seed = 45;
+    options.headless = true;
+    options.wholeGame = true;
+    options.scenes.replayDir = dir.path;
+    BattleWindow game(options);
+    game.world().prefs().setInt("rulesAccepted", 1);  // the rules were read: the greeting comes next
+    for (int i = 0; i < 3000 && !gameReplayRecorder::active; ++i) {
+      if (UIDialogMessage::InShowing && i % 60 == 59) UIDialogMessage::Hide();  // the greeting, answered
+      game.frame(0.0167f);
+    }
+    ASSERT_TRUE(gameReplayRecorder::active) << "the tutorial battle began";
+    for (int frame = 1; frame <= kBattleFrames; ++frame) {
+      if (frame % 90 == 0) game.world().input().tapKey(engine::Key::enter);
+      turnSticks(game.world(), frame);
+      game.frame(frameSeconds(frame));
+    }
+    if (const tutBattleScript* tutorial = game.world().findObjectOfType<tutBattleScript>()) stepsReached = tutorial->step();
+  }
+  EXPECT_GE(stepsReached, 2) << "the presses moved the lessons on";
+  const std::vector<ReplayEntry> saved = listReplays(dir.path);
+  ASSERT_EQ(saved.size(), 1u);
+  const engine::Result<Replay> read = readReplayFile(saved[0].file);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->tutorial);
+  int presses = 0;
+  for (const PlayerInput& frame : read->frames) presses += frame.continuePressed ? 1 : 0;
+  EXPECT_GT(presses, 0) << "the lessons' presses are in the replay";
+  const ReplayCheck check = verifyReplay(*read);
+  EXPECT_TRUE(check.matched) << check.error;
+  EXPECT_EQ(check.hashesChecked, int(read->hashes.size()));
+}
 
 }  // namespace
 }  // namespace kestrune::content
