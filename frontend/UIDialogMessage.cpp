@@ -100,6 +100,17 @@ void UIDialogMessage::SetUpButtons(const std::string& texts) {
   }
 }
 
+void UIDialogMessage::FocusAnswer(int index) {
+  UIDialogMessage* box = instance.get();
+  if (!box || !box->trButtons) return;
+  int at = 0;
+  for (engine::Entity* answer : box->trButtons->entity().children()) {
+    if (!answer->activeSelf()) continue;  // an earlier show's answers, going at the frame's end
+    if (auto* button = answer->get<engine::ui::Button>()) button->preferFocus = at == index;
+    ++at;
+  }
+}
+
 void UIDialogMessage::SetUpData(const std::string& message, const std::optional<std::string>& title,
                                 const std::optional<std::string>& spr) {
   if (Message) Message->text = message;

@@ -60,6 +60,9 @@ class UIDialogMessage : public UIDialogBase {
                    std::function<void(int)> onFinished = nullptr, bool nothide = false);
   // Closes the box of the current scene (Close on `instance`).
   static void Hide();
+  // The answer the keys' first Enter presses in the open box (0 is the first, the default): a box
+  // whose first answer cannot be taken back (quitting) names a safer one.
+  static void FocusAnswer(int index);
   // Ends the current message: reports `result` to the callback and hides the box.
   void Close();
 

@@ -19,6 +19,7 @@ void exitgame::onFrame() {
   UIDialogMessage::Show("Do you want to exit the game?", "Yes,No", "Exit", std::nullopt, [self](int result) {
     if (exitgame* prompt = self.get()) prompt->MessageBoxResult(result);
   });
+  UIDialogMessage::FocusAnswer(1);  // a stray Enter keeps the game: "No"
 }
 
 void exitgame::MessageBoxResult(int result) {

@@ -97,6 +97,16 @@ TEST_F(FrontEndBackKey, TheMenuAsksOnceAndNoReturnsToIt) {
   EXPECT_TRUE(engine::system::quitRequested());
 }
 
+TEST_F(FrontEndBackKey, AStrayEnterOnTheExitPromptKeepsTheGame) {
+  open(Screen::menu);
+  back();
+  ASSERT_EQ(boxMessage(), "Do you want to exit the game?");
+  world.input().tapKey(engine::Key::enter);
+  seconds(0.5f);
+  EXPECT_FALSE(engine::system::quitRequested()) << "Enter presses No";
+  EXPECT_FALSE(UIDialogMessage::InShowing);
+}
+
 TEST_F(FrontEndBackKey, TheRulesPanelClosesFirstAndOnlyThenTheMenuAsks) {
   open(Screen::rules);
   ASSERT_NE(world.findByName("RulesPanel"), nullptr);

@@ -306,7 +306,9 @@ TEST(KeyboardPress, EnterAndSpacePressTheFocusedButtonAndEscapeGoesBack) {
   s.key(Key::escape);
   s.step();
   EXPECT_TRUE(UIDialogMessage::InShowing) << "on the menu itself it asks to leave";
-  EXPECT_EQ(focusedCaption(*s.world), "Yes") << "the prompt's first answer";
+  EXPECT_EQ(focusedCaption(*s.world), "No") << "the prompt's safe answer";
+  s.key(Key::left);
+  EXPECT_EQ(focusedCaption(*s.world), "Yes");
   s.key(Key::right);
   EXPECT_EQ(focusedCaption(*s.world), "No");
   s.key(Key::enter);
