@@ -22,6 +22,13 @@ Window::~Window() {
   if (impl_->window) SDL_DestroyWindow(impl_->window);
 }
 
+glm::ivec2 fitWindowSize(glm::ivec2 wanted, glm::ivec2 usable) {
+  if (usable.x <= 0 || usable.y <= 0 || wanted.x <= 0 || wanted.y <= 0) return wanted;
+  if (wanted.x <= usable.x && wanted.y <= usable.y) return wanted;
+  const double scale = std::min(double(usable.x) / wanted.x, double(usable.y) / wanted.y);
+  return {std::max(1, int(wanted.x * scale)), std::max(1, int(wanted.y * scale))};
+}
+
 Result<std::unique_ptr<Window>> Window::open(const WindowSettings& settings) {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -46,9 +53,12 @@ Result<std::unique_ptr<Window>> Window::open(const WindowSettings& settings) {
   // Opened hidden and shown once the renderer is known: a software renderer gets a window without
   // multisampling, and the player should not see a first window close and a second one open.
   flags |= SDL_WINDOW_HIDDEN;
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  const glm::ivec2 size = fitWindowSize({settings.width, settings.height}, {usable.w, usable.h});
   auto create = [&] {
-    return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            settings.width, settings.height, flags);
+    return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                            flags);
   };
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, settings.multisamples > 0 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, std::max(settings.multisamples, 0));

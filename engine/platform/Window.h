@@ -23,6 +23,11 @@ struct WindowSettings {
   bool multisampleInSoftware = false;
 };
 
+// The window size to open with: the wanted one, made smaller (keeping its shape) where it does not
+// fit the desktop's usable area, so that no part of the game lies off screen. An unknown area
+// (zero) keeps the wanted size.
+glm::ivec2 fitWindowSize(glm::ivec2 wanted, glm::ivec2 usable);
+
 class Window {
  public:
   ~Window();
