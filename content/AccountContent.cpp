@@ -79,6 +79,7 @@ ui::InputField& addField(engine::Entity& parent, const std::string& name, const 
   field.characterLimit = limit;
   field.textDisplay = &addLabel(box, "Text", "", {kCenter, kCenter, {0.0f, 0.0f}, {place.size.x - 20.0f, place.size.y - 6.0f}}, "body");
   field.textDisplay->color = theme().colour("fieldText");
+  makeFieldReachable(field);
   return field;
 }
 

@@ -174,6 +174,7 @@ void buildPlayerName(engine::World& world, engine::Entity& canvas) {
   input.characterLimit = 16;
   input.textDisplay = &addLabel(field, "Text", "", {kCenter, kCenter, {0.0f, 0.0f}, {212.0f, 44.0f}});
   input.textDisplay->color = theme().colour("fieldText");
+  makeFieldReachable(input);
   saveplayerName& saver = world.createEntity("saveplayerName").add<saveplayerName>();
   saver.playerNameInput = &input;
   const engine::Ref<saveplayerName> save(&saver);

@@ -5,7 +5,9 @@
 
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "frontend/UIDialogBattleResult.h"
 #include "online/matchReport.h"
 #include "frontend/CountUpText.h"
@@ -185,12 +187,35 @@ void styleButton(ui::Button& button, ButtonKind kind) {
   };
   button.hoverLook = &overlay("hoverLook", t.button.hover, false);
   button.disabledLook = &overlay("disabledLook", t.button.disabled, false);
-  // The focus ring stands a little outside the face, so it reads on any colour.
-  ui::Image& ring = overlay("focusLook", t.button.focusRing, true);
+  addFocusRing(button);
+}
+
+void addFocusRing(ui::Button& button) {
+  engine::Entity& on = button.entity();
+  const Theme& t = theme();
+  // The ring stands a little outside the face, so it reads on any colour, and never takes a press.
+  engine::Entity* e = on.findChild("focusLook");
+  if (!e) e = &on.createChild("focusLook");
+  stretchRect(*e);
+  ui::Image& ring = e->get<ui::Image>() ? *e->get<ui::Image>() : e->add<ui::Image>();
+  ring.color = t.button.focusRing;
+  ring.outline = true;
+  ring.raycastTarget = false;
+  ring.setEnabled(false);
   ui::RectLayout& ringRect = *ring.get<ui::RectLayout>();
   ringRect.sizeDelta = glm::vec2(t.space(1.5f));
   ring.cornerRadius = t.cornerRadius + t.space(0.75f);
   button.focusLook = &ring;
+}
+
+void makeFieldReachable(ui::InputField& field) {
+  ui::Button& button = field.entity().add<ui::Button>();
+  button.pressedTint = glm::vec4(1.0f);  // the field keeps its own face
+  addFocusRing(button);  // the field cuts only its text at its box, not the ring
+  const engine::Ref<ui::InputField> self(&field);
+  button.addListener([self] {
+    if (self) self->focus();
+  });
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/fwd.h"
 #include "content/Theme.h"
 
 namespace kestrune {
@@ -78,6 +79,11 @@ engine::ui::Button& addButton(engine::Entity& parent, const std::string& name, c
 engine::Entity& addButtonRow(engine::Entity& parent, const std::string& name, const Place& place);
 // Gives an existing button (an entity with a rectangle, an Image and a Button) the theme's looks.
 void styleButton(engine::ui::Button& button, ButtonKind kind = ButtonKind::normal);
+// The theme's focus ring on a button (styleButton gives every button one).
+void addFocusRing(engine::ui::Button& button);
+// A text field the keys reach too: Tab, the arrows or a stick bring the focus to it as to a
+// button, and Enter (or A) starts typing; Enter ends it again. A press on it still starts typing.
+void makeFieldReachable(engine::ui::InputField& field);
 
 // Makes `root` a dialog root: a full-screen dimming image with a centred panel "Panel" (an image
 // with a group opacity) of the given size. Adds the dialog component D and wires its panel.

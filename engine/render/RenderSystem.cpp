@@ -129,6 +129,8 @@ float RenderSystem::shownFontSize(const ui::Text& text, float width, float scale
 void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float scale, glm::vec2 offset,
                                  std::optional<Rect> clip) {
   if (!entity.activeInHierarchy()) return;
+  const std::optional<Rect> around = clip;  // what cuts this element's parts that are not its text
+  const ui::InputField* field = nullptr;
   if (const ui::RectLayout* layout = entity.get<ui::RectLayout>()) {
     const ui::Rect r = layout->worldRect();
     const Rect rect{r.min.x * scale + offset.x, r.min.y * scale + offset.y, r.size().x * scale,
@@ -136,10 +138,12 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
     const UiMask* mask = entity.get<UiMask>();
     const ui::InputField* box = entity.get<ui::InputField>();
     // A text field shows its line inside its box only: a text wider than the box is cut at its
-    // edges instead of running over what lies beside it.
+    // edges instead of running over what lies beside it. What else it holds (its focus ring,
+    // which stands outside the box) is not cut.
     if ((mask && mask->isActiveAndEnabled()) || (box && box->isActiveAndEnabled())) {
       clip = clip ? intersect(*clip, rect) : rect;
     }
+    if (box && box->isActiveAndEnabled() && !(mask && mask->isActiveAndEnabled())) field = box;
     // Rotation about z turns UI elements (the minimap's arrow).
     const float rotation = entity.transform().localEulerAngles().z;
     for (ui::Image* image : entity.getAll<ui::Image>()) {
@@ -211,7 +215,10 @@ void RenderSystem::collectUiTree(std::vector<UiItem>& out, Entity& entity, float
       }
     }
   }
-  for (Entity* child : entity.children()) collectUiTree(out, *child, scale, offset, clip);
+  for (Entity* child : entity.children()) {
+    const bool fieldText = field && field->textDisplay && &field->textDisplay->entity() == child;
+    collectUiTree(out, *child, scale, offset, field && !fieldText ? around : clip);
+  }
 }
 
 void RenderSystem::render() {

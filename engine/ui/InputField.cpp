@@ -37,9 +37,15 @@ void InputField::blur() {
 
 size_t InputField::caret() const { return codePoints(text); }
 
+void InputField::focus() {
+  focused = true;
+  justFocused_ = true;
+}
+
 void InputField::onFrame() {
   EventSystem::of(world()).update();  // a press this frame may focus or blur this field
   if (!focused) {
+    justFocused_ = false;
     show();
     return;
   }
@@ -51,7 +57,8 @@ void InputField::onFrame() {
   }
   for (int i = 0; i < input.keyPressCount(Key::backspace); ++i) popCodePoint(text);
   show();
-  if (input.keyPressed(Key::enter)) blur();
+  if (input.keyPressed(Key::enter) && !justFocused_) blur();
+  justFocused_ = false;
 }
 
 void InputField::show() {

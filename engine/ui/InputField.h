@@ -19,7 +19,8 @@ class InputField : public Component {
   std::function<void(const std::string&)> onEndEdit;  // focus left or enter pressed
 
   void setText(std::string value);  // line breaks and other control characters are left out
-  void focus() { focused = true; }
+  // Starts typing; the Enter that focused it (from the keys) does not end it in the same frame.
+  void focus();
   void blur();                        // leaves focus and reports onEndEdit
   size_t caret() const;               // caret position in code points (at the end)
   // Runs the UI event path first (see EventSystem), then applies this frame's typed text,
@@ -28,6 +29,7 @@ class InputField : public Component {
 
  private:
   void show();
+  bool justFocused_ = false;  // focused during this frame's event pass
 };
 
 }  // namespace engine::ui

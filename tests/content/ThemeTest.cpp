@@ -21,6 +21,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/system/Application.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -191,7 +192,8 @@ std::set<std::string> replayListButtons() {
 std::vector<FocusCase> focusCases() {
   return {
       {Screen::menu,
-       {"PLAY", "Save", "<", ">", "Rules", "Rate", "More games", "Store page", "Link e-mail", "Username",
+       // The text fields are reached too, read here by what they show ("Player" is the name's).
+       {"PLAY", "Player", "Save", "<", ">", "Rules", "Rate", "More games", "Store page", "Link e-mail", "Username",
         "Difficulty: Normal", "Settings", "Replays"},
        "PLAY"},
       {Screen::messageBox, {"X", "Yes", "No", "Later"}, "Yes"},
@@ -209,8 +211,8 @@ std::vector<FocusCase> focusCases() {
        {"Sound", "Display", "Controls", "Accessibility", "W", "A", "S", "D", "P", "<", ">", "Back (Escape)"},
        "Sound"},
       {Screen::settingsAccessibility, {"Sound", "Display", "Controls", "Accessibility", "<", ">", "Back (Escape)"}, "Sound"},
-      {Screen::emailDialog, {"X", "Send code"}, "Send code"},
-      {Screen::usernameDialog, {"X", "Set"}, "Set"},
+      {Screen::emailDialog, {"X", "name@example.com", "Send code"}, "Send code"},
+      {Screen::usernameDialog, {"X", "Your username", "Set"}, "Set"},
       {Screen::updatePrompt, {"Update", "Later"}, "Update"},
       {Screen::pause, {"Resume", "Settings", "Leave match"}, "Resume"},
       // Staying is the answer a stray Enter gives.
@@ -315,6 +317,40 @@ TEST(KeyboardPress, EnterAndSpacePressTheFocusedButtonAndEscapeGoesBack) {
   for (int i = 0; i < 30; ++i) s.step();
   EXPECT_FALSE(UIDialogMessage::InShowing);
   EXPECT_FALSE(engine::system::quitRequested());
+}
+
+// A player with only keys types into a field: the focus reaches it, Enter starts typing (the
+// keys then go to the field), Enter ends it, and Tab moves on again.
+TEST(KeyboardPress, AFieldIsReachedTypedIntoAndLeftByKeys) {
+  ScreenWorld s;
+  ASSERT_TRUE(s.open(Screen::usernameDialog));
+  s.key(Key::tab);
+  ASSERT_TRUE(tabTo(s, "Your username"));
+  s.step();
+  const engine::ui::Button* focusedField = nullptr;
+  for (const engine::ui::Button* b : s.world->findObjectsOfType<engine::ui::Button>()) {
+    if (b->focused) focusedField = b;
+  }
+  ASSERT_NE(focusedField, nullptr);
+  ASSERT_TRUE(focusedField->focusLook);
+  EXPECT_TRUE(focusedField->focusLook->isActiveAndEnabled()) << "the field shows the focus ring";
+  s.key(Key::enter);
+  s.world->input().typeText("robo_1");
+  s.step();
+  s.key(Key::tab);  // typing: the key stays with the field
+  s.key(Key::enter);
+  const auto* field = s.world->findObjectOfType<engine::ui::InputField>();
+  std::string typed;
+  for (const engine::ui::InputField* f : s.world->findObjectsOfType<engine::ui::InputField>()) {
+    if (f->entity().activeInHierarchy() && !f->text.empty()) typed = f->text;
+  }
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(typed, "robo_1");
+  for (const engine::ui::InputField* f : s.world->findObjectsOfType<engine::ui::InputField>()) {
+    EXPECT_FALSE(f->focused) << "Enter ended the typing";
+  }
+  s.key(Key::tab);
+  EXPECT_NE(focusedCaption(*s.world), "robo_1") << "Tab moves on once the typing ended";
 }
 
 // The rules panel of a first start comes up by itself: the player's first Enter or Space (a
