@@ -67,6 +67,8 @@ void jumpingScript::onFrame() {
     isPlayerMoved = true;
     startRoutine(hideHintLater());
   }
+  // The hint speaks to a player driving a robot: once theirs has fallen it only covers the match.
+  if (tutui && gameConfigs::ins->standingAtPlayerFall >= 0) tutui->setActive(false);
   if (itsdone) return;
   timeToStart -= world().time().delta();
   // Cut toward zero: 4.97 shows 4 and -0.01 shows 0.

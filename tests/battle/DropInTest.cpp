@@ -232,6 +232,18 @@ TEST_F(DropInFixture, HintHidesTwoSecondsAfterTheFirstMoveSinceTheStartButton) {
   EXPECT_FALSE(hint->activeSelf());
 }
 
+TEST_F(DropInFixture, HintHidesWhenThePlayersRobotFallsBeforeAnyMove) {
+  const engine::Template& a = makeTemplate({});
+  jumpingScript& drop = makeDropIn(0, {&a});
+  world.step(kFrame);
+  drop.setGameStarted(true);
+  world.steps(5, kFrame);
+  ASSERT_TRUE(hint->activeSelf());
+  configs->standingAtPlayerFall = 7;  // what the player's robot leaves behind when it is destroyed
+  world.step(kFrame);
+  EXPECT_FALSE(hint->activeSelf()) << "watching the rest of the match shows no driving hint";
+}
+
 // ---- landing effect ------------------------------------------------------------------------
 
 class LandingFixture : public DropInFixture {
