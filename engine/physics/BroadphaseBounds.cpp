@@ -73,3 +73,59 @@ void PhysicsWorld::Impl::refreshAabbs() const {
 }
 
 }  // namespace engine::physics
+
+namespace engine::physics {
+
+namespace {
+// A battle's solid objects fit without the list growing in play.
+constexpr size_t kReservedSolids = 1024;
+
+bool listsAsSolid(const btCollisionObject& object) {
+  if (object.getUserIndex2() == kBodyObject) return true;
+  return object.getUserIndex2() == kShapeObject && !static_cast<const ShapeRec*>(object.getUserPointer())->desc.isTrigger;
+}
+
+const btDbvtVolume& treeVolume(const btBroadphaseProxy* proxy) {
+  return static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+}
+}  // namespace
+
+SolidListingBroadphase::SolidListingBroadphase() { solids.reserve(kReservedSolids); }
+
+btBroadphaseProxy* SolidListingBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                                       int shapeType, void* userPtr, int collisionFilterGroup,
+                                                       int collisionFilterMask, btDispatcher* dispatcher) {
+  btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                                           collisionFilterMask, dispatcher);
+  // The world hands its collision objects in as the proxies' user pointers; whether one is a
+  // trigger is fixed while it is in the world (a shape that changes kind leaves and comes back).
+  auto* object = static_cast<btCollisionObject*>(userPtr);
+  if (listsAsSolid(*object)) {
+    object->setUserIndex3(int(solids.size()));
+    solids.push_back({treeVolume(proxy), object});
+  } else {
+    object->setUserIndex3(-1);
+  }
+  return proxy;
+}
+
+void SolidListingBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+  const int index = object->getUserIndex3();
+  if (index >= 0) {
+    solids[size_t(index)] = solids.back();
+    solids[size_t(index)].object->setUserIndex3(index);
+    solids.pop_back();
+    object->setUserIndex3(-1);
+  }
+  btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void SolidListingBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                     btDispatcher* dispatcher) {
+  btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+  const int index = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3();
+  if (index >= 0) solids[size_t(index)].volume = treeVolume(proxy);
+}
+
+}  // namespace engine::physics

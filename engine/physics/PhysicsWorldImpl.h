@@ -2,7 +2,8 @@
 // Private to engine/physics: the records behind PhysicsWorld's ids and the state of one world,
 // shared by the files that implement it, one concept each: PhysicsWorld.cpp (the public calls and
 // the step), PhysicsRecords.cpp (body and shape records and their library objects),
-// PairFilter.cpp (which objects may meet), BroadphaseBounds.cpp (bounds kept with room),
+// PairFilter.cpp (which objects may meet), BroadphaseBounds.cpp (bounds kept with room, and the
+// broadphase's list of solid objects),
 // TriggerPairs.cpp (trigger overlaps and the step's pair events), Parking.cpp (pooled objects out
 // of play), PhysicsQueries.cpp (sphere overlaps, rays and swept boxes).
 #include <algorithm>
@@ -155,6 +156,27 @@ struct SteppedWorld : btDiscreteDynamicsWorld {
   void saveKinematicState(btScalar timeStep) override;
 };
 
+// The library's broadphase, keeping beside its trees a flat list of its solid objects (all but
+// triggers) with their tree volumes as last set. The swept boxes of bullets look through that list
+// for the objects a library search would visit, instead of searching the trees, where the large
+// trigger volumes (turret ranges, the zone) lie across every way a bullet flies.
+struct SolidListingBroadphase : btDbvtBroadphase {
+  struct Solid {
+    // Never smaller than the object's tree volume: the tree changes a volume only when it is set,
+    // or shrinks it to the object's bounds when the object settles into the tree of resting ones.
+    btDbvtVolume volume;
+    btCollisionObject* object = nullptr;
+  };
+  std::vector<Solid> solids;  // an object's index in it is its user index 3
+
+  SolidListingBroadphase();
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+};
+
 struct PhysicsWorld::Impl {
   // First member: the library's allocations are routed before any of them is made.
   struct Routed {
@@ -171,7 +193,7 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  SolidListingBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;

@@ -526,6 +526,106 @@ TEST(PhysicsWorld, SweptBoxMeetsEveryAcceptedShapeOnItsWayNearestFirst) {
   EXPECT_TRUE(hits.empty());
 }
 
+// The swept box looks for its candidates in a list of the solid objects kept beside the
+// library's trees: it must follow every way an object comes, goes or moves, also after objects
+// have rested long enough to settle in the library's tree of resting ones.
+TEST(PhysicsWorld, SweptBoxFollowsObjectsThatCameWentOrMoved) {
+  PhysicsWorld world;
+  const glm::vec3 half{0.1f, 0.1f, 0.3f};
+  const glm::quat along(1, 0, 0, 0);
+  std::vector<RayHit> hits;
+  // The solid shapes met sweeping along +z at height 1 in the lane x, from z = 0 to 20.
+  auto met = [&](float x, float y = 1.0f) {
+    world.sweepBox(half, along, {x, y, 0}, {x, y, 20}, ~0u, hits);
+    std::vector<ShapeId> shapes;
+    for (const RayHit& hit : hits) shapes.push_back(hit.shape);
+    return shapes;
+  };
+  auto robotAt = [&](glm::vec3 position, ShapeId& hull) {
+    const BodyId body = world.createBody(kinematicAt(position));
+    hull = world.createShape(box({0.5f, 1, 0.5f}, 1), body, at({0, 1, 0}));
+    return body;
+  };
+  ShapeId hullA = 0, hullB = 0, hullC = 0;
+  const BodyId a = robotAt({0, 0, 5}, hullA);
+  const BodyId b = robotAt({0, 0, 10}, hullB);
+  BodyId c = robotAt({0, 0, 15}, hullC);
+  const ShapeId sensor = world.createShape(box({0.5f, 0.5f, 0.5f}, 0, true), 0, at({0, 1, 8}));
+  for (int i = 0; i < 10; ++i) world.step(kStep);
+  ASSERT_THAT(met(0), ElementsAre(hullA, hullB, hullC));
+
+  // The first one made goes: the last one takes its place in the list.
+  world.destroyShape(hullA);
+  world.destroyBody(a);
+  EXPECT_THAT(met(0), ElementsAre(hullB, hullC));
+
+  world.setBodyPose(b, at({3, 0, 10}));
+  EXPECT_THAT(met(0), ElementsAre(hullC));
+  EXPECT_THAT(met(3), ElementsAre(hullB));
+
+  // A trigger that turns solid is met; back to a trigger it is not.
+  world.setShapeGeometry(sensor, box({0.5f, 0.5f, 0.5f}, 0, false));
+  EXPECT_THAT(met(0), ElementsAre(sensor, hullC));
+  world.setShapeGeometry(sensor, box({0.5f, 0.5f, 0.5f}, 0, true));
+  EXPECT_THAT(met(0), ElementsAre(hullC));
+
+  world.parkBody(c);
+  EXPECT_THAT(met(0), IsEmpty());
+  c = world.unparkBody(c, kinematicAt({6, 0, 15}));
+  ASSERT_NE(c, 0u);
+  EXPECT_THAT(met(0), IsEmpty());
+  EXPECT_THAT(met(6), ElementsAre(hullC));
+
+  // A static shape moved, and one made after the others had settled.
+  const ShapeId crate = world.createShape(box({0.5f, 0.5f, 0.5f}, 0), 0, at({9, 1, 4}));
+  EXPECT_THAT(met(9), ElementsAre(crate));
+  world.setShapePose(crate, at({12, 1, 4}));
+  EXPECT_THAT(met(9), IsEmpty());
+  EXPECT_THAT(met(12), ElementsAre(crate));
+
+  // A falling body is met where the steps took it, not where it was made.
+  const BodyId falling = world.createBody(dynamicAt({15, 6, 10}));
+  const ShapeId rock = world.createShape(box({0.5f, 0.5f, 0.5f}, 0), falling, Pose{});
+  for (int i = 0; i < 40; ++i) world.step(kStep);
+  const float y = world.bodyPose(falling).position.y;
+  ASSERT_LT(y, 4.0f);
+  EXPECT_THAT(met(15, 6), IsEmpty());
+  EXPECT_THAT(met(15, y), ElementsAre(rock));
+  // The others, at rest all along, are still met.
+  EXPECT_THAT(met(3), ElementsAre(hullB));
+  EXPECT_THAT(met(6), ElementsAre(hullC));
+}
+
+// A box turned 45 degrees about y reaches out to its corners, beyond where it reached unturned: a
+// swept box through a corner meets it, one that passes just outside does not; static or on a body.
+TEST(PhysicsWorld, SweptBoxMeetsTurnedShapesAtTheirCorners) {
+  PhysicsWorld world;
+  const glm::vec3 half{0.1f, 0.1f, 0.3f};
+  const glm::quat along(1, 0, 0, 0);
+  const glm::quat turned = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+  const ShapeId wall = world.createShape(box({1, 1, 1}, 0), 0, Pose{{0, 1, 10}, turned});
+  const BodyId robot = world.createBody(kinematicAt({20, 0, 10}));
+  world.setBodyPose(robot, Pose{{20, 0, 10}, turned});
+  const ShapeId hull = world.createShape(box({1, 1, 1}, 0), robot, at({0, 1, 0}));
+  world.step(kStep);
+  std::vector<RayHit> hits;
+  for (float centre : {0.0f, 20.0f}) {
+    const ShapeId expected = centre == 0.0f ? wall : hull;
+    // The corner reaches sqrt(2) = 1.414 to the side (and a little more for the rounded margin).
+    world.sweepBox(half, along, {centre + 1.25f, 1, 0}, {centre + 1.25f, 1, 20}, ~0u, hits);
+    ASSERT_EQ(hits.size(), 1u) << "through the corner of the one at x " << centre;
+    EXPECT_EQ(hits[0].shape, expected);
+    EXPECT_NEAR(hits[0].distance, 10 - (1.414f - 1.15f) - 0.3f, 0.05f);
+    world.sweepBox(half, along, {centre + 1.55f, 1, 0}, {centre + 1.55f, 1, 20}, ~0u, hits);
+    EXPECT_TRUE(hits.empty()) << "outside the corner of the one at x " << centre;
+    // One long step from far off, backwards, still meets it.
+    world.sweepBox(half, along, {centre, 1, 90}, {centre, 1, -90}, ~0u, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].shape, expected);
+    EXPECT_NEAR(hits[0].distance, 80 - 1.414f - 0.3f, 0.1f);
+  }
+}
+
 TEST(PhysicsWorld, CompoundChildrenAreReportedOneByOne) {
   PhysicsWorld world;
   const BodyId robot = world.createBody(kinematicAt({0, 0, 0}));
