@@ -33,6 +33,7 @@ constexpr float kSafeAreaFallback = 5.0f;  // world units, once the zone has shr
 newaimovment::newaimovment() : seeRadius(30) {}
 
 void newaimovment::onCreate() {
+  scan_.reserve(kScanRoom);
   bindCall("myupdate", [this] { myupdate(); });
   bindCall("checkReached", [this] { checkReached(); });
 }
@@ -126,7 +127,8 @@ void newaimovment::findtriggers() {
   const BotTuning* tuning = botTuning();
   const int focus = tuning ? tuning->playerFocus : 0;
   bool seenPlayer = false;  // enemybot is the player's robot
-  for (engine::Collider* shape : physics->overlapSphere(transform().position(), seeRadius, kScanMask, true)) {
+  physics->overlapSphere(transform().position(), seeRadius, kScanMask, true, scan_);
+  for (engine::Collider* shape : scan_) {
     engine::Entity& object = shape->entity();
     if (object.compareTag("safezone")) {
       IsInZone = true;

@@ -4,6 +4,8 @@
 // robot in sight (55 %), falling back to the safe zone when nothing is in sight. It walks there
 // in a straight line with the player's walking steps (turn, root motion) at 80 % speed. A bot
 // that makes no headway for 2 s (a wall or a prop in the way) decides again.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "ai/robotWalker.h"
@@ -23,6 +25,7 @@ class newaimovment : public robotWalker {
 
   static constexpr uint32_t kScanMask = 37120;   // layers 8, 12 and 15: robots, items, safe zone
   static constexpr float kArrivalDistance = 2;   // world units, strictly less counts as arrived
+  static constexpr size_t kScanRoom = 64;        // shapes one scan keeps room for from the start
   static constexpr float kWalkFactor = 0.8f;     // of moveSpeed, the walk animation's target
   static constexpr float kArenaMin = 5;          // world units, safe positions are kept in here
   static constexpr float kArenaMax = 195;
@@ -76,6 +79,7 @@ class newaimovment : public robotWalker {
   glm::vec3 headwayFrom_{0.0f};  // position at the start of the headway window
   int headwayChecks_ = 0;        // arrival checks since headwayFrom_ was taken
   int stuckDecisions_ = 0;
+  std::vector<engine::Collider*> scan_;  // the last scan's shapes, kept for the buffer
 };
 
 }  // namespace kestrune

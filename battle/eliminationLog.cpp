@@ -35,6 +35,6 @@ const Elimination* eliminationLog::of(const std::string& victim) const {
   return nullptr;
 }
 
-std::string shownRobotName(const std::string& name) { return name.substr(0, name.find('-')); }
+std::string_view shownRobotName(std::string_view name) { return name.substr(0, name.find('-')); }
 
 }  // namespace kestrune

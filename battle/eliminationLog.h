@@ -3,6 +3,7 @@
 // the camera follows when the player watches after falling. It only listens: the match plays the
 // same with or without it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -43,7 +44,8 @@ class eliminationLog : public engine::Component {
   std::vector<Elimination> entries_;
 };
 
-// A robot's name as players read it: a computer robot's nickname without its "-number" suffix.
-std::string shownRobotName(const std::string& name);
+// A robot's name as players read it: a computer robot's nickname without its "-number" suffix
+// (a view into `name`).
+std::string_view shownRobotName(std::string_view name);
 
 }  // namespace kestrune

@@ -1,6 +1,8 @@
 #include "battle/gameConfigs.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <utility>
 
 #include "battle/eliminationLog.h"
@@ -20,6 +22,12 @@ constexpr size_t kBoardRows = 3;
 int killsOf(const engine::OrderedMap<std::string, int>& table, const std::string& name) {
   const int* kills = table.find(name);
   return kills ? *kills : 0;
+}
+
+void appendNumber(std::string& out, long long value) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
 }
 }  // namespace
 
@@ -75,27 +83,52 @@ void gameConfigs::robotFell(const engine::Entity& robot) {
 }
 
 std::string gameConfigs::boardRow(size_t place, const std::string& name, int kills) {
-  return "#" + std::to_string(place) + " " + shownRobotName(name) + " - kills: " + std::to_string(kills);
+  std::string row;
+  writeBoardRow(row, place, name, kills);
+  return row;
+}
+
+void gameConfigs::writeBoardRow(std::string& out, size_t place, std::string_view name, int kills) {
+  out.clear();
+  out += '#';
+  appendNumber(out, static_cast<long long>(place));
+  out += ' ';
+  out += shownRobotName(name);
+  out += " - kills: ";
+  appendNumber(out, kills);
 }
 
 void gameConfigs::showingame() {
-  std::vector<std::pair<std::string, int>> ranking(inGameTable.begin(), inGameTable.end());
-  std::stable_sort(ranking.begin(), ranking.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  // The board's rows by kills, ties in the table's order, picked in one pass over the table: the
+  // board is redrawn every second for as many robots as the match has.
+  struct Ranked {
+    const std::string* name = nullptr;
+    int kills = 0;
+  };
+  std::array<Ranked, kBoardRows> ranking{};
+  size_t shown = 0;
+  for (const auto& [name, kills] : inGameTable) {
+    size_t at = shown;
+    while (at > 0 && ranking[at - 1].kills < kills) --at;
+    if (at >= kBoardRows) continue;
+    for (size_t j = std::min(shown, kBoardRows - 1); j > at; --j) ranking[j] = ranking[j - 1];
+    ranking[at] = {&name, kills};
+    shown = std::min(shown + 1, kBoardRows);
+  }
 
   for (size_t i = rowColours_.size(); i < uiInGameTable.size(); ++i) {
     rowColours_.push_back(uiInGameTable[i] ? uiInGameTable[i]->color : glm::vec4(1.0f));
   }
   const std::string player = playerName(world().prefs());
   bool playerOnBoard = false;
-  const size_t shown = std::min(kBoardRows, ranking.size());
   for (size_t i = 0; i < shown; ++i) {
-    const auto& [name, kills] = ranking[i];
+    const std::string& name = *ranking[i].name;
+    const int kills = ranking[i].kills;
     const bool isPlayer = name == player;
     playerOnBoard = playerOnBoard || isPlayer;
     if (i >= uiInGameTable.size() || !uiInGameTable[i]) continue;
     engine::ui::Text& row = *uiInGameTable[i];
-    row.text = boardRow(i + 1, name, kills);
+    writeBoardRow(row.text, i + 1, name, kills);
     row.color = isPlayer ? playerRowColour : rowColours_[i];
   }
 
@@ -106,7 +139,10 @@ void gameConfigs::showingame() {
     return;
   }
   if (rowObject) rowObject->setActive(true);
-  playerTable->text = player + " - kills: " + std::to_string(killsOf(inGameTable, player));
+  std::string& text = playerTable->text;
+  text.assign(player);
+  text += " - kills: ";
+  appendNumber(text, killsOf(inGameTable, player));
   playerTable->color = playerRowColour;
 }
 

@@ -2,6 +2,7 @@
 // The battle scene's match constants, phase flags, the player's current robot and the three kill
 // tables keyed by robot name, with the top-three board drawn from the live table every second.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -65,6 +66,8 @@ class gameConfigs : public engine::Component {
   // One row of a kill board, at 1-based `place`: "#2 Name - kills: 3". A computer robot's
   // nickname is shown without its "-number" suffix.
   static std::string boardRow(size_t place, const std::string& name, int kills);
+  // The same into `out`, reusing its storage.
+  static void writeBoardRow(std::string& out, size_t place, std::string_view name, int kills);
 
  private:
   std::vector<glm::vec4> rowColours_;  // each board row's own colour, as built

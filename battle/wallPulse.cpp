@@ -13,9 +13,9 @@ void wallPulse::onFirstFrame() { startRoutine(pulse()); }
 engine::Routine wallPulse::pulse() {
   for (;;) {
     co_await engine::seconds(kPulseSeconds);
-    std::vector<engine::Ref<engine::Entity>> walls;
-    for (engine::Entity* wall : world().findAllWithTag("wallpulse")) walls.emplace_back(wall);
-    for (const engine::Ref<engine::Entity>& wall : walls) {
+    world().findAllWithTag("wallpulse", found_);
+    walls_.assign(found_.begin(), found_.end());
+    for (const engine::Ref<engine::Entity>& wall : walls_) {
       if (!wall) continue;
       engine::Ref<engine::Entity> light = wall->child(0);
       if (!light) continue;

@@ -27,10 +27,12 @@ double toMilli(double v) { return std::round(v * 1000.0) / 1000.0; }
 
 // The highest level of any robot standing now, driven or idle: levels never fall, but robots
 // vanish, so the match's highest level is the highest seen in any frame.
-int highestLevel(engine::World& world) {
+// `robots` is a buffer kept by the caller: the level is sampled many times a second.
+int highestLevel(engine::World& world, std::vector<engine::Entity*>& robots) {
   int highest = 0;
   for (const char* tag : {"robot", "itembot"}) {
-    for (const engine::Entity* robot : world.findAllWithTag(tag)) {
+    world.findAllWithTag(tag, robots);
+    for (const engine::Entity* robot : robots) {
       if (const robotController* rc = robot->get<robotController>()) highest = std::max(highest, rc->curLevel);
     }
   }
@@ -100,10 +102,11 @@ MatchRecord playMatch(const SimulationOptions& options, int index) {
   std::optional<ReplayRecorder> recorder;
   if (!options.recordDir.empty()) recorder.emplace(setup.computerRobots + 1, *setup.difficulty, options.autopilot);
   engine::Ref<UIDialogBattleResult> dialog;
+  std::vector<engine::Entity*> robots;
   run.afterFrame = [&](engine::World& world, int frame) {
     if (frame == 1) record.robots = int(world.findAllWithTag("robot").size());  // the drop-in is done
     // Every tenth of a second is plenty: a level is reached and kept for longer than that.
-    if (frame % kLevelSampleFrames == 0) record.maxLevel = std::max(record.maxLevel, highestLevel(world));
+    if (frame % kLevelSampleFrames == 0) record.maxLevel = std::max(record.maxLevel, highestLevel(world, robots));
     if (options.hashEvery > 0 && frame % options.hashEvery == 0) record.stateHashes.emplace_back(frame, stateHash(world));
     if (recorder) recorder->afterFrame(world, kFrameSeconds);
     if (options.afterFrame) options.afterFrame(world, frame);

@@ -48,10 +48,10 @@ void UIDialogBattleResult::update() { UIDialogBase::update(); }
 void UIDialogBattleResult::checkendgame() {
   if (isEnded) return;
   // Idle robots on capture points are tagged "itembot" and do not count.
-  const std::vector<engine::Entity*> robots = world().findAllWithTag("robot");
-  const int n = static_cast<int>(robots.size());
+  world().findAllWithTag("robot", robots_);
+  const int n = static_cast<int>(robots_.size());
   bool playerAlive = false;
-  for (const engine::Entity* robot : robots) {
+  for (const engine::Entity* robot : robots_) {
     const robotController* rc = robot->get<robotController>();
     if (rc && rc->botstate == robotState::player) playerAlive = true;
   }
@@ -71,7 +71,7 @@ void UIDialogBattleResult::checkendgame() {
     GameWin = true;
   } else {
     // The survivors complete the elimination table in list order, after the player.
-    for (const engine::Entity* robot : robots) {
+    for (const engine::Entity* robot : robots_) {
       const robotController* rc = robot->get<robotController>();
       if (rc && gameConfigs::ins) gameConfigs::ins->KilledBot(rc->robotName);
     }
@@ -143,7 +143,7 @@ void UIDialogBattleResult::showEndTable() {
     if (!UIendtable[i]) continue;
     const int position = std::clamp(c - 1 - static_cast<int>(i), 0, c - 1);
     const auto& [name, value] = table.at(static_cast<size_t>(position));
-    UIendtable[i]->text = gameConfigs::boardRow(i + 1, name, value);
+    gameConfigs::writeBoardRow(UIendtable[i]->text, i + 1, name, value);
   }
 }
 

@@ -90,6 +90,7 @@ class UIDialogBattleResult : public UIDialogBase {
   bool isEnded = false;
   int placed = 0;
   BattleOutcome result_;
+  std::vector<engine::Entity*> robots_;  // the end check's list, kept between checks
 };
 
 }  // namespace kestrune

@@ -1,5 +1,6 @@
 #include "frontend/battleCounters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,21 +15,28 @@
 namespace kestrune {
 namespace {
 
-std::string minutesAndSeconds(double seconds) {
-  const int whole = static_cast<int>(std::ceil(std::max(0.0, seconds)));
-  char text[16];
-  std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
-  return text;
-}
-
-std::string zoneText(engine::World& world) {
+// The texts are rewritten in place every few frames, so that they keep their storage.
+void writeZoneText(engine::World& world, std::string& out) {
   const engine::Entity* zoneObject = world.findWithTag("zone");
   const zoneScript* zone = zoneObject ? zoneObject->get<zoneScript>() : nullptr;
-  if (!zone || !zone->safezone || zone->shrinkspeed <= 0) return "";
-  if (!gameConfigs::ins || !gameConfigs::ins->isGameStarted) return "Zone shrinks from the start";
+  if (!zone || !zone->safezone || zone->shrinkspeed <= 0) {
+    out.clear();
+    return;
+  }
+  if (!gameConfigs::ins || !gameConfigs::ins->isGameStarted) {
+    out.assign("Zone shrinks from the start");
+    return;
+  }
   // The zone's scale moves toward zero by shrinkspeed a second, as a vector.
   const double left = glm::length(zone->safezone->transform().localScale()) / zone->shrinkspeed;
-  return left <= 0 ? "Zone closed" : "Zone closes in " + minutesAndSeconds(left);
+  if (left <= 0) {
+    out.assign("Zone closed");
+    return;
+  }
+  const int whole = static_cast<int>(std::ceil(left));
+  char text[40];
+  const int length = std::snprintf(text, sizeof text, "Zone closes in %d:%02d", whole / 60, whole % 60);
+  out.assign(text, static_cast<size_t>(std::clamp(length, 0, int(sizeof text) - 1)));
 }
 
 }  // namespace
@@ -42,10 +50,12 @@ void battleCounters::onFrame() {
 void battleCounters::refresh() {
   engine::World& w = world();
   if (standing) {
-    const size_t count = w.findAllWithTag("robot").size();
-    standing->text = std::to_string(count) + (count == 1 ? " robot left" : " robots left");
+    const size_t count = w.countWithTag("robot");
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%zu %s", count, count == 1 ? "robot left" : "robots left");
+    standing->text.assign(text, static_cast<size_t>(std::clamp(length, 0, int(sizeof text) - 1)));
   }
-  if (zone) zone->text = zoneText(w);
+  if (zone) writeZoneText(w, zone->text);
   if (fps) fps->showtext();
   const eliminationLog* log = eliminationLog::ins.get();
   const double now = w.time().time();
@@ -55,12 +65,20 @@ void battleCounters::refresh() {
     for (auto it = entries.rbegin(); it != entries.rend() && line < feed.size(); ++it) {
       if (now - it->time > kFeedSeconds) break;
       if (!feed[line]) continue;
-      feed[line++]->text = it->killer.empty() ? shownRobotName(it->victim) + " fell"
-                                              : shownRobotName(it->killer) + " destroyed " + shownRobotName(it->victim);
+      std::string& text = feed[line++]->text;
+      text.reserve(kFeedLineChars);
+      if (it->killer.empty()) {
+        text.assign(shownRobotName(it->victim));
+        text += " fell";
+      } else {
+        text.assign(shownRobotName(it->killer));
+        text += " destroyed ";
+        text += shownRobotName(it->victim);
+      }
     }
   }
   for (; line < feed.size(); ++line) {
-    if (feed[line]) feed[line]->text = "";
+    if (feed[line]) feed[line]->text.clear();
   }
 }
 

@@ -17,6 +17,7 @@ class battleCounters : public engine::Component {
   static constexpr size_t kFeedLines = 4;     // eliminations shown at most
   static constexpr double kFeedSeconds = 12;  // game seconds an elimination stays in the feed
   static constexpr int kRefreshFrames = 10;   // the texts are rewritten every this many frames
+  static constexpr size_t kFeedLineChars = 64;  // room kept in a feed line for two names
 
   engine::Ref<engine::ui::Text> standing;
   engine::Ref<engine::ui::Text> zone;

@@ -78,7 +78,7 @@ void spectator::follow(engine::Entity* robot) {
   if (flowplayer* follower = camera.get()) follower->player = robot;
   if (!label) return;
   const robotController* rc = robot ? robot->get<robotController>() : nullptr;
-  const std::string name = rc ? shownRobotName(rc->robotName) : std::string("the arena");
+  const std::string name = rc ? std::string(shownRobotName(rc->robotName)) : std::string("the arena");
   label->text = "Watching " + name;
 }
 
@@ -86,7 +86,7 @@ void spectator::onFrame() {
   if (!watching_) return;
   const engine::Input& input = world().input();
   // Only the winner left: the match is over.
-  if (input.backPressed() || standingRobots(world()).size() <= 1) {
+  if (input.backPressed() || world().countWithTag("robot") <= 1) {
     stop();
     return;
   }

@@ -205,14 +205,27 @@ void World::collectTree(Entity& entity, std::vector<Entity*>& out) {
   for (size_t i = 0; i < entity.children_.size(); ++i) collectTree(*entity.children_[i], out);
 }
 
+std::vector<Entity*> World::takeTreeList() {
+  if (spareTreeLists_.empty()) return {};
+  std::vector<Entity*> list = std::move(spareTreeLists_.back());
+  spareTreeLists_.pop_back();
+  return list;
+}
+
+void World::giveBackTreeList(std::vector<Entity*>&& list) {
+  list.clear();
+  spareTreeLists_.push_back(std::move(list));
+}
+
 void World::awaken(Entity& root) {
-  std::vector<Entity*> tree;
+  std::vector<Entity*> tree = takeTreeList();
   collectTree(root, tree);
   for (Entity* entity : tree) entity->building_ = false;
   for (Entity* entity : tree) {
     if (!entity->activeInHierarchy_ || entity->removed_) continue;
     for (size_t i = 0; i < entity->components_.size(); ++i) refreshComponent(*entity->components_[i]);
   }
+  giveBackTreeList(std::move(tree));
 }
 
 void World::refreshComponent(Component& component) {
@@ -252,9 +265,10 @@ void World::destroy(Entity& entity, double delay) {
     return;
   }
   // The whole subtree stops receiving callbacks now; it is removed at the end of the frame.
-  std::vector<Entity*> tree;
+  std::vector<Entity*> tree = takeTreeList();
   collectTree(entity, tree);
   for (Entity* e : tree) e->destroyPending_ = true;
+  giveBackTreeList(std::move(tree));
   destroyQueue_.emplace_back(entity);
 }
 
@@ -282,7 +296,10 @@ void World::processDestroys() {
     }
   }
   for (int pass = 0; pass < kMaxDestroyPasses && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++pass) {
+    // Taken out of the queue, which may grow while they go; the lists keep their room for the
+    // next frame's destroys.
     std::vector<Ref<Component>> components;
+    components.swap(componentsBeingDestroyed_);
     components.swap(componentDestroyQueue_);
     for (const Ref<Component>& ref : components) {
       Component* component = ref.get();
@@ -300,16 +317,21 @@ void World::processDestroys() {
       // until compact() makes them again; no pass runs before that.
       if (found != owned.end()) owned.erase(found);
     }
+    components.clear();
+    componentsBeingDestroyed_.swap(components);
     std::vector<Ref<Entity>> entities;
+    entities.swap(entitiesBeingDestroyed_);
     entities.swap(destroyQueue_);
     for (const Ref<Entity>& ref : entities) {
       if (Entity* entity = ref.get(); entity && !entity->removed_) destroyNow(*entity);
     }
+    entities.clear();
+    entitiesBeingDestroyed_.swap(entities);
   }
 }
 
 void World::destroyNow(Entity& entity) {
-  std::vector<Entity*> tree;
+  std::vector<Entity*> tree = takeTreeList();
   collectTree(entity, tree);
   for (Entity* e : tree) e->destroyPending_ = true;
   for (Entity* e : tree) {
@@ -339,6 +361,7 @@ void World::destroyNow(Entity& entity) {
       components_[component->registryIndex_] = nullptr;
     }
   }
+  giveBackTreeList(std::move(tree));
 }
 
 Entity* World::findWithTag(std::string_view tag) const {
@@ -352,12 +375,25 @@ Entity* World::findWithTag(std::string_view tag) const {
 
 std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
   std::vector<Entity*> result;
+  findAllWithTag(tag, result);
+  return result;
+}
+
+void World::findAllWithTag(std::string_view tag, std::vector<Entity*>& out) const {
+  out.clear();
   for (const auto& entity : entities_) {
     if (entity->tag_ == tag && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) {
-      result.push_back(entity.get());
+      out.push_back(entity.get());
     }
   }
-  return result;
+}
+
+size_t World::countWithTag(std::string_view tag) const {
+  size_t count = 0;
+  for (const auto& entity : entities_) {
+    if (entity->tag_ == tag && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) ++count;
+  }
+  return count;
 }
 
 Entity* World::findByName(std::string_view name) const {

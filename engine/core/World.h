@@ -86,6 +86,9 @@ class World final : public EntityOwner {
 
   Entity* findWithTag(std::string_view tag) const;                // first active, creation order
   std::vector<Entity*> findAllWithTag(std::string_view tag) const;  // active ones, creation order
+  // The same into `out` (cleared first), for callers that keep a buffer and ask every few frames.
+  void findAllWithTag(std::string_view tag, std::vector<Entity*>& out) const;
+  size_t countWithTag(std::string_view tag) const;  // how many findAllWithTag would list
   Entity* findByName(std::string_view name) const;
   // Dependent on E so that only the files that search need Entity.h.
   template <class T, class E = Entity>
@@ -176,6 +179,9 @@ class World final : public EntityOwner {
   void processDestroys();
   void destroyNow(Entity& entity);
   void collectTree(Entity& entity, std::vector<Entity*>& out);
+  // Lists for collectTree, kept between uses (a pass over one tree can start another one).
+  std::vector<Entity*> takeTreeList();
+  void giveBackTreeList(std::vector<Entity*>&& list);
   void processScenes();
   PendingBuild beginBuild(int buildIndex, bool async);
   void activate(PendingBuild& pending);
@@ -198,6 +204,9 @@ class World final : public EntityOwner {
   std::vector<Ref<Entity>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<std::vector<Entity*>> spareTreeLists_;
+  std::vector<Ref<Component>> componentsBeingDestroyed_;  // processDestroys' lists, kept for their room
+  std::vector<Ref<Entity>> entitiesBeingDestroyed_;
   std::vector<RoutineEntry> routines_;
   RoutineId nextRoutineId_ = 1;
   std::vector<CallEntry> calls_;

@@ -6,12 +6,19 @@ namespace engine::physics {
 
 std::vector<ShapeId> PhysicsWorld::overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
                                                  bool includeTriggers) const {
+  std::vector<ShapeId> found;
+  overlapSphere(center, radius, layerMask, includeTriggers, found);
+  return found;
+}
+
+void PhysicsWorld::overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask, bool includeTriggers,
+                                 std::vector<ShapeId>& out) const {
   struct Callback : btCollisionWorld::ContactResultCallback {
     const Impl* impl = nullptr;
     const btCollisionObject* query = nullptr;
     uint32_t mask = 0;
     bool triggers = false;
-    std::vector<ShapeId> found;
+    std::vector<ShapeId>* found = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       return impl->queryAcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
@@ -23,7 +30,7 @@ std::vector<ShapeId> PhysicsWorld::overlapSphere(const glm::vec3& center, float 
       const btCollisionObjectWrapper* other = firstIsQuery ? w1 : w0;
       const int index = firstIsQuery ? index1 : index0;
       const ShapeId id = impl->contactShape(*other, index);
-      if (Impl::queryAcceptsShape(impl->shape(id), mask, triggers)) found.push_back(id);
+      if (Impl::queryAcceptsShape(impl->shape(id), mask, triggers)) found->push_back(id);
       return 0;
     }
   };
@@ -38,10 +45,11 @@ std::vector<ShapeId> PhysicsWorld::overlapSphere(const glm::vec3& center, float 
   callback.query = &query;
   callback.mask = layerMask;
   callback.triggers = includeTriggers;
+  out.clear();
+  callback.found = &out;
   const_cast<SteppedWorld&>(impl_->world).contactTest(&query, callback);
-  std::sort(callback.found.begin(), callback.found.end());
-  callback.found.erase(std::unique(callback.found.begin(), callback.found.end()), callback.found.end());
-  return callback.found;
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,

@@ -185,17 +185,29 @@ void PhysicsSystem::removeCollider(Collider& collider) {
 
 void PhysicsSystem::colliderDestroyed(Collider& collider) {
   // Ends still waiting for the next dispatch go out now, while the collider can still be named.
+  // The lists are the kept buffers, taken out while in use: a delivered end may destroy more.
   std::vector<physics::ShapeId> mine;
+  mine.swap(destroyedShapes_);
+  std::vector<physics::PairEvent> ends;
+  ends.swap(destroyedEnds_);
   for (physics::ShapeId id : removedShapes_) {
     auto it = shapes_.find(id);
     if (it != shapes_.end() && it->second.raw == &collider) mine.push_back(id);
   }
   for (physics::ShapeId id : mine) {
-    dispatch(simulation_.takePendingEnds(id));
-    shapes_.erase(id);
+    simulation_.takePendingEnds(id, ends);
+    dispatch(ends);
+    if (auto node = shapes_.extract(id); !node.empty()) {
+      node.mapped() = Entry{};
+      spareEntries_.push_back(std::move(node));
+    }
     ++shapesVersion_;
     std::erase(removedShapes_, id);
   }
+  mine.clear();
+  destroyedShapes_.swap(mine);
+  ends.clear();
+  destroyedEnds_.swap(ends);
   if (collider.parkedIn_ == this) {
     simulation_.destroyShape(collider.parked_);  // its ends went out when it was parked
     collider.parkedIn_ = nullptr;
@@ -452,12 +464,19 @@ void PhysicsSystem::deliver(const physics::PairEvent& event, const Entry& self, 
 
 std::vector<Collider*> PhysicsSystem::overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
                                                     bool includeTriggers) {
-  syncFromEntities();  // a query sees what game code did since the last step
   std::vector<Collider*> result;
-  for (physics::ShapeId id : simulation_.overlapSphere(center, radius, layerMask, includeTriggers)) {
-    if (Collider* c = colliderOf(id)) result.push_back(c);
-  }
+  overlapSphere(center, radius, layerMask, includeTriggers, result);
   return result;
+}
+
+void PhysicsSystem::overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask, bool includeTriggers,
+                                  std::vector<Collider*>& out) {
+  syncFromEntities();  // a query sees what game code did since the last step
+  out.clear();
+  simulation_.overlapSphere(center, radius, layerMask, includeTriggers, overlapIds_);
+  for (physics::ShapeId id : overlapIds_) {
+    if (Collider* c = colliderOf(id)) out.push_back(c);
+  }
 }
 
 std::optional<RaycastHit> PhysicsSystem::raycast(const glm::vec3& origin, const glm::vec3& direction,

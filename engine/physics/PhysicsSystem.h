@@ -75,6 +75,9 @@ class PhysicsSystem : public System {
   // Colliders overlapping the sphere on a layer in layerMask, in creation order of their shapes.
   std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask = kAllLayers,
                                        bool includeTriggers = true);
+  // The same into `out` (cleared first), for callers that scan often and keep a buffer.
+  void overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask, bool includeTriggers,
+                     std::vector<Collider*>& out);
   std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                     uint32_t layerMask = kAllLayers, bool includeTriggers = false);
 
@@ -128,7 +131,9 @@ class PhysicsSystem : public System {
   std::vector<physics::ShapeId> ended_;
   std::vector<physics::PairEvent> dispatching_;
   std::vector<physics::PairEvent> destroyedEnds_;
+  std::vector<physics::ShapeId> destroyedShapes_;
   std::vector<physics::RayHit> sweepHits_;
+  std::vector<physics::ShapeId> overlapIds_;
   uint64_t steps_ = 0;             // fixed steps taken
   uint64_t sweepSyncedStep_ = ~0ull;  // steps_ when a sweep last brought the simulation up to date
   // Bodies by depth in the tree, parents first: rebuilt only when the bodies or the parenting

@@ -109,6 +109,9 @@ class PhysicsWorld {
   // Shapes overlapping the sphere whose layer is in layerMask, sorted by id.
   std::vector<ShapeId> overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
                                      bool includeTriggers) const;
+  // The same into `out` (cleared first), for callers that keep a buffer.
+  void overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask, bool includeTriggers,
+                     std::vector<ShapeId>& out) const;
   // First shape hit along the ray within maxDistance whose layer is in layerMask.
   std::optional<RayHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                 uint32_t layerMask, bool includeTriggers) const;

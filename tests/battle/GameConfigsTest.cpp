@@ -118,6 +118,13 @@ TEST_F(BattleFixture, BoardOrdersByKillsAndKeepsInsertionOrderAmongEqualCounts) 
   EXPECT_FALSE(configs->inGameTable.contains("Player"));
 }
 
+TEST_F(BattleFixture, BoardTakesTheTopThreeOfALongTableAsAStableSortWould) {
+  // A later, higher count pushes the full board down; among equal counts the earlier name stays.
+  registerWithKills(*configs, {{"a-1", 1}, {"b-2", 1}, {"c-3", 1}, {"d-4", 1}, {"e-5", 2}, {"f-6", 1}, {"g-7", 3}});
+  configs->showingame();
+  EXPECT_EQ(boardTexts(), (std::vector<std::string>{"#1 g - kills: 3", "#2 e - kills: 2", "#3 a - kills: 1"}));
+}
+
 TEST_F(BattleFixture, BoardRowsBeyondTheEntriesKeepTheirText) {
   configs->uiInGameTable[2]->text = "earlier";
   configs->uiInGameTable[2]->color = kCyan;

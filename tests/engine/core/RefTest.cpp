@@ -75,6 +75,10 @@ TEST(Lookup, TagsChildrenAndParents) {
 
   EXPECT_EQ(world.findWithTag("robot"), &robot);
   EXPECT_EQ(world.findAllWithTag("robot").size(), 1u) << "inactive entities are not found";
+  EXPECT_EQ(world.countWithTag("robot"), 1u);
+  std::vector<Entity*> kept{&turret, &hidden};
+  world.findAllWithTag("robot", kept);
+  EXPECT_EQ(kept, std::vector<Entity*>{&robot}) << "the buffer is cleared first";
   EXPECT_EQ(robot.getInChildren<Marker>(), turret.get<Marker>());
   std::vector<Marker*> all;
   robot.getAllInChildren(all, true);
@@ -85,6 +89,10 @@ TEST(Lookup, TagsChildrenAndParents) {
   EXPECT_EQ(turret.getInParent<Marker>(), turret.get<Marker>());
   EXPECT_EQ(world.findObjectsOfType<Marker>().size(), 1u);
   EXPECT_EQ(world.findObjectsOfType<Marker>(true).size(), 2u);
+  world.destroy(robot);
+  world.findAllWithTag("robot", kept);
+  EXPECT_TRUE(kept.empty()) << "an entity being destroyed is not found";
+  EXPECT_EQ(world.countWithTag("robot"), 0u);
 }
 
 TEST(Transform, ChildFollowsParentAndKeepsWorldOnReparent) {

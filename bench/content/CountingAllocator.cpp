@@ -1,0 +1,2 @@
+// The counting global allocator for content_bench.
+#include "bench/common/CountingAllocator.cpp"
