@@ -20,6 +20,10 @@ void Transform::markStale() {
   if (markedDown_) return;
   ++version_;
   stale_ = true;
+  if (moves_ != nullptr && !moveListed_) {
+    moveListed_ = true;
+    moves_->push_back(moveTag_);
+  }
   for (Entity* child : owner_.children()) child->transform().markStale();
   markedDown_ = true;
 }

@@ -54,7 +54,11 @@ Component::Callback callbackOf(const physics::PairEvent& event) {
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(World& world) : System(world) {}
-PhysicsSystem::~PhysicsSystem() = default;
+PhysicsSystem::~PhysicsSystem() {
+  for (Follower& f : followers_) {
+    if (f.transform != nullptr && f.transform->followedBy() == &moves_) f.transform->follow(nullptr, 0);
+  }
+}
 
 // ---- registration ---------------------------------------------------------------------------
 
@@ -72,6 +76,8 @@ void PhysicsSystem::addBody(RigidBody& body) {
   body.syncedVersion_ = t.version();
   bodies_.emplace_back(body);
   ++bodiesRevision_;
+  body.order_ = ++enabled_;
+  followBody(body);
   reattachSubtree(body.entity());
 }
 
@@ -82,6 +88,7 @@ void PhysicsSystem::removeBody(RigidBody& body) {
     return;
   }
   simulation_.destroyBody(body.body_);  // its shapes turn static where they are
+  unfollowBody(body);
   body.body_ = 0;
   body.system_ = nullptr;
   eraseRef(bodies_, body);
@@ -124,6 +131,8 @@ void PhysicsSystem::addCollider(Collider& collider) {
   entry.raw = &collider;
   setBodyEntity(collider);
   colliders_.emplace_back(collider);
+  collider.order_ = ++enabled_;
+  followCollider(collider);
 }
 
 PhysicsSystem::Entry& PhysicsSystem::newEntry(physics::ShapeId shape) {
@@ -138,6 +147,7 @@ PhysicsSystem::Entry& PhysicsSystem::newEntry(physics::ShapeId shape) {
 
 void PhysicsSystem::parkBody(RigidBody& body) {
   simulation_.parkBody(body.body_);  // its shapes' pairs end in the next dispatch
+  unfollowBody(body);
   body.parkedIn_ = this;
   body.parked_ = body.body_;
   body.body_ = 0;
@@ -149,6 +159,7 @@ void PhysicsSystem::parkBody(RigidBody& body) {
 
 void PhysicsSystem::parkCollider(Collider& collider) {
   simulation_.parkShape(collider.shape_);  // its pairs end in the next dispatch
+  unfollowCollider(collider);
   shapes_[collider.shape_].removed = true;
   ++shapesVersion_;
   removedShapes_.push_back(collider.shape_);
@@ -161,6 +172,7 @@ void PhysicsSystem::parkCollider(Collider& collider) {
 }
 
 void PhysicsSystem::bodyDestroyed(RigidBody& body) {
+  unfollowBody(body);
   if (body.parkedIn_ != this) return;
   simulation_.destroyBody(body.parked_);  // shapes still attached stay parked, now static
   body.parkedIn_ = nullptr;
@@ -174,6 +186,7 @@ void PhysicsSystem::removeCollider(Collider& collider) {
     return;
   }
   simulation_.destroyShape(collider.shape_);  // its pairs end in the next dispatch
+  unfollowCollider(collider);
   shapes_[collider.shape_].removed = true;
   ++shapesVersion_;
   removedShapes_.push_back(collider.shape_);
@@ -184,6 +197,7 @@ void PhysicsSystem::removeCollider(Collider& collider) {
 }
 
 void PhysicsSystem::colliderDestroyed(Collider& collider) {
+  unfollowCollider(collider);
   // Ends still waiting for the next dispatch go out now, while the collider can still be named.
   std::vector<physics::ShapeId> mine;
   for (physics::ShapeId id : removedShapes_) {
@@ -201,6 +215,87 @@ void PhysicsSystem::colliderDestroyed(Collider& collider) {
     collider.parkedIn_ = nullptr;
     collider.parked_ = 0;
   }
+}
+
+void PhysicsSystem::reshaped(Collider& collider) {
+  if (collider.shape_ == 0 || collider.reshapeListed_) return;
+  collider.reshapeListed_ = true;
+  reshaped_.push_back(&collider);
+}
+
+PhysicsSystem::Follower& PhysicsSystem::follow(Transform& transform) {
+  if (transform.followedBy() == &moves_) return followers_[transform.moveTag()];
+  uint32_t slot = 0;
+  if (freeFollowers_.empty()) {
+    slot = static_cast<uint32_t>(followers_.size());
+    followers_.emplace_back();
+  } else {
+    slot = freeFollowers_.back();
+    freeFollowers_.pop_back();
+  }
+  followers_[slot] = Follower{&transform};
+  transform.follow(&moves_, slot);
+  return followers_[slot];
+}
+
+void PhysicsSystem::unfollow(Transform& transform) {
+  if (transform.followedBy() != &moves_) return;
+  const uint32_t slot = transform.moveTag();
+  Follower& f = followers_[slot];
+  if (f.bodies != nullptr || f.colliders != nullptr) return;
+  f.transform = nullptr;  // a slot still on moves_ is passed over
+  transform.follow(nullptr, 0);
+  freeFollowers_.push_back(slot);
+}
+
+void PhysicsSystem::followBody(RigidBody& body) {
+  if (body.followed_) return;
+  Follower& f = follow(body.transform());
+  body.nextFollower_ = f.bodies;
+  f.bodies = &body;
+  body.followed_ = true;
+}
+
+void PhysicsSystem::unfollowBody(RigidBody& body) {
+  if (!body.followed_) return;
+  body.followed_ = false;
+  Transform& t = body.transform();
+  if (t.followedBy() != &moves_) return;
+  for (RigidBody** link = &followers_[t.moveTag()].bodies; *link != nullptr; link = &(*link)->nextFollower_) {
+    if (*link == &body) {
+      *link = body.nextFollower_;
+      break;
+    }
+  }
+  body.nextFollower_ = nullptr;
+  unfollow(t);
+}
+
+void PhysicsSystem::followCollider(Collider& collider) {
+  if (collider.followed_) return;
+  Follower& f = follow(collider.transform());
+  collider.nextFollower_ = f.colliders;
+  f.colliders = &collider;
+  collider.followed_ = true;
+}
+
+void PhysicsSystem::unfollowCollider(Collider& collider) {
+  if (collider.reshapeListed_) {
+    std::erase(reshaped_, &collider);
+    collider.reshapeListed_ = false;
+  }
+  if (!collider.followed_) return;
+  collider.followed_ = false;
+  Transform& t = collider.transform();
+  if (t.followedBy() != &moves_) return;
+  for (Collider** link = &followers_[t.moveTag()].colliders; *link != nullptr; link = &(*link)->nextFollower_) {
+    if (*link == &collider) {
+      *link = collider.nextFollower_;
+      break;
+    }
+  }
+  collider.nextFollower_ = nullptr;
+  unfollow(t);
 }
 
 RigidBody* PhysicsSystem::findBody(Collider& collider) const {
@@ -296,17 +391,57 @@ void PhysicsSystem::fixedStep(float dt) {
 }
 
 void PhysicsSystem::syncFromEntities() {
+  if (Entity::layerRevision() != syncedLayers_) {
+    syncEverything();
+    return;
+  }
+  if (moves_.empty() && reshaped_.empty()) return;
+  movedBodies_.clear();
+  movedColliders_.clear();
+  for (uint32_t slot : moves_) {
+    const Follower& f = followers_[slot];
+    if (f.transform == nullptr) continue;
+    f.transform->clearMoveMark();
+    for (RigidBody* b = f.bodies; b != nullptr; b = b->nextFollower_) movedBodies_.push_back(b);
+    for (Collider* c = f.colliders; c != nullptr; c = c->nextFollower_) movedColliders_.push_back(c);
+  }
+  moves_.clear();
+  for (Collider* c : reshaped_) {
+    c->reshapeListed_ = false;
+    movedColliders_.push_back(c);
+  }
+  reshaped_.clear();
+  // A slot let go of and taken again may be listed twice.
+  const auto byOrder = [](const auto* a, const auto* b) { return a->order_ < b->order_; };
+  std::sort(movedBodies_.begin(), movedBodies_.end(), byOrder);
+  movedBodies_.erase(std::unique(movedBodies_.begin(), movedBodies_.end()), movedBodies_.end());
+  std::sort(movedColliders_.begin(), movedColliders_.end(), byOrder);
+  movedColliders_.erase(std::unique(movedColliders_.begin(), movedColliders_.end()), movedColliders_.end());
+  for (RigidBody* body : movedBodies_) syncBody(*body);
+  for (Collider* c : movedColliders_) syncCollider(*c, false);
+}
+
+void PhysicsSystem::syncEverything() {
+  syncedLayers_ = Entity::layerRevision();
+  for (uint32_t slot : moves_) {
+    if (followers_[slot].transform != nullptr) followers_[slot].transform->clearMoveMark();
+  }
+  moves_.clear();
+  for (Collider* c : reshaped_) c->reshapeListed_ = false;
+  reshaped_.clear();
   for (const Ref<RigidBody>& ref : bodies_) {
-    RigidBody* body = ref.get();
-    if (body == nullptr) continue;
-    const Transform& t = body->transform();
-    if (t.version() == body->syncedVersion_) continue;
-    simulation_.setBodyPose(body->body_, {t.position(), t.rotation()});  // moved by code: a teleport
-    body->syncedVersion_ = t.version();
+    if (RigidBody* body = ref.get()) syncBody(*body);
   }
   for (const Ref<Collider>& ref : colliders_) {
     if (Collider* c = ref.get()) syncCollider(*c, false);
   }
+}
+
+void PhysicsSystem::syncBody(RigidBody& body) {
+  const Transform& t = body.transform();
+  if (t.version() == body.syncedVersion_) return;
+  simulation_.setBodyPose(body.body_, {t.position(), t.rotation()});  // moved by code: a teleport
+  body.syncedVersion_ = t.version();
 }
 
 void PhysicsSystem::syncCollider(Collider& c, bool force) {

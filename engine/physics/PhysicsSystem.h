@@ -41,6 +41,7 @@ namespace engine {
 class Collider;
 class Entity;
 class RigidBody;
+class Transform;
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -95,6 +96,7 @@ class PhysicsSystem : public System {
   void removeCollider(Collider& collider);
   void colliderDestroyed(Collider& collider);
   void bodyDestroyed(RigidBody& body);
+  void reshaped(Collider& collider);  // a setter changed its shape
 
  private:
   struct Entry {
@@ -104,7 +106,22 @@ class PhysicsSystem : public System {
     bool removed = false;
   };
 
+  // An entity with a body or colliders of ours: its transform tells us when it moves.
+  struct Follower {
+    Transform* transform = nullptr;  // null while the slot is free
+    RigidBody* bodies = nullptr;     // chained through RigidBody::nextFollower_
+    Collider* colliders = nullptr;   // chained through Collider::nextFollower_
+  };
+
   void syncFromEntities();
+  void syncEverything();
+  void syncBody(RigidBody& body);
+  Follower& follow(Transform& transform);
+  void unfollow(Transform& transform);
+  void followBody(RigidBody& body);
+  void unfollowBody(RigidBody& body);
+  void followCollider(Collider& collider);
+  void unfollowCollider(Collider& collider);
   void syncCollider(Collider& collider, bool force);
   void writeBack();
   void dispatch(const std::vector<physics::PairEvent>& events);
@@ -139,6 +156,18 @@ class PhysicsSystem : public System {
   uint64_t writeOrderBodies_ = 0;      // bodiesRevision_ the order was made for
   uint64_t writeOrderParenting_ = 0;   // Entity::parentingRevision() the order was made for
   std::vector<Collider*> subtree_;
+  // Only what moved or changed since the last sync is synced: the followers whose transforms
+  // moved (their slots, appended by the transforms), the colliders whose shape changed, and
+  // everything when any entity's layer changed. Each sync goes in enable order, as if every
+  // body and then every collider were compared.
+  std::vector<Follower> followers_;
+  std::vector<uint32_t> freeFollowers_;
+  std::vector<uint32_t> moves_;
+  std::vector<Collider*> reshaped_;
+  std::vector<RigidBody*> movedBodies_;
+  std::vector<Collider*> movedColliders_;
+  uint64_t enabled_ = 0;  // bodies and colliders enabled so far: their order_
+  uint64_t syncedLayers_ = 0;  // Entity::layerRevision() at the last sync
   std::vector<decltype(shapes_)::node_type> spareEntries_;  // map nodes of dropped entries, reused
   bool stepping_ = false;
   uint64_t shapesVersion_ = 0;  // bumped whenever shapes_ or one of its entries changes
