@@ -18,7 +18,7 @@ void Entity::setLayer(int layer) {
   const int clamped = std::clamp(layer, 0, 31);
   if (clamped == layer_) return;
   layer_ = clamped;
-  layerRevision_.fetch_add(1, std::memory_order_relaxed);
+  transform_.tellFollower();  // the physics copies the layer too
 }
 
 Entity& Entity::createChild(std::string name) {

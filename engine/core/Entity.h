@@ -52,8 +52,6 @@ class Entity final : public Object {
   // Moves on with every change of any entity's parent in the process, so a system can keep what
   // it derived from the tree's shape (such as depths) until this moves.
   static uint64_t parentingRevision() { return parentingRevision_.load(std::memory_order_relaxed); }
-  // Moves whenever any entity's layer changes (rare), so systems need not compare every layer.
-  static uint64_t layerRevision() { return layerRevision_.load(std::memory_order_relaxed); }
   Entity* findChild(std::string_view name) const;  // a direct child by name
   bool isDescendantOf(const Entity& ancestor) const;
   Entity& root();
@@ -117,7 +115,6 @@ class Entity final : public Object {
   Entity* parent_ = nullptr;
   std::vector<Entity*> children_;
   static inline std::atomic<uint64_t> parentingRevision_{1};
-  static inline std::atomic<uint64_t> layerRevision_{1};
   std::vector<std::unique_ptr<Component>> components_;
 };
 

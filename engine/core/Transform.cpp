@@ -20,10 +20,7 @@ void Transform::markStale() {
   if (markedDown_) return;
   ++version_;
   stale_ = true;
-  if (moves_ != nullptr && !moveListed_) {
-    moveListed_ = true;
-    moves_->push_back(moveTag_);
-  }
+  tellFollower();
   for (Entity* child : owner_.children()) child->transform().markStale();
   markedDown_ = true;
 }

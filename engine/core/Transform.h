@@ -73,6 +73,14 @@ class Transform {
     moveListed_ = false;
   }
   void clearMoveMark() { moveListed_ = false; }
+  // Something else the follower copies changed (the entity's layer): listed as a move would be,
+  // without a new version.
+  void tellFollower() {
+    if (moves_ != nullptr && !moveListed_) {
+      moveListed_ = true;
+      moves_->push_back(moveTag_);
+    }
+  }
   const std::vector<uint32_t>* followedBy() const { return moves_; }
   uint32_t moveTag() const { return moveTag_; }
 

@@ -391,10 +391,6 @@ void PhysicsSystem::fixedStep(float dt) {
 }
 
 void PhysicsSystem::syncFromEntities() {
-  if (Entity::layerRevision() != syncedLayers_) {
-    syncEverything();
-    return;
-  }
   if (moves_.empty() && reshaped_.empty()) return;
   movedBodies_.clear();
   movedColliders_.clear();
@@ -419,22 +415,6 @@ void PhysicsSystem::syncFromEntities() {
   movedColliders_.erase(std::unique(movedColliders_.begin(), movedColliders_.end()), movedColliders_.end());
   for (RigidBody* body : movedBodies_) syncBody(*body);
   for (Collider* c : movedColliders_) syncCollider(*c, false);
-}
-
-void PhysicsSystem::syncEverything() {
-  syncedLayers_ = Entity::layerRevision();
-  for (uint32_t slot : moves_) {
-    if (followers_[slot].transform != nullptr) followers_[slot].transform->clearMoveMark();
-  }
-  moves_.clear();
-  for (Collider* c : reshaped_) c->reshapeListed_ = false;
-  reshaped_.clear();
-  for (const Ref<RigidBody>& ref : bodies_) {
-    if (RigidBody* body = ref.get()) syncBody(*body);
-  }
-  for (const Ref<Collider>& ref : colliders_) {
-    if (Collider* c = ref.get()) syncCollider(*c, false);
-  }
 }
 
 void PhysicsSystem::syncBody(RigidBody& body) {

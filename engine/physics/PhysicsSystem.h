@@ -114,7 +114,6 @@ class PhysicsSystem : public System {
   };
 
   void syncFromEntities();
-  void syncEverything();
   void syncBody(RigidBody& body);
   Follower& follow(Transform& transform);
   void unfollow(Transform& transform);
@@ -157,9 +156,9 @@ class PhysicsSystem : public System {
   uint64_t writeOrderParenting_ = 0;   // Entity::parentingRevision() the order was made for
   std::vector<Collider*> subtree_;
   // Only what moved or changed since the last sync is synced: the followers whose transforms
-  // moved (their slots, appended by the transforms), the colliders whose shape changed, and
-  // everything when any entity's layer changed. Each sync goes in enable order, as if every
-  // body and then every collider were compared.
+  // moved or whose entity's layer changed (their slots, appended by the transforms) and the
+  // colliders whose shape changed. Each sync goes in enable order, as if every body and then
+  // every collider were compared.
   std::vector<Follower> followers_;
   std::vector<uint32_t> freeFollowers_;
   std::vector<uint32_t> moves_;
@@ -167,7 +166,6 @@ class PhysicsSystem : public System {
   std::vector<RigidBody*> movedBodies_;
   std::vector<Collider*> movedColliders_;
   uint64_t enabled_ = 0;  // bodies and colliders enabled so far: their order_
-  uint64_t syncedLayers_ = 0;  // Entity::layerRevision() at the last sync
   std::vector<decltype(shapes_)::node_type> spareEntries_;  // map nodes of dropped entries, reused
   bool stepping_ = false;
   uint64_t shapesVersion_ = 0;  // bumped whenever shapes_ or one of its entries changes
