@@ -137,12 +137,67 @@ void PhysicsSystem::addCollider(Collider& collider) {
 
 PhysicsSystem::Entry& PhysicsSystem::newEntry(physics::ShapeId shape) {
   ++shapesVersion_;
-  if (spareEntries_.empty()) return shapes_[shape];
-  auto node = std::move(spareEntries_.back());
-  spareEntries_.pop_back();
-  node.key() = shape;
-  node.mapped() = Entry{};
-  return shapes_.insert(std::move(node)).position->second;
+  return shapes_.insert(shape);
+}
+
+const PhysicsSystem::Entry* PhysicsSystem::EntryTable::find(physics::ShapeId id) const {
+  if (held_ == 0) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = home(id);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.id == id) return &slot.entry;
+    if (slot.id == kEmpty) return nullptr;
+  }
+}
+
+PhysicsSystem::Entry& PhysicsSystem::EntryTable::insert(physics::ShapeId id) {
+  // At most three quarters used, erased slots counted: a search always meets an empty slot.
+  if ((used_ + 1) * 4 > slots_.size() * 3) {
+    size_t capacity = std::max<size_t>(slots_.size(), 64);
+    while ((held_ + 1) * 2 > capacity) capacity *= 2;
+    rebuild(capacity);
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = home(id);
+  while (slots_[i].id != kEmpty && slots_[i].id != kErased) i = (i + 1) & mask;
+  if (slots_[i].id == kEmpty) ++used_;
+  ++held_;
+  slots_[i].id = id;
+  slots_[i].entry = Entry{};
+  return slots_[i].entry;
+}
+
+void PhysicsSystem::EntryTable::erase(physics::ShapeId id) {
+  if (held_ == 0) return;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = home(id);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.id == kEmpty) return;
+    if (slot.id == id) {
+      slot.id = kErased;
+      slot.entry = Entry{};  // lets go of the references now
+      --held_;
+      return;
+    }
+  }
+}
+
+void PhysicsSystem::EntryTable::clear() {
+  for (Slot& slot : slots_) slot = Slot{};
+  held_ = 0;
+  used_ = 0;
+}
+
+void PhysicsSystem::EntryTable::rebuild(size_t capacity) {
+  spare_.swap(slots_);  // the entries held, now in spare_
+  slots_.assign(capacity, Slot{});
+  held_ = 0;
+  used_ = 0;
+  for (Slot& old : spare_) {
+    if (old.id == kEmpty || old.id == kErased) continue;
+    insert(old.id) = old.entry;
+  }
+  for (Slot& old : spare_) old = Slot{};
 }
 
 void PhysicsSystem::parkBody(RigidBody& body) {
@@ -160,7 +215,7 @@ void PhysicsSystem::parkBody(RigidBody& body) {
 void PhysicsSystem::parkCollider(Collider& collider) {
   simulation_.parkShape(collider.shape_);  // its pairs end in the next dispatch
   unfollowCollider(collider);
-  shapes_[collider.shape_].removed = true;
+  if (Entry* entry = shapes_.find(collider.shape_)) entry->removed = true;
   ++shapesVersion_;
   removedShapes_.push_back(collider.shape_);
   collider.parkedIn_ = this;
@@ -187,7 +242,7 @@ void PhysicsSystem::removeCollider(Collider& collider) {
   }
   simulation_.destroyShape(collider.shape_);  // its pairs end in the next dispatch
   unfollowCollider(collider);
-  shapes_[collider.shape_].removed = true;
+  if (Entry* entry = shapes_.find(collider.shape_)) entry->removed = true;
   ++shapesVersion_;
   removedShapes_.push_back(collider.shape_);
   collider.shape_ = 0;
@@ -201,8 +256,8 @@ void PhysicsSystem::colliderDestroyed(Collider& collider) {
   // Ends still waiting for the next dispatch go out now, while the collider can still be named.
   std::vector<physics::ShapeId> mine;
   for (physics::ShapeId id : removedShapes_) {
-    auto it = shapes_.find(id);
-    if (it != shapes_.end() && it->second.raw == &collider) mine.push_back(id);
+    const Entry* entry = shapes_.find(id);
+    if (entry != nullptr && entry->raw == &collider) mine.push_back(id);
   }
   for (physics::ShapeId id : mine) {
     dispatch(simulation_.takePendingEnds(id));
@@ -319,10 +374,10 @@ physics::Pose PhysicsSystem::shapePose(Collider& collider, RigidBody* body) cons
 }
 
 void PhysicsSystem::setBodyEntity(Collider& collider) {
-  auto it = shapes_.find(collider.shape_);
-  if (it == shapes_.end()) return;
+  Entry* entry = shapes_.find(collider.shape_);
+  if (entry == nullptr) return;
   ++shapesVersion_;
-  it->second.bodyEntity = collider.body_ ? Ref<Entity>(collider.body_->entity()) : Ref<Entity>();
+  entry->bodyEntity = collider.body_ ? Ref<Entity>(collider.body_->entity()) : Ref<Entity>();
 }
 
 void PhysicsSystem::reattach(Collider& collider) {
@@ -349,8 +404,8 @@ void PhysicsSystem::reattachSubtree(Entity& root) {
 }
 
 Collider* PhysicsSystem::colliderOf(physics::ShapeId shape) const {
-  auto it = shapes_.find(shape);
-  return it == shapes_.end() ? nullptr : it->second.collider.get();
+  const Entry* entry = shapes_.find(shape);
+  return entry == nullptr ? nullptr : entry->collider.get();
 }
 
 void PhysicsSystem::betweenScenes() {
@@ -380,11 +435,7 @@ void PhysicsSystem::fixedStep(float dt) {
   dispatch(dispatching_);
   for (physics::ShapeId id : ended_) {
     ++shapesVersion_;
-    auto node = shapes_.extract(id);
-    if (!node.empty()) {
-      node.mapped() = Entry{};  // lets go of the references now
-      spareEntries_.push_back(std::move(node));
-    }
+    shapes_.erase(id);
   }
   ended_.clear();
   ++steps_;
@@ -514,17 +565,17 @@ void PhysicsSystem::dispatch(const std::vector<physics::PairEvent>& events) {
   uint64_t firstVersion = 0;
   for (const physics::PairEvent& event : events) {
     if (!haveFirst || event.a != firstShape || shapesVersion_ != firstVersion) {
-      auto a = shapes_.find(event.a);
-      firstFound = a != shapes_.end();
-      first = firstFound ? a->second : Entry{};
+      const Entry* a = shapes_.find(event.a);
+      firstFound = a != nullptr;
+      first = firstFound ? *a : Entry{};
       haveFirst = true;
       firstShape = event.a;
       firstVersion = shapesVersion_;
     }
     if (!firstFound || !first.collider) continue;
-    auto b = shapes_.find(event.b);
-    if (b == shapes_.end() || !b->second.collider) continue;
-    const Entry second = b->second;
+    const Entry* b = shapes_.find(event.b);
+    if (b == nullptr || !b->collider) continue;
+    const Entry second = *b;
     deliver(event, first, second, true);
     if (first.collider && second.collider) deliver(event, second, first, false);
   }

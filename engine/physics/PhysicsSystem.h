@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -106,6 +106,32 @@ class PhysicsSystem : public System {
     bool removed = false;
   };
 
+  // Entries by shape id, looked up for both shapes of every pair event: open addressing in a
+  // power-of-two table. Pooled shapes come back under fresh ids, so the table grows with the
+  // number of entries held, never with the ids handed out, and reuses its buffers once warm.
+  class EntryTable {
+   public:
+    const Entry* find(physics::ShapeId id) const;
+    Entry* find(physics::ShapeId id) { return const_cast<Entry*>(std::as_const(*this).find(id)); }
+    Entry& insert(physics::ShapeId id);  // a fresh entry; id must not be held
+    void erase(physics::ShapeId id);
+    void clear();
+
+   private:
+    static constexpr physics::ShapeId kEmpty = 0;         // shape ids start at 1
+    static constexpr physics::ShapeId kErased = ~physics::ShapeId{0};
+    struct Slot {
+      physics::ShapeId id = kEmpty;
+      Entry entry;
+    };
+    size_t home(physics::ShapeId id) const { return (id * 0x9E3779B1u) & (slots_.size() - 1); }
+    void rebuild(size_t capacity);
+    std::vector<Slot> slots_;
+    std::vector<Slot> spare_;  // the buffer of the last rebuild, for the next one
+    size_t held_ = 0;          // entries
+    size_t used_ = 0;          // entries and erased slots
+  };
+
   // An entity with a body or colliders of ours: its transform tells us when it moves.
   struct Follower {
     Transform* transform = nullptr;  // null while the slot is free
@@ -138,7 +164,7 @@ class PhysicsSystem : public System {
   physics::PhysicsWorld simulation_;
   std::vector<Ref<RigidBody>> bodies_;    // enabled bodies, in the order they were enabled
   std::vector<Ref<Collider>> colliders_;  // enabled colliders, in the order they were enabled
-  std::unordered_map<physics::ShapeId, Entry> shapes_;
+  EntryTable shapes_;
   std::vector<physics::ShapeId> removedShapes_;  // dropped from shapes_ after their ends went out
   // Buffers kept between steps for their capacity, so a step allocates nothing.
   std::vector<physics::ShapeId> ended_;
@@ -166,7 +192,6 @@ class PhysicsSystem : public System {
   std::vector<RigidBody*> movedBodies_;
   std::vector<Collider*> movedColliders_;
   uint64_t enabled_ = 0;  // bodies and colliders enabled so far: their order_
-  std::vector<decltype(shapes_)::node_type> spareEntries_;  // map nodes of dropped entries, reused
   bool stepping_ = false;
   uint64_t shapesVersion_ = 0;  // bumped whenever shapes_ or one of its entries changes
 };
