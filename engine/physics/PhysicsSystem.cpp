@@ -89,6 +89,7 @@ void PhysicsSystem::removeBody(RigidBody& body) {
   }
   simulation_.destroyBody(body.body_);  // its shapes turn static where they are
   unfollowBody(body);
+  if (body.moved_) eraseRef(bodyMoves_, body);
   body.body_ = 0;
   body.system_ = nullptr;
   eraseRef(bodies_, body);
@@ -203,6 +204,7 @@ void PhysicsSystem::EntryTable::rebuild(size_t capacity) {
 void PhysicsSystem::parkBody(RigidBody& body) {
   simulation_.parkBody(body.body_);  // its shapes' pairs end in the next dispatch
   unfollowBody(body);
+  if (body.moved_) eraseRef(bodyMoves_, body);
   body.parkedIn_ = this;
   body.parked_ = body.body_;
   body.body_ = 0;
@@ -271,6 +273,8 @@ void PhysicsSystem::colliderDestroyed(Collider& collider) {
     collider.parked_ = 0;
   }
 }
+
+void PhysicsSystem::bodyMoved(RigidBody& body) { bodyMoves_.emplace_back(body); }
 
 void PhysicsSystem::reshaped(Collider& collider) {
   if (collider.shape_ == 0 || collider.reshapeListed_) return;
@@ -536,17 +540,34 @@ void PhysicsSystem::writeBack() {
         }
       }
     }
+    writeDynamic_.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+      RigidBody* body = order[i].second.get();
+      body->writeIndex_ = static_cast<uint32_t>(i);
+      if (!body->isKinematic()) writeDynamic_.push_back(static_cast<uint32_t>(i));
+    }
     writeOrderBodies_ = bodiesRevision_;
     writeOrderParenting_ = parenting;
   }
-  for (const auto& [depth, ref] : order) {
-    RigidBody* body = ref.get();  // one destroyed since the order was made is passed over
+  // The simulation owns where dynamic bodies and moved kinematic ones are; a kinematic body
+  // that was not moved stays where its entity is (it may ride on a moving parent).
+  const std::vector<uint32_t>* places = &writeDynamic_;
+  if (!bodyMoves_.empty()) {
+    writing_.assign(writeDynamic_.begin(), writeDynamic_.end());
+    for (const Ref<RigidBody>& ref : bodyMoves_) {
+      if (RigidBody* body = ref.get()) {
+        body->moved_ = false;
+        writing_.push_back(body->writeIndex_);
+      }
+    }
+    bodyMoves_.clear();
+    std::sort(writing_.begin(), writing_.end());
+    writing_.erase(std::unique(writing_.begin(), writing_.end()), writing_.end());
+    places = &writing_;
+  }
+  for (uint32_t place : *places) {
+    RigidBody* body = order[place].second.get();  // one destroyed since the order was made is passed over
     if (body == nullptr) continue;
-    // The simulation owns where dynamic bodies and moved kinematic ones are; a kinematic body
-    // that was not moved stays where its entity is (it may ride on a moving parent).
-    const bool simulated = !body->isKinematic() || body->moved_;
-    body->moved_ = false;
-    if (!simulated) continue;
     Transform& t = body->transform();
     const physics::Pose pose = simulation_.bodyPose(body->body_);
     if (!samePose(pose, {t.position(), t.rotation()})) t.setPositionAndRotation(pose.position, pose.rotation);

@@ -97,6 +97,8 @@ class PhysicsSystem : public System {
   void colliderDestroyed(Collider& collider);
   void bodyDestroyed(RigidBody& body);
   void reshaped(Collider& collider);  // a setter changed its shape
+  void bodyMoved(RigidBody& body);    // its first movePosition or moveRotation since the last step
+  void bodyKindChanged() { ++bodiesRevision_; }  // kinematic or not: written back or not
 
  private:
   struct Entry {
@@ -177,6 +179,11 @@ class PhysicsSystem : public System {
   // of any entity changed since it was made.
   std::vector<std::pair<int, Ref<RigidBody>>> writeOrder_;
   std::vector<std::pair<int, Ref<RigidBody>>> writeFound_;  // the bodies as listed, with depths
+  // What a step writes back: the places in writeOrder_ of the dynamic bodies, and of the
+  // kinematic ones moved since the last step. Resting kinematic bodies are passed by unvisited.
+  std::vector<uint32_t> writeDynamic_;
+  std::vector<Ref<RigidBody>> bodyMoves_;
+  std::vector<uint32_t> writing_;
   uint64_t bodiesRevision_ = 1;        // moves whenever bodies_ changes
   uint64_t writeOrderBodies_ = 0;      // bodiesRevision_ the order was made for
   uint64_t writeOrderParenting_ = 0;   // Entity::parentingRevision() the order was made for

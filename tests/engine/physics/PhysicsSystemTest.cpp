@@ -365,6 +365,39 @@ TEST_F(PhysicsScene, KinematicMoveLandsOnTheEntityAfterTheStep) {
   EXPECT_NEAR(body.velocity().x, 2.0f / kFrame, 0.05f);
 }
 
+// Only dynamic bodies and kinematic ones moved since the last step are written back: a body
+// changing kind, or going away with a move waiting, must land in the right one of those.
+TEST_F(PhysicsScene, WriteBackFollowsTheKindAndTheMovesOfEachBody) {
+  Entity& lifted = robot("lifted", {0, 3, 0});
+  auto& liftedBody = *lifted.get<RigidBody>();
+  Entity& crate = world.createEntity("crate");
+  crate.transform().setPosition({5, 3, 0});
+  auto& crateBody = crate.add<RigidBody>();
+  crate.add<BoxCollider>();
+  Entity& mover = robot("mover", {10, 0, 0});
+  auto& moverBody = *mover.get<RigidBody>();
+  world.steps(5, kFrame);
+  EXPECT_EQ(lifted.transform().position().y, 3.0f) << "kinematic and not moved";
+  EXPECT_LT(crate.transform().position().y, 3.0f) << "dynamic: falls";
+
+  liftedBody.setKinematic(false);
+  crateBody.setKinematic(true);
+  const float crateHeld = crate.transform().position().y;
+  world.steps(5, kFrame);
+  EXPECT_LT(lifted.transform().position().y, 3.0f) << "now dynamic: falls";
+  EXPECT_EQ(crate.transform().position().y, crateHeld) << "now kinematic: stays";
+
+  moverBody.movePosition({12, 0, 0});
+  moverBody.setEnabled(false);  // the move goes with the body
+  world.step(kFrame);
+  moverBody.setEnabled(true);
+  world.step(kFrame);
+  EXPECT_EQ(mover.transform().position().x, 10.0f);
+  moverBody.movePosition({13, 0, 0});
+  world.step(kFrame);
+  EXPECT_NEAR(mover.transform().position().x, 13.0f, 1e-5f);
+}
+
 TEST_F(PhysicsScene, AxisLocksKeepARobotUprightAndLevel) {
   Entity& e = world.createEntity("robot");
   e.transform().setPosition({0, 5, 0});
