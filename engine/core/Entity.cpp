@@ -15,7 +15,10 @@ Entity::~Entity() = default;
 
 void Entity::setLayer(int layer) {
   KESTRUNE_ASSERT(layer >= 0 && layer < 32, "layers are 0..31");
-  layer_ = std::clamp(layer, 0, 31);
+  const int clamped = std::clamp(layer, 0, 31);
+  if (clamped == layer_) return;
+  layer_ = clamped;
+  transform_.tellFollower();  // the physics copies the layer too
 }
 
 Entity& Entity::createChild(std::string name) {

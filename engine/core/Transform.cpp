@@ -20,6 +20,7 @@ void Transform::markStale() {
   if (markedDown_) return;
   ++version_;
   stale_ = true;
+  tellFollower();
   for (Entity* child : owner_.children()) child->transform().markStale();
   markedDown_ = true;
 }

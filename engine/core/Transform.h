@@ -5,6 +5,7 @@
 // its descendants stale and bumps their version(), so systems (physics, rendering) can tell
 // cheaply whether an entity was moved by game code since they last looked.
 #include <cstdint>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -63,6 +64,26 @@ class Transform {
 
   Entity& entity() const { return owner_; }
 
+  // A system that keeps its own copy of where this transform is (the physics) asks to be told of
+  // moves, so each step it visits only what moved instead of comparing every version: the first
+  // version change after the mark was last cleared appends `tag` to `moves`. Null stops it.
+  void follow(std::vector<uint32_t>* moves, uint32_t tag) {
+    moves_ = moves;
+    moveTag_ = tag;
+    moveListed_ = false;
+  }
+  void clearMoveMark() { moveListed_ = false; }
+  // Something else the follower copies changed (the entity's layer): listed as a move would be,
+  // without a new version.
+  void tellFollower() {
+    if (moves_ != nullptr && !moveListed_) {
+      moveListed_ = true;
+      moves_->push_back(moveTag_);
+    }
+  }
+  const std::vector<uint32_t>* followedBy() const { return moves_; }
+  uint32_t moveTag() const { return moveTag_; }
+
  private:
   friend class Entity;
   void markStale();
@@ -82,6 +103,9 @@ class Transform {
   // ever set on a whole subtree: where it is set on a transform, it is set on all below.
   mutable bool markedDown_ = false;
   uint64_t version_ = 1;
+  bool moveListed_ = false;  // moveTag_ is on moves_ since the follower last looked
+  uint32_t moveTag_ = 0;
+  std::vector<uint32_t>* moves_ = nullptr;
 };
 
 }  // namespace engine

@@ -5,6 +5,11 @@
 
 namespace engine {
 
+void Collider::changed() {
+  ++revision_;
+  if (system_ != nullptr) system_->reshaped(*this);
+}
+
 void Collider::setTrigger(bool trigger) {
   if (isTrigger_ == trigger) return;
   isTrigger_ = trigger;

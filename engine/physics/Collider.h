@@ -38,7 +38,7 @@ class Collider : public Component {
   uint64_t revision() const { return revision_; }
 
  protected:
-  void changed() { ++revision_; }
+  void changed();
 
  private:
   friend class PhysicsSystem;
@@ -59,6 +59,10 @@ class Collider : public Component {
   glm::vec3 syncedScale_{1.0f};
   physics::Pose syncedPose_;
   int syncedLayer_ = 0;
+  uint64_t order_ = 0;                 // when it was enabled: the physics system syncs in this order
+  Collider* nextFollower_ = nullptr;   // the next collider on the same entity
+  bool followed_ = false;              // its entity's moves reach the physics system
+  bool reshapeListed_ = false;         // a changed shape waits for the next sync
 };
 
 }  // namespace engine

@@ -54,7 +54,11 @@ Component::Callback callbackOf(const physics::PairEvent& event) {
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(World& world) : System(world) {}
-PhysicsSystem::~PhysicsSystem() = default;
+PhysicsSystem::~PhysicsSystem() {
+  for (Follower& f : followers_) {
+    if (f.transform != nullptr && f.transform->followedBy() == &moves_) f.transform->follow(nullptr, 0);
+  }
+}
 
 // ---- registration ---------------------------------------------------------------------------
 
@@ -72,6 +76,8 @@ void PhysicsSystem::addBody(RigidBody& body) {
   body.syncedVersion_ = t.version();
   bodies_.emplace_back(body);
   ++bodiesRevision_;
+  body.order_ = ++enabled_;
+  followBody(body);
   reattachSubtree(body.entity());
 }
 
@@ -82,6 +88,8 @@ void PhysicsSystem::removeBody(RigidBody& body) {
     return;
   }
   simulation_.destroyBody(body.body_);  // its shapes turn static where they are
+  unfollowBody(body);
+  if (body.moved_) eraseRef(bodyMoves_, body);
   body.body_ = 0;
   body.system_ = nullptr;
   eraseRef(bodies_, body);
@@ -124,20 +132,79 @@ void PhysicsSystem::addCollider(Collider& collider) {
   entry.raw = &collider;
   setBodyEntity(collider);
   colliders_.emplace_back(collider);
+  collider.order_ = ++enabled_;
+  followCollider(collider);
 }
 
 PhysicsSystem::Entry& PhysicsSystem::newEntry(physics::ShapeId shape) {
   ++shapesVersion_;
-  if (spareEntries_.empty()) return shapes_[shape];
-  auto node = std::move(spareEntries_.back());
-  spareEntries_.pop_back();
-  node.key() = shape;
-  node.mapped() = Entry{};
-  return shapes_.insert(std::move(node)).position->second;
+  return shapes_.insert(shape);
+}
+
+const PhysicsSystem::Entry* PhysicsSystem::EntryTable::find(physics::ShapeId id) const {
+  if (held_ == 0) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = home(id);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.id == id) return &slot.entry;
+    if (slot.id == kEmpty) return nullptr;
+  }
+}
+
+PhysicsSystem::Entry& PhysicsSystem::EntryTable::insert(physics::ShapeId id) {
+  // At most three quarters used, erased slots counted: a search always meets an empty slot.
+  if ((used_ + 1) * 4 > slots_.size() * 3) {
+    size_t capacity = std::max<size_t>(slots_.size(), 64);
+    while ((held_ + 1) * 2 > capacity) capacity *= 2;
+    rebuild(capacity);
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = home(id);
+  while (slots_[i].id != kEmpty && slots_[i].id != kErased) i = (i + 1) & mask;
+  if (slots_[i].id == kEmpty) ++used_;
+  ++held_;
+  slots_[i].id = id;
+  slots_[i].entry = Entry{};
+  return slots_[i].entry;
+}
+
+void PhysicsSystem::EntryTable::erase(physics::ShapeId id) {
+  if (held_ == 0) return;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = home(id);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.id == kEmpty) return;
+    if (slot.id == id) {
+      slot.id = kErased;
+      slot.entry = Entry{};  // lets go of the references now
+      --held_;
+      return;
+    }
+  }
+}
+
+void PhysicsSystem::EntryTable::clear() {
+  for (Slot& slot : slots_) slot = Slot{};
+  held_ = 0;
+  used_ = 0;
+}
+
+void PhysicsSystem::EntryTable::rebuild(size_t capacity) {
+  spare_.swap(slots_);  // the entries held, now in spare_
+  slots_.assign(capacity, Slot{});
+  held_ = 0;
+  used_ = 0;
+  for (Slot& old : spare_) {
+    if (old.id == kEmpty || old.id == kErased) continue;
+    insert(old.id) = old.entry;
+  }
+  for (Slot& old : spare_) old = Slot{};
 }
 
 void PhysicsSystem::parkBody(RigidBody& body) {
   simulation_.parkBody(body.body_);  // its shapes' pairs end in the next dispatch
+  unfollowBody(body);
+  if (body.moved_) eraseRef(bodyMoves_, body);
   body.parkedIn_ = this;
   body.parked_ = body.body_;
   body.body_ = 0;
@@ -149,7 +216,8 @@ void PhysicsSystem::parkBody(RigidBody& body) {
 
 void PhysicsSystem::parkCollider(Collider& collider) {
   simulation_.parkShape(collider.shape_);  // its pairs end in the next dispatch
-  shapes_[collider.shape_].removed = true;
+  unfollowCollider(collider);
+  if (Entry* entry = shapes_.find(collider.shape_)) entry->removed = true;
   ++shapesVersion_;
   removedShapes_.push_back(collider.shape_);
   collider.parkedIn_ = this;
@@ -161,6 +229,7 @@ void PhysicsSystem::parkCollider(Collider& collider) {
 }
 
 void PhysicsSystem::bodyDestroyed(RigidBody& body) {
+  unfollowBody(body);
   if (body.parkedIn_ != this) return;
   simulation_.destroyBody(body.parked_);  // shapes still attached stay parked, now static
   body.parkedIn_ = nullptr;
@@ -174,7 +243,8 @@ void PhysicsSystem::removeCollider(Collider& collider) {
     return;
   }
   simulation_.destroyShape(collider.shape_);  // its pairs end in the next dispatch
-  shapes_[collider.shape_].removed = true;
+  unfollowCollider(collider);
+  if (Entry* entry = shapes_.find(collider.shape_)) entry->removed = true;
   ++shapesVersion_;
   removedShapes_.push_back(collider.shape_);
   collider.shape_ = 0;
@@ -184,6 +254,7 @@ void PhysicsSystem::removeCollider(Collider& collider) {
 }
 
 void PhysicsSystem::colliderDestroyed(Collider& collider) {
+  unfollowCollider(collider);
   // Ends still waiting for the next dispatch go out now, while the collider can still be named.
   // The lists are the kept buffers, taken out while in use: a delivered end may destroy more.
   std::vector<physics::ShapeId> mine;
@@ -191,8 +262,8 @@ void PhysicsSystem::colliderDestroyed(Collider& collider) {
   std::vector<physics::PairEvent> ends;
   ends.swap(destroyedEnds_);
   for (physics::ShapeId id : removedShapes_) {
-    auto it = shapes_.find(id);
-    if (it != shapes_.end() && it->second.raw == &collider) mine.push_back(id);
+    const Entry* entry = shapes_.find(id);
+    if (entry != nullptr && entry->raw == &collider) mine.push_back(id);
   }
   for (physics::ShapeId id : mine) {
     simulation_.takePendingEnds(id, ends);
@@ -213,6 +284,89 @@ void PhysicsSystem::colliderDestroyed(Collider& collider) {
     collider.parkedIn_ = nullptr;
     collider.parked_ = 0;
   }
+}
+
+void PhysicsSystem::bodyMoved(RigidBody& body) { bodyMoves_.emplace_back(body); }
+
+void PhysicsSystem::reshaped(Collider& collider) {
+  if (collider.shape_ == 0 || collider.reshapeListed_) return;
+  collider.reshapeListed_ = true;
+  reshaped_.push_back(&collider);
+}
+
+PhysicsSystem::Follower& PhysicsSystem::follow(Transform& transform) {
+  if (transform.followedBy() == &moves_) return followers_[transform.moveTag()];
+  uint32_t slot = 0;
+  if (freeFollowers_.empty()) {
+    slot = static_cast<uint32_t>(followers_.size());
+    followers_.emplace_back();
+  } else {
+    slot = freeFollowers_.back();
+    freeFollowers_.pop_back();
+  }
+  followers_[slot] = Follower{&transform};
+  transform.follow(&moves_, slot);
+  return followers_[slot];
+}
+
+void PhysicsSystem::unfollow(Transform& transform) {
+  if (transform.followedBy() != &moves_) return;
+  const uint32_t slot = transform.moveTag();
+  Follower& f = followers_[slot];
+  if (f.bodies != nullptr || f.colliders != nullptr) return;
+  f.transform = nullptr;  // a slot still on moves_ is passed over
+  transform.follow(nullptr, 0);
+  freeFollowers_.push_back(slot);
+}
+
+void PhysicsSystem::followBody(RigidBody& body) {
+  if (body.followed_) return;
+  Follower& f = follow(body.transform());
+  body.nextFollower_ = f.bodies;
+  f.bodies = &body;
+  body.followed_ = true;
+}
+
+void PhysicsSystem::unfollowBody(RigidBody& body) {
+  if (!body.followed_) return;
+  body.followed_ = false;
+  Transform& t = body.transform();
+  if (t.followedBy() != &moves_) return;
+  for (RigidBody** link = &followers_[t.moveTag()].bodies; *link != nullptr; link = &(*link)->nextFollower_) {
+    if (*link == &body) {
+      *link = body.nextFollower_;
+      break;
+    }
+  }
+  body.nextFollower_ = nullptr;
+  unfollow(t);
+}
+
+void PhysicsSystem::followCollider(Collider& collider) {
+  if (collider.followed_) return;
+  Follower& f = follow(collider.transform());
+  collider.nextFollower_ = f.colliders;
+  f.colliders = &collider;
+  collider.followed_ = true;
+}
+
+void PhysicsSystem::unfollowCollider(Collider& collider) {
+  if (collider.reshapeListed_) {
+    std::erase(reshaped_, &collider);
+    collider.reshapeListed_ = false;
+  }
+  if (!collider.followed_) return;
+  collider.followed_ = false;
+  Transform& t = collider.transform();
+  if (t.followedBy() != &moves_) return;
+  for (Collider** link = &followers_[t.moveTag()].colliders; *link != nullptr; link = &(*link)->nextFollower_) {
+    if (*link == &collider) {
+      *link = collider.nextFollower_;
+      break;
+    }
+  }
+  collider.nextFollower_ = nullptr;
+  unfollow(t);
 }
 
 RigidBody* PhysicsSystem::findBody(Collider& collider) const {
@@ -236,10 +390,10 @@ physics::Pose PhysicsSystem::shapePose(Collider& collider, RigidBody* body) cons
 }
 
 void PhysicsSystem::setBodyEntity(Collider& collider) {
-  auto it = shapes_.find(collider.shape_);
-  if (it == shapes_.end()) return;
+  Entry* entry = shapes_.find(collider.shape_);
+  if (entry == nullptr) return;
   ++shapesVersion_;
-  it->second.bodyEntity = collider.body_ ? Ref<Entity>(collider.body_->entity()) : Ref<Entity>();
+  entry->bodyEntity = collider.body_ ? Ref<Entity>(collider.body_->entity()) : Ref<Entity>();
 }
 
 void PhysicsSystem::reattach(Collider& collider) {
@@ -266,8 +420,8 @@ void PhysicsSystem::reattachSubtree(Entity& root) {
 }
 
 Collider* PhysicsSystem::colliderOf(physics::ShapeId shape) const {
-  auto it = shapes_.find(shape);
-  return it == shapes_.end() ? nullptr : it->second.collider.get();
+  const Entry* entry = shapes_.find(shape);
+  return entry == nullptr ? nullptr : entry->collider.get();
 }
 
 void PhysicsSystem::betweenScenes() {
@@ -297,28 +451,44 @@ void PhysicsSystem::fixedStep(float dt) {
   dispatch(dispatching_);
   for (physics::ShapeId id : ended_) {
     ++shapesVersion_;
-    auto node = shapes_.extract(id);
-    if (!node.empty()) {
-      node.mapped() = Entry{};  // lets go of the references now
-      spareEntries_.push_back(std::move(node));
-    }
+    shapes_.erase(id);
   }
   ended_.clear();
   ++steps_;
 }
 
 void PhysicsSystem::syncFromEntities() {
-  for (const Ref<RigidBody>& ref : bodies_) {
-    RigidBody* body = ref.get();
-    if (body == nullptr) continue;
-    const Transform& t = body->transform();
-    if (t.version() == body->syncedVersion_) continue;
-    simulation_.setBodyPose(body->body_, {t.position(), t.rotation()});  // moved by code: a teleport
-    body->syncedVersion_ = t.version();
+  if (moves_.empty() && reshaped_.empty()) return;
+  movedBodies_.clear();
+  movedColliders_.clear();
+  for (uint32_t slot : moves_) {
+    const Follower& f = followers_[slot];
+    if (f.transform == nullptr) continue;
+    f.transform->clearMoveMark();
+    for (RigidBody* b = f.bodies; b != nullptr; b = b->nextFollower_) movedBodies_.push_back(b);
+    for (Collider* c = f.colliders; c != nullptr; c = c->nextFollower_) movedColliders_.push_back(c);
   }
-  for (const Ref<Collider>& ref : colliders_) {
-    if (Collider* c = ref.get()) syncCollider(*c, false);
+  moves_.clear();
+  for (Collider* c : reshaped_) {
+    c->reshapeListed_ = false;
+    movedColliders_.push_back(c);
   }
+  reshaped_.clear();
+  // A slot let go of and taken again may be listed twice.
+  const auto byOrder = [](const auto* a, const auto* b) { return a->order_ < b->order_; };
+  std::sort(movedBodies_.begin(), movedBodies_.end(), byOrder);
+  movedBodies_.erase(std::unique(movedBodies_.begin(), movedBodies_.end()), movedBodies_.end());
+  std::sort(movedColliders_.begin(), movedColliders_.end(), byOrder);
+  movedColliders_.erase(std::unique(movedColliders_.begin(), movedColliders_.end()), movedColliders_.end());
+  for (RigidBody* body : movedBodies_) syncBody(*body);
+  for (Collider* c : movedColliders_) syncCollider(*c, false);
+}
+
+void PhysicsSystem::syncBody(RigidBody& body) {
+  const Transform& t = body.transform();
+  if (t.version() == body.syncedVersion_) return;
+  simulation_.setBodyPose(body.body_, {t.position(), t.rotation()});  // moved by code: a teleport
+  body.syncedVersion_ = t.version();
 }
 
 void PhysicsSystem::syncCollider(Collider& c, bool force) {
@@ -382,17 +552,34 @@ void PhysicsSystem::writeBack() {
         }
       }
     }
+    writeDynamic_.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+      RigidBody* body = order[i].second.get();
+      body->writeIndex_ = static_cast<uint32_t>(i);
+      if (!body->isKinematic()) writeDynamic_.push_back(static_cast<uint32_t>(i));
+    }
     writeOrderBodies_ = bodiesRevision_;
     writeOrderParenting_ = parenting;
   }
-  for (const auto& [depth, ref] : order) {
-    RigidBody* body = ref.get();  // one destroyed since the order was made is passed over
+  // The simulation owns where dynamic bodies and moved kinematic ones are; a kinematic body
+  // that was not moved stays where its entity is (it may ride on a moving parent).
+  const std::vector<uint32_t>* places = &writeDynamic_;
+  if (!bodyMoves_.empty()) {
+    writing_.assign(writeDynamic_.begin(), writeDynamic_.end());
+    for (const Ref<RigidBody>& ref : bodyMoves_) {
+      if (RigidBody* body = ref.get()) {
+        body->moved_ = false;
+        writing_.push_back(body->writeIndex_);
+      }
+    }
+    bodyMoves_.clear();
+    std::sort(writing_.begin(), writing_.end());
+    writing_.erase(std::unique(writing_.begin(), writing_.end()), writing_.end());
+    places = &writing_;
+  }
+  for (uint32_t place : *places) {
+    RigidBody* body = order[place].second.get();  // one destroyed since the order was made is passed over
     if (body == nullptr) continue;
-    // The simulation owns where dynamic bodies and moved kinematic ones are; a kinematic body
-    // that was not moved stays where its entity is (it may ride on a moving parent).
-    const bool simulated = !body->isKinematic() || body->moved_;
-    body->moved_ = false;
-    if (!simulated) continue;
     Transform& t = body->transform();
     const physics::Pose pose = simulation_.bodyPose(body->body_);
     if (!samePose(pose, {t.position(), t.rotation()})) t.setPositionAndRotation(pose.position, pose.rotation);
@@ -411,17 +598,17 @@ void PhysicsSystem::dispatch(const std::vector<physics::PairEvent>& events) {
   uint64_t firstVersion = 0;
   for (const physics::PairEvent& event : events) {
     if (!haveFirst || event.a != firstShape || shapesVersion_ != firstVersion) {
-      auto a = shapes_.find(event.a);
-      firstFound = a != shapes_.end();
-      first = firstFound ? a->second : Entry{};
+      const Entry* a = shapes_.find(event.a);
+      firstFound = a != nullptr;
+      first = firstFound ? *a : Entry{};
       haveFirst = true;
       firstShape = event.a;
       firstVersion = shapesVersion_;
     }
     if (!firstFound || !first.collider) continue;
-    auto b = shapes_.find(event.b);
-    if (b == shapes_.end() || !b->second.collider) continue;
-    const Entry second = b->second;
+    const Entry* b = shapes_.find(event.b);
+    if (b == nullptr || !b->collider) continue;
+    const Entry second = *b;
     deliver(event, first, second, true);
     if (first.collider && second.collider) deliver(event, second, first, false);
   }

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -41,6 +41,7 @@ namespace engine {
 class Collider;
 class Entity;
 class RigidBody;
+class Transform;
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -98,6 +99,9 @@ class PhysicsSystem : public System {
   void removeCollider(Collider& collider);
   void colliderDestroyed(Collider& collider);
   void bodyDestroyed(RigidBody& body);
+  void reshaped(Collider& collider);  // a setter changed its shape
+  void bodyMoved(RigidBody& body);    // its first movePosition or moveRotation since the last step
+  void bodyKindChanged() { ++bodiesRevision_; }  // kinematic or not: written back or not
 
  private:
   struct Entry {
@@ -107,7 +111,47 @@ class PhysicsSystem : public System {
     bool removed = false;
   };
 
+  // Entries by shape id, looked up for both shapes of every pair event: open addressing in a
+  // power-of-two table. Pooled shapes come back under fresh ids, so the table grows with the
+  // number of entries held, never with the ids handed out, and reuses its buffers once warm.
+  class EntryTable {
+   public:
+    const Entry* find(physics::ShapeId id) const;
+    Entry* find(physics::ShapeId id) { return const_cast<Entry*>(std::as_const(*this).find(id)); }
+    Entry& insert(physics::ShapeId id);  // a fresh entry; id must not be held
+    void erase(physics::ShapeId id);
+    void clear();
+
+   private:
+    static constexpr physics::ShapeId kEmpty = 0;         // shape ids start at 1
+    static constexpr physics::ShapeId kErased = ~physics::ShapeId{0};
+    struct Slot {
+      physics::ShapeId id = kEmpty;
+      Entry entry;
+    };
+    size_t home(physics::ShapeId id) const { return (id * 0x9E3779B1u) & (slots_.size() - 1); }
+    void rebuild(size_t capacity);
+    std::vector<Slot> slots_;
+    std::vector<Slot> spare_;  // the buffer of the last rebuild, for the next one
+    size_t held_ = 0;          // entries
+    size_t used_ = 0;          // entries and erased slots
+  };
+
+  // An entity with a body or colliders of ours: its transform tells us when it moves.
+  struct Follower {
+    Transform* transform = nullptr;  // null while the slot is free
+    RigidBody* bodies = nullptr;     // chained through RigidBody::nextFollower_
+    Collider* colliders = nullptr;   // chained through Collider::nextFollower_
+  };
+
   void syncFromEntities();
+  void syncBody(RigidBody& body);
+  Follower& follow(Transform& transform);
+  void unfollow(Transform& transform);
+  void followBody(RigidBody& body);
+  void unfollowBody(RigidBody& body);
+  void followCollider(Collider& collider);
+  void unfollowCollider(Collider& collider);
   void syncCollider(Collider& collider, bool force);
   void writeBack();
   void dispatch(const std::vector<physics::PairEvent>& events);
@@ -125,7 +169,7 @@ class PhysicsSystem : public System {
   physics::PhysicsWorld simulation_;
   std::vector<Ref<RigidBody>> bodies_;    // enabled bodies, in the order they were enabled
   std::vector<Ref<Collider>> colliders_;  // enabled colliders, in the order they were enabled
-  std::unordered_map<physics::ShapeId, Entry> shapes_;
+  EntryTable shapes_;
   std::vector<physics::ShapeId> removedShapes_;  // dropped from shapes_ after their ends went out
   // Buffers kept between steps for their capacity, so a step allocates nothing.
   std::vector<physics::ShapeId> ended_;
@@ -140,11 +184,26 @@ class PhysicsSystem : public System {
   // of any entity changed since it was made.
   std::vector<std::pair<int, Ref<RigidBody>>> writeOrder_;
   std::vector<std::pair<int, Ref<RigidBody>>> writeFound_;  // the bodies as listed, with depths
+  // What a step writes back: the places in writeOrder_ of the dynamic bodies, and of the
+  // kinematic ones moved since the last step. Resting kinematic bodies are passed by unvisited.
+  std::vector<uint32_t> writeDynamic_;
+  std::vector<Ref<RigidBody>> bodyMoves_;
+  std::vector<uint32_t> writing_;
   uint64_t bodiesRevision_ = 1;        // moves whenever bodies_ changes
   uint64_t writeOrderBodies_ = 0;      // bodiesRevision_ the order was made for
   uint64_t writeOrderParenting_ = 0;   // Entity::parentingRevision() the order was made for
   std::vector<Collider*> subtree_;
-  std::vector<decltype(shapes_)::node_type> spareEntries_;  // map nodes of dropped entries, reused
+  // Only what moved or changed since the last sync is synced: the followers whose transforms
+  // moved or whose entity's layer changed (their slots, appended by the transforms) and the
+  // colliders whose shape changed. Each sync goes in enable order, as if every body and then
+  // every collider were compared.
+  std::vector<Follower> followers_;
+  std::vector<uint32_t> freeFollowers_;
+  std::vector<uint32_t> moves_;
+  std::vector<Collider*> reshaped_;
+  std::vector<RigidBody*> movedBodies_;
+  std::vector<Collider*> movedColliders_;
+  uint64_t enabled_ = 0;  // bodies and colliders enabled so far: their order_
   bool stepping_ = false;
   uint64_t shapesVersion_ = 0;  // bumped whenever shapes_ or one of its entries changes
 };

@@ -13,7 +13,10 @@ void RigidBody::setMass(float mass) {
 
 void RigidBody::setKinematic(bool kinematic) {
   desc_.isKinematic = kinematic;
-  if (body_ != 0) system_->simulation().setKinematic(body_, kinematic);
+  if (body_ != 0) {
+    system_->simulation().setKinematic(body_, kinematic);
+    system_->bodyKindChanged();
+  }
 }
 
 void RigidBody::setGroundMover(bool groundMover) {
@@ -83,6 +86,7 @@ glm::quat RigidBody::rotation() const {
 void RigidBody::movePosition(const glm::vec3& position) {
   if (body_ != 0) {
     system_->simulation().movePosition(body_, position);
+    if (!moved_) system_->bodyMoved(*this);
     moved_ = true;
   } else {
     transform().setPosition(position);
@@ -92,6 +96,7 @@ void RigidBody::movePosition(const glm::vec3& position) {
 void RigidBody::moveRotation(const glm::quat& rotation) {
   if (body_ != 0) {
     system_->simulation().moveRotation(body_, rotation);
+    if (!moved_) system_->bodyMoved(*this);
     moved_ = true;
   } else {
     transform().setRotation(rotation);

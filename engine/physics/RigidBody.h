@@ -68,6 +68,10 @@ class RigidBody : public Component {
   physics::BodyId parked_ = 0;
   uint64_t syncedVersion_ = 0;  // transform version after our last write or read
   bool moved_ = false;          // a move is waiting for the next step
+  uint32_t writeIndex_ = 0;     // its place in the physics system's write-back order
+  bool followed_ = false;       // its entity's moves reach the physics system
+  RigidBody* nextFollower_ = nullptr;  // the next body on the same entity
+  uint64_t order_ = 0;          // when it was enabled: the physics system syncs in this order
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -364,6 +365,39 @@ TEST_F(PhysicsScene, KinematicMoveLandsOnTheEntityAfterTheStep) {
   EXPECT_NEAR(body.velocity().x, 2.0f / kFrame, 0.05f);
 }
 
+// Only dynamic bodies and kinematic ones moved since the last step are written back: a body
+// changing kind, or going away with a move waiting, must land in the right one of those.
+TEST_F(PhysicsScene, WriteBackFollowsTheKindAndTheMovesOfEachBody) {
+  Entity& lifted = robot("lifted", {0, 3, 0});
+  auto& liftedBody = *lifted.get<RigidBody>();
+  Entity& crate = world.createEntity("crate");
+  crate.transform().setPosition({5, 3, 0});
+  auto& crateBody = crate.add<RigidBody>();
+  crate.add<BoxCollider>();
+  Entity& mover = robot("mover", {10, 0, 0});
+  auto& moverBody = *mover.get<RigidBody>();
+  world.steps(5, kFrame);
+  EXPECT_EQ(lifted.transform().position().y, 3.0f) << "kinematic and not moved";
+  EXPECT_LT(crate.transform().position().y, 3.0f) << "dynamic: falls";
+
+  liftedBody.setKinematic(false);
+  crateBody.setKinematic(true);
+  const float crateHeld = crate.transform().position().y;
+  world.steps(5, kFrame);
+  EXPECT_LT(lifted.transform().position().y, 3.0f) << "now dynamic: falls";
+  EXPECT_EQ(crate.transform().position().y, crateHeld) << "now kinematic: stays";
+
+  moverBody.movePosition({12, 0, 0});
+  moverBody.setEnabled(false);  // the move goes with the body
+  world.step(kFrame);
+  moverBody.setEnabled(true);
+  world.step(kFrame);
+  EXPECT_EQ(mover.transform().position().x, 10.0f);
+  moverBody.movePosition({13, 0, 0});
+  world.step(kFrame);
+  EXPECT_NEAR(mover.transform().position().x, 13.0f, 1e-5f);
+}
+
 TEST_F(PhysicsScene, AxisLocksKeepARobotUprightAndLevel) {
   Entity& e = world.createEntity("robot");
   e.transform().setPosition({0, 5, 0});
@@ -624,6 +658,151 @@ TEST_F(PhysicsScene, CallbacksMayDisableCollidersAndSpawnNewOnes) {
   r.get<BoxCollider>()->setEnabled(true);
   world.step(kFrame);
   EXPECT_EQ(journal.back(), "begin robot") << "a collider enabled again starts a new pair";
+}
+
+// The system syncs only what moved or changed since it last looked: each case changes a
+// collider in some roundabout way between two looks and asks whether the simulation saw it.
+struct ChangeCase {
+  const char* name;
+  // Builds the scene; returns the collider that the change should move to `nowAt`.
+  std::function<Collider&(World&)> build;
+  std::function<void(World&, Collider&)> change;
+  glm::vec3 nowAt;
+  glm::vec3 wasAt{0, 0, 0};  // where the collider was before the change (and no longer is)
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangeSequence : public PhysicsScene, public ::testing::WithParamInterface<ChangeCase> {
+ protected:
+  bool foundAt(Collider& c, glm::vec3 at) {
+    for (Collider* found : physics->overlapSphere(at, 0.05f)) {
+      if (found == &c) return true;
+    }
+    return false;
+  }
+};
+
+Collider& staticBall(World& world, const std::string& name, glm::vec3 at, float radius = 0.5f) {
+  Entity& e = world.createEntity(name);
+  e.transform().setPosition(at);
+  auto& ball = e.add<SphereCollider>();
+  ball.setRadius(radius);
+  return ball;
+}
+
+Collider& kinematicBox(World& world, glm::vec3 at) {
+  Entity& e = world.createEntity("robot");
+  e.transform().setPosition(at);
+  e.add<RigidBody>().setKinematic(true);
+  return e.add<BoxCollider>();
+}
+
+Collider& ballOnChild(World& world, bool parentHasBody) {
+  Entity& parent = world.createEntity("parent");
+  if (parentHasBody) parent.add<RigidBody>().setKinematic(true);
+  Entity& child = parent.createChild("child");
+  child.transform().setLocalPosition({0, 0, 1});
+  auto& ball = child.add<SphereCollider>();
+  ball.setRadius(0.5f);
+  return ball;
+}
+
+TEST_P(ChangeSequence, TheSimulationSeesIt) {
+  const ChangeCase& c = GetParam();
+  Collider& collider = c.build(world);
+  world.step(kFrame);
+  ASSERT_TRUE(foundAt(collider, c.wasAt)) << "before the change";
+  c.change(world, collider);
+  EXPECT_TRUE(foundAt(collider, c.nowAt)) << "a query right after the change";
+  EXPECT_FALSE(foundAt(collider, c.wasAt));
+  world.step(kFrame);
+  EXPECT_TRUE(foundAt(collider, c.nowAt)) << "after the next step";
+  EXPECT_FALSE(foundAt(collider, c.wasAt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsScene, ChangeSequence,
+    ::testing::Values(
+        ChangeCase{"StaticShapeMovedByItsParent",
+                   [](World& w) -> Collider& { return ballOnChild(w, false); },
+                   [](World&, Collider& c) { c.entity().parent()->transform().setPosition({5, 0, 0}); },
+                   {5, 0, 1}, {0, 0, 1}},
+        ChangeCase{"CompoundChildMovedByItsBodysEntity",
+                   [](World& w) -> Collider& { return ballOnChild(w, true); },
+                   [](World&, Collider& c) { c.entity().parent()->transform().setPosition({5, 0, 0}); },
+                   {5, 0, 1}, {0, 0, 1}},
+        ChangeCase{"ParentTurnedTwiceWithAQueryBetween",
+                   [](World& w) -> Collider& { return ballOnChild(w, false); },
+                   [](World& w, Collider& c) {
+                     Transform& parent = c.entity().parent()->transform();
+                     parent.setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));  // to (1, 0, 0)
+                     w.system<PhysicsSystem>()->overlapSphere({0, 0, 0}, 0.1f);
+                     (void)c.transform().position();  // read by someone else meanwhile
+                     parent.setRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+                   },
+                   {0, 0, -1}, {0, 0, 1}},
+        ChangeCase{"BodyTurnedTwiceWithAQueryBetween",
+                   [](World& w) -> Collider& { return ballOnChild(w, true); },
+                   [](World& w, Collider& c) {
+                     Transform& parent = c.entity().parent()->transform();
+                     parent.setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+                     w.system<PhysicsSystem>()->overlapSphere({0, 0, 0}, 0.1f);
+                     parent.setRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+                   },
+                   {0, 0, -1}, {0, 0, 1}},
+        ChangeCase{"ParentScaled",
+                   [](World& w) -> Collider& { return ballOnChild(w, false); },
+                   [](World&, Collider& c) { c.entity().parent()->transform().setLocalScale(glm::vec3(3.0f)); },
+                   {0, 0, 4.4f}, {0, 0, 1}},  // centre now at z 3, radius 1.5
+        ChangeCase{"BodyTeleportedByGameCode",
+                   [](World& w) -> Collider& { return kinematicBox(w, {0, 0, 0}); },
+                   [](World&, Collider& c) { c.transform().setPosition({0, 0, 6}); },
+                   {0, 0, 6}, {0, 0, 0}},
+        ChangeCase{"BodyParkedMovedAndUnparked",
+                   [](World& w) -> Collider& { return kinematicBox(w, {0, 0, 0}); },
+                   [](World& w, Collider& c) {
+                     c.entity().setActive(false);
+                     w.step(kFrame);
+                     c.transform().setPosition({0, 0, 6});
+                     w.step(kFrame);
+                     c.entity().setActive(true);
+                   },
+                   {0, 0, 6}, {0, 0, 0}},
+        ChangeCase{"ColliderOffAndOnAgainThenMoved",
+                   [](World& w) -> Collider& { return staticBall(w, "ball", {0, 0, 0}); },
+                   [](World&, Collider& c) {
+                     c.transform().setPosition({3, 0, 0});  // listed as moved, then taken out
+                     c.setEnabled(false);
+                     c.setEnabled(true);
+                     c.transform().setPosition({6, 0, 0});
+                   },
+                   {6, 0, 0}, {0, 0, 0}},
+        ChangeCase{"ColliderCentreChanged",
+                   [](World& w) -> Collider& { return staticBall(w, "ball", {0, 0, 0}); },
+                   [](World&, Collider& c) { c.setCenter({0, 4, 0}); },
+                   {0, 4, 0}, {0, 0, 0}},
+        ChangeCase{"ColliderShrunk",
+                   [](World& w) -> Collider& { return staticBall(w, "ball", {0, 0, 0}, 3.0f); },
+                   [](World&, Collider& c) { static_cast<SphereCollider&>(c).setRadius(0.2f); },
+                   {0, 0, 0}, {0, 0, 2.5f}}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsScene, ColliderEnabledInACallbackAndMovedThereIsSeenWhereItWasMoved) {
+  Entity& late = robot("late", {0, 0, -20});
+  auto& hull = *late.get<BoxCollider>();
+  hull.setEnabled(false);
+  zone("item", {0, 0, 0}, 1.0f).add<Reactor>().onBegin = [&](Collider&) {
+    hull.setEnabled(true);  // during the dispatch, then moved by the same code
+    late.transform().setPosition({9, 0, 0});
+  };
+  zone("watch", {9, 0, 0}, 1.0f).add<Probe>(journal);
+  robot("robot", {0, 0, 0});
+  world.step(kFrame);
+  EXPECT_THAT(physics->overlapSphere({9, 0, 0}, 0.1f, 1u << 0, false), ElementsAre(&hull));
+  EXPECT_THAT(physics->overlapSphere({0, 0, -20}, 0.1f), IsEmpty());
+  world.step(kFrame);
+  EXPECT_THAT(journal, ElementsAre("begin late"));
 }
 
 TEST_F(PhysicsScene, SameSceneGivesTheSameEventsAndPoses) {
