@@ -268,10 +268,7 @@ void PhysicsSystem::colliderDestroyed(Collider& collider) {
   for (physics::ShapeId id : mine) {
     simulation_.takePendingEnds(id, ends);
     dispatch(ends);
-    if (auto node = shapes_.extract(id); !node.empty()) {
-      node.mapped() = Entry{};
-      spareEntries_.push_back(std::move(node));
-    }
+    shapes_.erase(id);
     ++shapesVersion_;
     std::erase(removedShapes_, id);
   }
