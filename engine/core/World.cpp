@@ -85,19 +85,19 @@ void World::step(float frameSeconds) {
        ++stepCount) {
     time_.clocks_.fixedAccumulator -= Time::kFixedStep;
     time_.inFixedStep_ = true;
-    forEachLiveComponent(physicsSteppers_, [](Component& c) { c.onPhysicsStep(); });
+    forEachListed(physicsSteppers_, [](Component& c) { c.onPhysicsStep(); });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(Time::kFixedStep);
     time_.inFixedStep_ = false;
     runPendingStarts();
   }
   if (time_.clocks_.fixedAccumulator > Time::kFixedStep) time_.clocks_.fixedAccumulator = 0;  // cut, never spiral
 
-  forEachLiveComponent(framers_, [](Component& c) { c.onFrame(); });
+  forEachListed(framers_, [](Component& c) { c.onFrame(); });
   resumeRoutines(WaitKind::gameTime);
   runCalls();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->frame(time_.clocks_.delta);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->animate(time_.clocks_.delta);
-  forEachLiveComponent(afterFramers_, [](Component& c) { c.onAfterFrame(); });
+  forEachListed(afterFramers_, [](Component& c) { c.onAfterFrame(); });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
   resumeRoutines(WaitKind::endOfFrame);
   processDestroys();
@@ -115,13 +115,13 @@ void World::pausedStep(float) {
   for (auto& system : systems_) {
     if (system->runsWhilePaused()) system->beginFrame();
   }
-  forEachLiveComponent(framers_, [&](Component& c) {
+  forEachListed(framers_, [&](Component& c) {
     if (pauseProof(c)) c.onFrame();
   });
   for (auto& system : systems_) {
     if (system->runsWhilePaused()) system->frame(0);
   }
-  forEachLiveComponent(afterFramers_, [&](Component& c) {
+  forEachListed(afterFramers_, [&](Component& c) {
     if (pauseProof(c)) c.onAfterFrame();
   });
   for (auto& system : systems_) {
@@ -151,6 +151,7 @@ void World::runPendingStarts() {
       component->startQueued_ = false;
       if (component->started_ || !component->receivesCallbacks()) continue;  // requeued on its next onEnable
       component->started_ = true;
+      updateLists(*component);
       component->onFirstFrame();
     }
   }
@@ -193,10 +194,36 @@ Entity& World::spawn(const Template& tmpl, const glm::vec3& position, const glm:
 }
 
 void World::registerComponent(Component& component) {
-  component.registryIndex_ = components_.size();
-  components_.push_back(&component);
+  // The passes take it when it starts (runPendingStarts), in this order.
+  component.order_ = nextOrder_++;
+  componentCount_ += 1;
+}
+
+void World::updateLists(Component& component) {
+  const bool callable = component.started_ && component.receivesCallbacks();
   for (CallbackList* list : {&physicsSteppers_, &framers_, &afterFramers_}) {
-    if (!component.lacks(list->callback)) list->components.push_back(&component);
+    const uint16_t bit = Component::bit(list->callback);
+    const bool wanted = callable && ((component.lacking_ | component.idle_) & bit) == 0;
+    if (wanted == ((component.listed_ & bit) != 0)) continue;
+    std::vector<Listed>& entries = list->entries;
+    auto at = std::lower_bound(entries.begin(), entries.end(), component.order_,
+                               [](const Listed& entry, uint64_t order) { return entry.order < order; });
+    if (!wanted) {
+      KESTRUNE_ASSERT(at != entries.end() && at->component == &component, "a listed component is in its list");
+      // A hole, so that a running pass keeps its place; the pass or compact() drops it.
+      at->component = nullptr;
+      list->holes = true;
+      component.listed_ = static_cast<uint16_t>(component.listed_ & ~bit);
+      continue;
+    }
+    if (at != entries.end() && at->order == component.order_) {
+      at->component = &component;  // back into the hole it left earlier in this frame
+    } else {
+      const ptrdiff_t index = at - entries.begin();
+      entries.insert(at, Listed{&component, component.order_});
+      if (index <= list->cursor) ++list->cursor;
+    }
+    component.listed_ = static_cast<uint16_t>(component.listed_ | bit);
   }
 }
 
@@ -229,6 +256,7 @@ void World::refreshComponent(Component& component) {
   if (wanted && !component.live_) {
     if (component.destroyPending_ || entity.destroyPending_) return;
     component.live_ = true;
+    updateLists(component);
     component.onEnable();
     if (component.live_ && !component.started_ && !component.startQueued_) {
       component.startQueued_ = true;
@@ -241,6 +269,7 @@ void World::refreshComponent(Component& component) {
 
 void World::deliverDisable(Component& component) {
   component.live_ = false;
+  updateLists(component);
   stopRoutinesOf(component);
   component.onDisable();
 }
@@ -255,12 +284,16 @@ void World::destroy(Entity& entity, double delay) {
   std::vector<Entity*> tree;
   collectTree(entity, tree);
   for (Entity* e : tree) e->destroyPending_ = true;
+  for (Entity* e : tree) {
+    for (const auto& component : e->components_) updateLists(*component);
+  }
   destroyQueue_.emplace_back(entity);
 }
 
 void World::destroy(Component& component) {
   if (component.destroyPending_ || component.entity_->world_ != this) return;
   component.destroyPending_ = true;
+  updateLists(component);
   componentDestroyQueue_.emplace_back(component);
 }
 
@@ -290,14 +323,13 @@ void World::processDestroys() {
       if (component->live_) deliverDisable(*component);
       if (component->created_) component->onDestroy();
       cancelCalls(*component, {});
-      components_[component->registryIndex_] = nullptr;
-      removals_ = true;
+      componentCount_ -= 1;
       Entity& owner = *component->entity_;
       owner.wantedStale_ = true;
       auto& owned = owner.components_;
       auto found = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == component; });
-      // Deletes it; Refs to it read as unset from here. The callback lists still point at it
-      // until compact() makes them again; no pass runs before that.
+      // Deletes it; Refs to it read as unset from here. The pass lists let it go when it was
+      // destroyed.
       if (found != owned.end()) owned.erase(found);
     }
     std::vector<Ref<Entity>> entities;
@@ -312,6 +344,9 @@ void World::destroyNow(Entity& entity) {
   std::vector<Entity*> tree;
   collectTree(entity, tree);
   for (Entity* e : tree) e->destroyPending_ = true;
+  for (Entity* e : tree) {
+    for (const auto& component : e->components_) updateLists(*component);
+  }
   for (Entity* e : tree) {
     for (size_t i = 0; i < e->components_.size(); ++i) {
       if (e->components_[i]->live_) deliverDisable(*e->components_[i]);
@@ -334,10 +369,8 @@ void World::destroyNow(Entity& entity) {
   removals_ = true;
   for (Entity* e : tree) {
     e->removed_ = true;
-    for (const auto& component : e->components_) {
-      cancelCalls(*component, {});
-      components_[component->registryIndex_] = nullptr;
-    }
+    for (const auto& component : e->components_) cancelCalls(*component, {});
+    componentCount_ -= e->components_.size();
   }
 }
 
@@ -369,9 +402,7 @@ Entity* World::findByName(std::string_view name) const {
   return nullptr;
 }
 
-size_t World::liveComponentCount() const {
-  return static_cast<size_t>(std::count_if(components_.begin(), components_.end(), [](Component* c) { return c; }));
-}
+size_t World::liveComponentCount() const { return componentCount_; }
 
 // ---- routines -----------------------------------------------------------------------------
 
@@ -665,25 +696,12 @@ void World::activate(PendingBuild& pending) {
 }
 
 void World::compact() {
-  // Most frames remove nothing: the registries are only scanned after a removal.
-  const bool removedSome = removals_;
+  // Most frames remove nothing: the registry is only scanned after a removal.
+  if (removals_) std::erase_if(entities_, [](const auto& e) { return e->removed_; });
   removals_ = false;
-  if (removedSome) {
-    std::erase_if(entities_, [](const auto& e) { return e->removed_; });
-    std::erase(components_, nullptr);
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
-  }
   for (CallbackList* list : {&physicsSteppers_, &framers_, &afterFramers_}) {
-    if (removedSome) {
-      // Components were deleted: the list may point at them, so it is made again from the
-      // registry (without reading through its old pointers).
-      list->components.clear();
-      for (Component* component : components_) {
-        if (!component->lacks(list->callback)) list->components.push_back(component);
-      }
-    } else if (list->holes) {
-      std::erase(list->components, nullptr);
-    }
+    if (!list->holes) continue;
+    std::erase_if(list->entries, [](const Listed& entry) { return entry.component == nullptr; });
     list->holes = false;
   }
   std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
