@@ -169,6 +169,7 @@ System& World::addSystem(std::unique_ptr<System> system) {
 // ---- entities and components --------------------------------------------------------------
 
 Entity& World::adopt(std::unique_ptr<Entity> entity) {
+  entity->order_ = nextEntityOrder_++;
   entities_.push_back(std::move(entity));
   return *entities_.back();
 }
@@ -368,28 +369,62 @@ void World::destroyNow(Entity& entity) {
   }
   removals_ = true;
   for (Entity* e : tree) {
+    if (e->tag_ != Entity::kUntagged) retag(*e, Entity::kUntagged);
     e->removed_ = true;
     for (const auto& component : e->components_) cancelCalls(*component, {});
     componentCount_ -= e->components_.size();
   }
 }
 
-Entity* World::findWithTag(std::string_view tag) const {
-  for (const auto& entity : entities_) {
-    if (entity->tag_ == tag && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) {
-      return entity.get();
+void World::retag(Entity& entity, std::string_view to) {
+  auto byOrder = [](const Entity* listed, uint64_t order) { return listed->order_ < order; };
+  for (TagGroup& group : tagGroups_) {
+    if (group.tag == entity.tag_) {
+      auto at = std::lower_bound(group.entities.begin(), group.entities.end(), entity.order_, byOrder);
+      KESTRUNE_ASSERT(at != group.entities.end() && *at == &entity, "a tagged entity is in its tag's list");
+      group.entities.erase(at);
     }
   }
-  return nullptr;
+  if (to == Entity::kUntagged) return;
+  auto group = std::find_if(tagGroups_.begin(), tagGroups_.end(), [&](const TagGroup& g) { return g.tag == to; });
+  if (group == tagGroups_.end()) group = tagGroups_.insert(tagGroups_.end(), TagGroup{std::string(to), {}});
+  group->entities.insert(std::lower_bound(group->entities.begin(), group->entities.end(), entity.order_, byOrder), &entity);
+}
+
+template <class F>
+void World::forEachWithTag(std::string_view tag, F&& visit) const {
+  auto found = [&](Entity& entity) {
+    return entity.tag_ == tag && entity.activeInHierarchy_ && !entity.destroyPending_ && !entity.building_;
+  };
+  if (tag == Entity::kUntagged) {
+    for (const auto& entity : entities_) {
+      if (found(*entity) && !visit(*entity)) return;
+    }
+    return;
+  }
+  for (const TagGroup& group : tagGroups_) {
+    if (group.tag != tag) continue;
+    for (Entity* entity : group.entities) {
+      if (found(*entity) && !visit(*entity)) return;
+    }
+  }
+}
+
+Entity* World::findWithTag(std::string_view tag) const {
+  Entity* first = nullptr;
+  forEachWithTag(tag, [&](Entity& entity) {
+    first = &entity;
+    return false;
+  });
+  return first;
 }
 
 std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
   std::vector<Entity*> result;
-  for (const auto& entity : entities_) {
-    if (entity->tag_ == tag && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) {
-      result.push_back(entity.get());
-    }
-  }
+  forEachWithTag(tag, [&](Entity& entity) {
+    result.push_back(&entity);
+    return true;
+  });
   return result;
 }
 

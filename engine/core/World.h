@@ -188,6 +188,10 @@ class World final : public EntityOwner {
   void runCalls();
   void processDestroys();
   void destroyNow(Entity& entity);
+  // Moves the entity from its tag's list to that of `to` (called before the entity's tag changes).
+  void retag(Entity& entity, std::string_view to);
+  template <class F>
+  void forEachWithTag(std::string_view tag, F&& visit) const;
   void collectTree(Entity& entity, std::vector<Entity*>& out);
   void processScenes();
   PendingBuild beginBuild(int buildIndex, bool async);
@@ -203,6 +207,14 @@ class World final : public EntityOwner {
   std::vector<std::unique_ptr<System>> systems_;
 
   std::vector<std::unique_ptr<Entity>> entities_;
+  uint64_t nextEntityOrder_ = 0;            // creation order of the next adopted entity
+  // The entities whose tag is not the default, per tag, in creation order: a search by tag reads
+  // these few instead of every entity (a search for the default tag still reads them all).
+  struct TagGroup {
+    std::string tag;
+    std::vector<Entity*> entities;
+  };
+  std::vector<TagGroup> tagGroups_;
   uint64_t nextOrder_ = 0;                  // creation order of the next registered component
   size_t componentCount_ = 0;
   CallbackList physicsSteppers_{Component::Callback::physicsStep, {}};
