@@ -367,10 +367,10 @@ void World::destroyNow(Entity& entity) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &entity), siblings.end());
     entity.parent_ = nullptr;
   }
-  removals_ = true;
   for (Entity* e : tree) {
     if (e->tag_ != Entity::kUntagged) retag(*e, Entity::kUntagged);
     e->removed_ = true;
+    firstRemoved_ = std::min(firstRemoved_, e->order_);
     for (const auto& component : e->components_) cancelCalls(*component, {});
     componentCount_ -= e->components_.size();
   }
@@ -731,9 +731,12 @@ void World::activate(PendingBuild& pending) {
 }
 
 void World::compact() {
-  // Most frames remove nothing: the registry is only scanned after a removal.
-  if (removals_) std::erase_if(entities_, [](const auto& e) { return e->removed_; });
-  removals_ = false;
+  if (firstRemoved_ != UINT64_MAX) {
+    auto from = std::lower_bound(entities_.begin(), entities_.end(), firstRemoved_,
+                                 [](const auto& entity, uint64_t order) { return entity->order_ < order; });
+    entities_.erase(std::remove_if(from, entities_.end(), [](const auto& e) { return e->removed_; }), entities_.end());
+    firstRemoved_ = UINT64_MAX;
+  }
   for (CallbackList* list : {&physicsSteppers_, &framers_, &afterFramers_}) {
     if (!list->holes) continue;
     std::erase_if(list->entries, [](const Listed& entry) { return entry.component == nullptr; });

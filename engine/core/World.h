@@ -238,7 +238,9 @@ class World final : public EntityOwner {
   uint64_t nextListenerToken_ = 1;
   bool destroying_ = false;
   bool paused_ = false;
-  bool removals_ = false;                    // an entity left since the last compact()
+  // The creation order of the oldest entity removed since the last compact(): entities_ is in
+  // creation order, so compact() reads only from there on (most removed entities are young).
+  uint64_t firstRemoved_ = UINT64_MAX;
 };
 
 template <class F>
