@@ -13,11 +13,23 @@
 
 namespace kestrune {
 
-void massScript::onCreate() { myrb = get<engine::RigidBody>(); }
+// Most pieces lie unattracted for most of a match: they sit out the physics steps until then.
+void massScript::onCreate() {
+  myrb = get<engine::RigidBody>();
+  setIdle(Callback::physicsStep, !robot_);
+}
+
+void massScript::attractTo(engine::Entity& target) {
+  robot_ = &target;
+  setIdle(Callback::physicsStep, false);
+}
 
 void massScript::onPhysicsStep() {
-  engine::Entity* target = robot.get();
-  if (!target) return;
+  engine::Entity* target = robot_.get();
+  if (!target) {
+    setIdle(Callback::physicsStep, true);  // its target is gone: it rests until another attracts it
+    return;
+  }
   engine::Transform& t = transform();
   const glm::vec3 next = engine::math::moveTowards(t.position(), target->transform().position(), kPieceSpeed);
   const glm::vec3 scale = t.localScale();
@@ -37,7 +49,7 @@ void massScript::onPhysicsStep() {
 }
 
 void massScript::onTriggerBegin(engine::Collider& other) {
-  if (!robot) robot = &other.entity();
+  if (!robot_) attractTo(other.entity());
 }
 
 void massScript::onContactBegin(const engine::Contact& contact) { consumeBy(contact); }
@@ -46,7 +58,7 @@ void massScript::onContactStay(const engine::Contact& contact) { consumeBy(conta
 
 // A collision counts from its first step on, so a piece that only grazes a robot is still taken.
 void massScript::consumeBy(const engine::Contact& contact) {
-  if (!robot || !contact.otherBody || destroyPending()) return;
+  if (!robot_ || !contact.otherBody || destroyPending()) return;
   engine::Entity& other = *contact.otherBody;
   if (!other.compareTag("robot")) return;
   world().destroy(entity());

@@ -17,8 +17,12 @@ class massScript : public engine::Component {
   static constexpr float kShrinkRate = 0.2f;     // most the scale vector changes in one physics step
   static constexpr double kCollectDelay = 1.5;   // seconds before the piece moves to the "mass" layer
 
-  engine::Ref<engine::Entity> robot;     // target the piece flies to; unset until it meets a trigger
   engine::Ref<engine::RigidBody> myrb;   // the piece's own physics body
+
+  // The target the piece flies to; null until it meets a trigger (or once the target is gone).
+  engine::Entity* robot() const { return robot_.get(); }
+  // Makes the piece fly to the target from the next physics step on.
+  void attractTo(engine::Entity& target);
 
   void onCreate() override;
   void onPhysicsStep() override;
@@ -35,6 +39,8 @@ class massScript : public engine::Component {
  private:
   // Consumed by a robot it touches once it has been attracted: adds one unit to that robot.
   void consumeBy(const engine::Contact& contact);
+
+  engine::Ref<engine::Entity> robot_;
 };
 
 }  // namespace kestrune

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() { KESTRUNE_ASSERT(listed_ == 0, "a component leaves its world's pass lists before it is deleted"); }
 
 Transform& Component::transform() const { return entity_->transform(); }
 
@@ -32,7 +32,17 @@ void Component::onRootMotion() { markLacking(Callback::rootMotion); }
 void Component::markLacking(Callback callback) {
   if (lacks(callback)) return;
   lacking_ |= bit(callback);
-  if (entity_ != nullptr) entity_->wantedStale_ = true;
+  if (entity_ == nullptr) return;
+  entity_->wantedStale_ = true;
+  if (World* world = entity_->world()) world->updateLists(*this);
+}
+
+void Component::setIdle(Callback callback, bool idle) {
+  KESTRUNE_ASSERT((bit(callback) & kPassCallbacks) != 0, "only the world's passes have an idle state");
+  const uint16_t now = idle ? static_cast<uint16_t>(idle_ | bit(callback)) : static_cast<uint16_t>(idle_ & ~bit(callback));
+  if (now == idle_) return;
+  idle_ = now;
+  if (entity_ != nullptr && entity_->world() != nullptr) entity_->world()->updateLists(*this);
 }
 
 void Component::setEnabled(bool enabled) {

@@ -78,6 +78,14 @@ class Component : public Object {
   // True once the base's default ran for this component: its class does not implement the
   // callback, so calling it again would do nothing. False means implemented, or not known yet.
   bool lacks(Callback callback) const { return (lacking_ & bit(callback)) != 0; }
+  // A component whose onPhysicsStep, onFrame or onAfterFrame has nothing to do for a while (a
+  // scrap piece that nothing attracts yet) leaves that pass of the world, and comes back in its
+  // place in creation order when it has work again. Only that pass changes: every other callback
+  // still arrives. Idle is the component's own flag: disabling, enabling or a first frame keep it.
+  void setIdle(Callback callback, bool idle);
+  bool idle(Callback callback) const { return (idle_ & bit(callback)) != 0; }
+  // The callbacks that a world's pass calls (and that setIdle takes).
+  static constexpr uint16_t kPassCallbacks = (1 << 0) | (1 << 1) | (1 << 2);  // physicsStep, frame, afterFrame
 
   // Lifecycle callbacks.
   virtual void onCreate() {}
@@ -122,13 +130,15 @@ class Component : public Object {
 
   Entity* entity_ = nullptr;
   uint16_t lacking_ = 0;        // Callback bits whose base default ran: not implemented
+  uint16_t idle_ = 0;           // pass Callback bits it has asked to be left out of
+  uint16_t listed_ = 0;         // pass Callback bits whose world list holds it
   bool enabled_ = true;
   bool created_ = false;        // onCreate has run
   bool live_ = false;           // onEnable delivered and not yet onDisable
   bool started_ = false;        // onFirstFrame has run
   bool startQueued_ = false;    // waiting in the world's first-frame list
   bool destroyPending_ = false;
-  size_t registryIndex_ = 0;    // position in the world's creation-order list
+  uint64_t order_ = 0;          // creation order in its world: the key of the world's pass lists
   std::vector<std::pair<std::string, std::function<void()>>> calls_;
 };
 

@@ -13,6 +13,12 @@ Entity::Entity(EntityOwner& owner, World* world, std::string name)
 
 Entity::~Entity() = default;
 
+void Entity::setTag(std::string tag) {
+  if (tag == tag_) return;
+  if (world_ && !removed_) world_->retag(*this, tag);
+  tag_ = std::move(tag);
+}
+
 void Entity::setLayer(int layer) {
   KESTRUNE_ASSERT(layer >= 0 && layer < 32, "layers are 0..31");
   const int clamped = std::clamp(layer, 0, 31);

@@ -31,7 +31,8 @@ class Entity final : public Object {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
+  void setTag(std::string tag);
+  static constexpr std::string_view kUntagged = "Untagged";  // the tag of a new entity
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void setLayer(int layer);  // 0..31
@@ -96,13 +97,14 @@ class Entity final : public Object {
   Scene* scene_ = nullptr;
   const Template* template_ = nullptr;
   std::string name_;
-  std::string tag_ = "Untagged";
+  std::string tag_{kUntagged};
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool building_ = false;         // inside a spawn or scene build: no callbacks yet
   bool destroyPending_ = false;
   bool removed_ = false;          // callbacks done; deleted at the end of the frame
+  uint64_t order_ = 0;            // creation order in its world: the key of the world's tag lists
   // What the components may implement, so that pair events and root motion pass by the many
   // that do not without touching each. Remade when the list or a component's lacking_ changes.
   static constexpr int kCallbackKinds = 10;  // the bits of Component::Callback

@@ -85,19 +85,19 @@ void World::step(float frameSeconds) {
        ++stepCount) {
     time_.clocks_.fixedAccumulator -= Time::kFixedStep;
     time_.inFixedStep_ = true;
-    forEachLiveComponent(physicsSteppers_, [](Component& c) { c.onPhysicsStep(); });
+    forEachListed(physicsSteppers_, [](Component& c) { c.onPhysicsStep(); });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(Time::kFixedStep);
     time_.inFixedStep_ = false;
     runPendingStarts();
   }
   if (time_.clocks_.fixedAccumulator > Time::kFixedStep) time_.clocks_.fixedAccumulator = 0;  // cut, never spiral
 
-  forEachLiveComponent(framers_, [](Component& c) { c.onFrame(); });
+  forEachListed(framers_, [](Component& c) { c.onFrame(); });
   resumeRoutines(WaitKind::gameTime);
   runCalls();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->frame(time_.clocks_.delta);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->animate(time_.clocks_.delta);
-  forEachLiveComponent(afterFramers_, [](Component& c) { c.onAfterFrame(); });
+  forEachListed(afterFramers_, [](Component& c) { c.onAfterFrame(); });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
   resumeRoutines(WaitKind::endOfFrame);
   processDestroys();
@@ -115,13 +115,13 @@ void World::pausedStep(float) {
   for (auto& system : systems_) {
     if (system->runsWhilePaused()) system->beginFrame();
   }
-  forEachLiveComponent(framers_, [&](Component& c) {
+  forEachListed(framers_, [&](Component& c) {
     if (pauseProof(c)) c.onFrame();
   });
   for (auto& system : systems_) {
     if (system->runsWhilePaused()) system->frame(0);
   }
-  forEachLiveComponent(afterFramers_, [&](Component& c) {
+  forEachListed(afterFramers_, [&](Component& c) {
     if (pauseProof(c)) c.onAfterFrame();
   });
   for (auto& system : systems_) {
@@ -151,6 +151,7 @@ void World::runPendingStarts() {
       component->startQueued_ = false;
       if (component->started_ || !component->receivesCallbacks()) continue;  // requeued on its next onEnable
       component->started_ = true;
+      updateLists(*component);
       component->onFirstFrame();
     }
   }
@@ -168,6 +169,7 @@ System& World::addSystem(std::unique_ptr<System> system) {
 // ---- entities and components --------------------------------------------------------------
 
 Entity& World::adopt(std::unique_ptr<Entity> entity) {
+  entity->order_ = nextEntityOrder_++;
   entities_.push_back(std::move(entity));
   return *entities_.back();
 }
@@ -193,10 +195,36 @@ Entity& World::spawn(const Template& tmpl, const glm::vec3& position, const glm:
 }
 
 void World::registerComponent(Component& component) {
-  component.registryIndex_ = components_.size();
-  components_.push_back(&component);
+  // The passes take it when it starts (runPendingStarts), in this order.
+  component.order_ = nextOrder_++;
+  componentCount_ += 1;
+}
+
+void World::updateLists(Component& component) {
+  const bool callable = component.started_ && component.receivesCallbacks();
   for (CallbackList* list : {&physicsSteppers_, &framers_, &afterFramers_}) {
-    if (!component.lacks(list->callback)) list->components.push_back(&component);
+    const uint16_t bit = Component::bit(list->callback);
+    const bool wanted = callable && ((component.lacking_ | component.idle_) & bit) == 0;
+    if (wanted == ((component.listed_ & bit) != 0)) continue;
+    std::vector<Listed>& entries = list->entries;
+    auto at = std::lower_bound(entries.begin(), entries.end(), component.order_,
+                               [](const Listed& entry, uint64_t order) { return entry.order < order; });
+    if (!wanted) {
+      KESTRUNE_ASSERT(at != entries.end() && at->component == &component, "a listed component is in its list");
+      // A hole, so that a running pass keeps its place; the pass or compact() drops it.
+      at->component = nullptr;
+      list->holes = true;
+      component.listed_ = static_cast<uint16_t>(component.listed_ & ~bit);
+      continue;
+    }
+    if (at != entries.end() && at->order == component.order_) {
+      at->component = &component;  // back into the hole it left earlier in this frame
+    } else {
+      const ptrdiff_t index = at - entries.begin();
+      entries.insert(at, Listed{&component, component.order_});
+      if (index <= list->cursor) ++list->cursor;
+    }
+    component.listed_ = static_cast<uint16_t>(component.listed_ | bit);
   }
 }
 
@@ -242,6 +270,7 @@ void World::refreshComponent(Component& component) {
   if (wanted && !component.live_) {
     if (component.destroyPending_ || entity.destroyPending_) return;
     component.live_ = true;
+    updateLists(component);
     component.onEnable();
     if (component.live_ && !component.started_ && !component.startQueued_) {
       component.startQueued_ = true;
@@ -254,6 +283,7 @@ void World::refreshComponent(Component& component) {
 
 void World::deliverDisable(Component& component) {
   component.live_ = false;
+  updateLists(component);
   stopRoutinesOf(component);
   component.onDisable();
 }
@@ -268,6 +298,9 @@ void World::destroy(Entity& entity, double delay) {
   std::vector<Entity*> tree = takeTreeList();
   collectTree(entity, tree);
   for (Entity* e : tree) e->destroyPending_ = true;
+  for (Entity* e : tree) {
+    for (const auto& component : e->components_) updateLists(*component);
+  }
   giveBackTreeList(std::move(tree));
   destroyQueue_.emplace_back(entity);
 }
@@ -275,6 +308,7 @@ void World::destroy(Entity& entity, double delay) {
 void World::destroy(Component& component) {
   if (component.destroyPending_ || component.entity_->world_ != this) return;
   component.destroyPending_ = true;
+  updateLists(component);
   componentDestroyQueue_.emplace_back(component);
 }
 
@@ -307,14 +341,13 @@ void World::processDestroys() {
       if (component->live_) deliverDisable(*component);
       if (component->created_) component->onDestroy();
       cancelCalls(*component, {});
-      components_[component->registryIndex_] = nullptr;
-      removals_ = true;
+      componentCount_ -= 1;
       Entity& owner = *component->entity_;
       owner.wantedStale_ = true;
       auto& owned = owner.components_;
       auto found = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == component; });
-      // Deletes it; Refs to it read as unset from here. The callback lists still point at it
-      // until compact() makes them again; no pass runs before that.
+      // Deletes it; Refs to it read as unset from here. The pass lists let it go when it was
+      // destroyed.
       if (found != owned.end()) owned.erase(found);
     }
     components.clear();
@@ -335,6 +368,9 @@ void World::destroyNow(Entity& entity) {
   collectTree(entity, tree);
   for (Entity* e : tree) e->destroyPending_ = true;
   for (Entity* e : tree) {
+    for (const auto& component : e->components_) updateLists(*component);
+  }
+  for (Entity* e : tree) {
     for (size_t i = 0; i < e->components_.size(); ++i) {
       if (e->components_[i]->live_) deliverDisable(*e->components_[i]);
     }
@@ -353,24 +389,57 @@ void World::destroyNow(Entity& entity) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &entity), siblings.end());
     entity.parent_ = nullptr;
   }
-  removals_ = true;
   for (Entity* e : tree) {
+    if (e->tag_ != Entity::kUntagged) retag(*e, Entity::kUntagged);
     e->removed_ = true;
-    for (const auto& component : e->components_) {
-      cancelCalls(*component, {});
-      components_[component->registryIndex_] = nullptr;
-    }
+    firstRemoved_ = std::min(firstRemoved_, e->order_);
+    for (const auto& component : e->components_) cancelCalls(*component, {});
+    componentCount_ -= e->components_.size();
   }
   giveBackTreeList(std::move(tree));
 }
 
-Entity* World::findWithTag(std::string_view tag) const {
-  for (const auto& entity : entities_) {
-    if (entity->tag_ == tag && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) {
-      return entity.get();
+void World::retag(Entity& entity, std::string_view to) {
+  auto byOrder = [](const Entity* listed, uint64_t order) { return listed->order_ < order; };
+  for (TagGroup& group : tagGroups_) {
+    if (group.tag == entity.tag_) {
+      auto at = std::lower_bound(group.entities.begin(), group.entities.end(), entity.order_, byOrder);
+      KESTRUNE_ASSERT(at != group.entities.end() && *at == &entity, "a tagged entity is in its tag's list");
+      group.entities.erase(at);
     }
   }
-  return nullptr;
+  if (to == Entity::kUntagged) return;
+  auto group = std::find_if(tagGroups_.begin(), tagGroups_.end(), [&](const TagGroup& g) { return g.tag == to; });
+  if (group == tagGroups_.end()) group = tagGroups_.insert(tagGroups_.end(), TagGroup{std::string(to), {}});
+  group->entities.insert(std::lower_bound(group->entities.begin(), group->entities.end(), entity.order_, byOrder), &entity);
+}
+
+template <class F>
+void World::forEachWithTag(std::string_view tag, F&& visit) const {
+  auto found = [&](Entity& entity) {
+    return entity.tag_ == tag && entity.activeInHierarchy_ && !entity.destroyPending_ && !entity.building_;
+  };
+  if (tag == Entity::kUntagged) {
+    for (const auto& entity : entities_) {
+      if (found(*entity) && !visit(*entity)) return;
+    }
+    return;
+  }
+  for (const TagGroup& group : tagGroups_) {
+    if (group.tag != tag) continue;
+    for (Entity* entity : group.entities) {
+      if (found(*entity) && !visit(*entity)) return;
+    }
+  }
+}
+
+Entity* World::findWithTag(std::string_view tag) const {
+  Entity* first = nullptr;
+  forEachWithTag(tag, [&](Entity& entity) {
+    first = &entity;
+    return false;
+  });
+  return first;
 }
 
 std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
@@ -381,18 +450,18 @@ std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
 
 void World::findAllWithTag(std::string_view tag, std::vector<Entity*>& out) const {
   out.clear();
-  for (const auto& entity : entities_) {
-    if (entity->tag_ == tag && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) {
-      out.push_back(entity.get());
-    }
-  }
+  forEachWithTag(tag, [&](Entity& entity) {
+    out.push_back(&entity);
+    return true;
+  });
 }
 
 size_t World::countWithTag(std::string_view tag) const {
   size_t count = 0;
-  for (const auto& entity : entities_) {
-    if (entity->tag_ == tag && entity->activeInHierarchy_ && !entity->destroyPending_ && !entity->building_) ++count;
-  }
+  forEachWithTag(tag, [&](Entity&) {
+    ++count;
+    return true;
+  });
   return count;
 }
 
@@ -405,9 +474,7 @@ Entity* World::findByName(std::string_view name) const {
   return nullptr;
 }
 
-size_t World::liveComponentCount() const {
-  return static_cast<size_t>(std::count_if(components_.begin(), components_.end(), [](Component* c) { return c; }));
-}
+size_t World::liveComponentCount() const { return componentCount_; }
 
 // ---- routines -----------------------------------------------------------------------------
 
@@ -701,25 +768,15 @@ void World::activate(PendingBuild& pending) {
 }
 
 void World::compact() {
-  // Most frames remove nothing: the registries are only scanned after a removal.
-  const bool removedSome = removals_;
-  removals_ = false;
-  if (removedSome) {
-    std::erase_if(entities_, [](const auto& e) { return e->removed_; });
-    std::erase(components_, nullptr);
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+  if (firstRemoved_ != UINT64_MAX) {
+    auto from = std::lower_bound(entities_.begin(), entities_.end(), firstRemoved_,
+                                 [](const auto& entity, uint64_t order) { return entity->order_ < order; });
+    entities_.erase(std::remove_if(from, entities_.end(), [](const auto& e) { return e->removed_; }), entities_.end());
+    firstRemoved_ = UINT64_MAX;
   }
   for (CallbackList* list : {&physicsSteppers_, &framers_, &afterFramers_}) {
-    if (removedSome) {
-      // Components were deleted: the list may point at them, so it is made again from the
-      // registry (without reading through its old pointers).
-      list->components.clear();
-      for (Component* component : components_) {
-        if (!component->lacks(list->callback)) list->components.push_back(component);
-      }
-    } else if (list->holes) {
-      std::erase(list->components, nullptr);
-    }
+    if (!list->holes) continue;
+    std::erase_if(list->entries, [](const Listed& entry) { return entry.component == nullptr; });
     list->holes = false;
   }
   std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });

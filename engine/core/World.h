@@ -2,6 +2,7 @@
 // The running game: entities and their components, the frame loop, time, scenes, systems and the
 // process services (random source, preferences, input). A headless World is what tests step
 // frame by frame with no wall clock; the game's main loop steps it with measured frame times.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -150,12 +151,20 @@ class World final : public EntityOwner {
     Ref<Component> owner;
     std::function<void(const Scene&)> callback;
   };
-  // The components that may implement one repeating callback, a subsequence of components_ (so
-  // in creation order). Those found lacking it are nulled during the pass and dropped in compact.
+  // The components that one pass calls, in creation order: those started, active and enabled, not
+  // being destroyed, not known to lack the callback and not idle for it. A pass calls each entry
+  // without looking at the component first; updateLists() keeps the list true to those states.
+  struct Listed {
+    Component* component;   // null: left during this frame (a hole; its order stays as the key)
+    uint64_t order;
+  };
   struct CallbackList {
     Component::Callback callback;
-    std::vector<Component*> components;
+    std::vector<Listed> entries;
     bool holes = false;
+    // The entry a pass is calling (-1 outside it): an entry inserted at or before it moves it on,
+    // so that a pass calls a component that joined behind the caller and not one before it.
+    ptrdiff_t cursor = -1;
   };
   struct PendingBuild {
     std::shared_ptr<Scene> scene;
@@ -171,13 +180,21 @@ class World final : public EntityOwner {
   void deliverDisable(Component& component);
   void runPendingStarts();
   void pausedStep(float frameSeconds);
+  // The one home of the pass lists' rule: puts the component in or out of each list as its
+  // states say. Called by every change of started_, live_, destroyPending_ (its own or its
+  // entity's), lacking_ and idle_.
+  void updateLists(Component& component);
   template <class F>
-  void forEachLiveComponent(CallbackList& list, F&& callback);
+  void forEachListed(CallbackList& list, F&& callback);
   void resumeRoutines(WaitKind phase);
   void resume(RoutineEntry& entry);
   void runCalls();
   void processDestroys();
   void destroyNow(Entity& entity);
+  // Moves the entity from its tag's list to that of `to` (called before the entity's tag changes).
+  void retag(Entity& entity, std::string_view to);
+  template <class F>
+  void forEachWithTag(std::string_view tag, F&& visit) const;
   void collectTree(Entity& entity, std::vector<Entity*>& out);
   // Lists for collectTree, kept between uses (a pass over one tree can start another one).
   std::vector<Entity*> takeTreeList();
@@ -196,7 +213,16 @@ class World final : public EntityOwner {
   std::vector<std::unique_ptr<System>> systems_;
 
   std::vector<std::unique_ptr<Entity>> entities_;
-  std::vector<Component*> components_;      // creation order; null once destroyed
+  uint64_t nextEntityOrder_ = 0;            // creation order of the next adopted entity
+  // The entities whose tag is not the default, per tag, in creation order: a search by tag reads
+  // these few instead of every entity (a search for the default tag still reads them all).
+  struct TagGroup {
+    std::string tag;
+    std::vector<Entity*> entities;
+  };
+  std::vector<TagGroup> tagGroups_;
+  uint64_t nextOrder_ = 0;                  // creation order of the next registered component
+  size_t componentCount_ = 0;
   CallbackList physicsSteppers_{Component::Callback::physicsStep, {}};
   CallbackList framers_{Component::Callback::frame, {}};
   CallbackList afterFramers_{Component::Callback::afterFrame, {}};
@@ -221,21 +247,21 @@ class World final : public EntityOwner {
   uint64_t nextListenerToken_ = 1;
   bool destroying_ = false;
   bool paused_ = false;
-  bool removals_ = false;                    // an entity or component left since the last compact()
+  // The creation order of the oldest entity removed since the last compact(): entities_ is in
+  // creation order, so compact() reads only from there on (most removed entities are young).
+  uint64_t firstRemoved_ = UINT64_MAX;
 };
 
 template <class F>
-void World::forEachLiveComponent(CallbackList& list, F&& callback) {
-  // Index loop: callbacks may add components (appended, not yet started, so skipped).
-  for (size_t i = 0; i < list.components.size(); ++i) {
-    Component* component = list.components[i];
-    if (component == nullptr) continue;
-    if (component->lacks(list.callback)) {
-      list.components[i] = nullptr;
-      list.holes = true;
-      continue;
-    }
-    if (component->started_ && component->receivesCallbacks()) callback(*component);
+void World::forEachListed(CallbackList& list, F&& callback) {
+  // Index loop: callbacks may put components in or out of the list (updateLists keeps the cursor).
+  for (list.cursor = 0; list.cursor < static_cast<ptrdiff_t>(list.entries.size()); ++list.cursor) {
+    if (Component* component = list.entries[static_cast<size_t>(list.cursor)].component) callback(*component);
+  }
+  list.cursor = -1;
+  if (list.holes) {
+    std::erase_if(list.entries, [](const Listed& entry) { return entry.component == nullptr; });
+    list.holes = false;
   }
 }
 

@@ -48,7 +48,7 @@ TEST_F(ScrapMass, ThrownOffPartsAreNotAttractedDuringTheirFirstSecondAndAHalf) {
   engine::Entity& p = piece({14, 0.25f, 10});  // inside the collection volume, off the hull
   ms(p).startRoutine(ms(p).domases());
   seconds(1.4);
-  EXPECT_FALSE(ms(p).robot);
+  EXPECT_FALSE(ms(p).robot());
   EXPECT_EQ(rcOf(bot).collectedMass, 0);
   seconds(1.0);
   EXPECT_EQ(rcOf(bot).collectedMass, 1) << "on the mass layer it was attracted, flew in and was consumed";
@@ -59,7 +59,7 @@ TEST_F(ScrapMass, FlightMovesAtMostOnePointTwoPerStepAndShrinksTowardPointTwo) {
   engine::Entity& target = world.createEntity("target");
   target.transform().setPosition({30, 1, 0});
   engine::Entity& p = piece({20, 1, 0}, layers::mass, false);
-  ms(p).robot = target;
+  ms(p).attractTo(target);
   std::vector<float> x;
   std::vector<float> scale;
   for (int i = 0; i < 10; ++i) {
@@ -76,17 +76,39 @@ TEST_F(ScrapMass, FlightMovesAtMostOnePointTwoPerStepAndShrinksTowardPointTwo) {
   for (float s : scale) EXPECT_GE(s, 0.2f - 1e-5f);
 }
 
+TEST_F(ScrapMass, PieceWhoseTargetIsGoneRestsUntilARobotAttractsIt) {
+  engine::Entity& target = world.createEntity("target");
+  target.transform().setPosition({30, 1, 0});
+  engine::Entity& p = piece({20, 1, 0}, layers::mass, false);
+  using engine::Component;
+  EXPECT_TRUE(ms(p).idle(Component::Callback::physicsStep)) << "unattracted, it sits out the physics steps";
+  ms(p).attractTo(target);
+  world.steps(2, kFrame);
+  world.destroy(target);
+  world.steps(3, kFrame);
+  const glm::vec3 rested = p.transform().position();
+  EXPECT_NEAR(rested.x, 20.0f + 3 * 1.2f, 1e-3f) << "the target goes at the end of the frame it was destroyed in";
+  EXPECT_FALSE(ms(p).robot());
+  EXPECT_TRUE(ms(p).idle(Component::Callback::physicsStep));
+  world.steps(5, kFrame);
+  EXPECT_EQ(p.transform().position(), rested);
+  engine::Entity& bot = spawnBot({.state = robotState::ai}, rested + glm::vec3(4, -1, 0));
+  seconds(1.0);
+  EXPECT_EQ(rcOf(bot).collectedMass, 1) << "the robot's collection volume attracted it again";
+  EXPECT_EQ(world.findByName("piece"), nullptr);
+}
+
 TEST_F(ScrapMass, FirstTriggerPicksTheTargetAndLaterOnesDoNot) {
   engine::Entity& a = spawnBot({.state = robotState::ai, .name = "a"}, {10, 0, 0});
   engine::Entity& b = spawnBot({.state = robotState::ai, .name = "b"}, {-10, 0, 0});
   (void)b;
   engine::Entity& p = piece({2, 0.25f, 0}, layers::mass);
   world.step(kFrame);
-  ASSERT_TRUE(ms(p).robot);
-  EXPECT_EQ(ms(p).robot->parent(), &a) << "a's collection volume reached it first";
+  ASSERT_TRUE(ms(p).robot());
+  EXPECT_EQ(ms(p).robot()->parent(), &a) << "a's collection volume reached it first";
   p.transform().setPosition({-4, 0.25f, 0});  // now in b's volume as well
   world.step(kFrame);
-  EXPECT_EQ(ms(p).robot->parent(), &a);
+  EXPECT_EQ(ms(p).robot()->parent(), &a);
 }
 
 TEST_F(ScrapMass, AttractedPieceIsConsumedByAnyRobotItTouches) {
@@ -95,7 +117,7 @@ TEST_F(ScrapMass, AttractedPieceIsConsumedByAnyRobotItTouches) {
   engine::Entity& target = world.createEntity("far target");
   target.transform().setPosition({-30, 1, 0});
   engine::Entity& p = piece({1.6f, 1, 0}, layers::mass, false);
-  ms(p).robot = target;  // flying past b toward a point behind it
+  ms(p).attractTo(target);  // flying past b toward a point behind it
   world.steps(5, kFrame);
   EXPECT_EQ(rcOf(b).collectedMass, 1);
   EXPECT_EQ(rcOf(a).collectedMass, 0);
@@ -107,7 +129,7 @@ TEST_F(ScrapMass, PieceThatWasNeverAttractedIsNotConsumed) {
   bot.findChild("collectMass")->get<engine::SphereCollider>()->setEnabled(false);
   engine::Entity& p = piece({0, 3, 0}, layers::mass);  // falls onto the hull
   seconds(1.0);
-  EXPECT_FALSE(ms(p).robot);
+  EXPECT_FALSE(ms(p).robot());
   EXPECT_EQ(rcOf(bot).collectedMass, 0);
   EXPECT_NE(world.findByName("piece"), nullptr);
 }
@@ -118,7 +140,7 @@ TEST_F(ScrapMass, AttractedPieceTouchingSomethingElseStays) {
   wall.transform().setPosition({5, 1, 0});
   wall.add<engine::BoxCollider>().setSize({1, 2, 4});
   engine::Entity& p = piece({0, 1, 0}, layers::mass, false);
-  ms(p).robot = wall;  // flies into the wall and keeps pressing on it
+  ms(p).attractTo(wall);  // flies into the wall and keeps pressing on it
   seconds(0.5);
   EXPECT_NE(world.findByName("piece"), nullptr);
   EXPECT_NEAR(p.transform().position().x, 5.0f, 0.7f) << "it reached the wall";

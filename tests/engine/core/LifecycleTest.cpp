@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
@@ -7,6 +9,7 @@ namespace engine::testing {
 namespace {
 
 constexpr float kFrame = 0.02f;  // one physics step per frame
+constexpr Component::Callback kFramePass = Component::Callback::frame;
 
 // Builds a world with entities made by `setup`, steps `frames` frames and returns the journal
 // without physics steps.
@@ -212,7 +215,132 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       3,
                       {"A.create", "A.enable", "A.first", "A.frame", "A.after", "A.frame", "F.frame", "A.after",
-                       "A.frame", "F.frame", "A.after"}}),
+                       "A.frame", "F.frame", "A.after"}},
+        // Idle components: out of one pass, back in their place in creation order.
+        LifecycleCase{"IdleSitsOutThePassAndComesBackInItsPlace",
+                      [](World& w, Journal& j) {
+                        addRecorder(w, j, "A");
+                        Recorder& b = addRecorder(w, j, "B");
+                        b.setIdle(kFramePass, true);  // before its first frame, which still comes
+                        addRecorder(w, j, "C").on("frame", [&b](Recorder& c) {
+                          b.setIdle(kFramePass, false);  // B is before C: its turn in this pass is gone
+                          c.on("frame", [](Recorder&) {});
+                        });
+                      },
+                      2,
+                      {"A.create", "A.enable", "B.create", "B.enable", "C.create", "C.enable", "A.first", "B.first",
+                       "C.first", "A.frame", "C.frame", "A.after", "B.after", "C.after", "A.frame", "B.frame",
+                       "C.frame", "A.after", "B.after", "C.after"}},
+        LifecycleCase{"WokenBehindTheCallerRunsInTheSamePass",
+                      [](World& w, Journal& j) {
+                        Recorder& a = addRecorder(w, j, "A");
+                        Recorder& c = addRecorder(w, j, "C");
+                        c.setIdle(kFramePass, true);
+                        addRecorder(w, j, "D").setIdle(kFramePass, true);
+                        a.on("frame", [&c](Recorder& self) {
+                          c.setIdle(kFramePass, false);
+                          self.on("frame", [](Recorder&) {});
+                        });
+                      },
+                      1,
+                      {"A.create", "A.enable", "C.create", "C.enable", "D.create", "D.enable", "A.first", "C.first",
+                       "D.first", "A.frame", "C.frame", "A.after", "C.after", "D.after"}},
+        LifecycleCase{"IdleInItsOwnFrameUntilWoken",
+                      [](World& w, Journal& j) {
+                        addRecorder(w, j, "A");
+                        Recorder& b = addRecorder(w, j, "B");
+                        b.on("frame", [](Recorder& self) {
+                          self.setIdle(kFramePass, true);
+                          self.on("frame", [](Recorder&) {});
+                        });
+                        auto frames = std::make_shared<int>(0);  // a Recorder calls a copy of its action
+                        addRecorder(w, j, "C").on("frame", [&b, frames](Recorder&) {
+                          if (++*frames == 2) b.setIdle(kFramePass, false);
+                        });
+                      },
+                      3,
+                      {"A.create", "A.enable", "B.create", "B.enable", "C.create", "C.enable", "A.first", "B.first",
+                       "C.first", "A.frame", "B.frame", "C.frame", "A.after", "B.after", "C.after", "A.frame",
+                       "C.frame", "A.after", "B.after", "C.after", "A.frame", "B.frame", "C.frame", "A.after",
+                       "B.after", "C.after"}},
+        LifecycleCase{"IdleAndBackWithinOnePassKeepsItsTurn",
+                      [](World& w, Journal& j) {
+                        Recorder& b = addRecorder(w, j, "B");
+                        Recorder& c = addRecorder(w, j, "C");
+                        addRecorder(w, j, "A").on("frame", [&b, &c](Recorder& a) {
+                          for (Recorder* r : {&b, &c}) {
+                            r->setIdle(kFramePass, true);
+                            r->setIdle(kFramePass, false);
+                          }
+                          a.on("frame", [](Recorder&) {});
+                        });
+                        addRecorder(w, j, "D");
+                        c.on("frame", [](Recorder& self) {
+                          self.setIdle(kFramePass, true);  // out and back while its own call runs
+                          self.setIdle(kFramePass, false);
+                        });
+                      },
+                      2,
+                      {"B.create", "B.enable", "C.create", "C.enable", "A.create", "A.enable", "D.create", "D.enable",
+                       "B.first", "C.first", "A.first", "D.first", "B.frame", "C.frame", "A.frame", "D.frame",
+                       "B.after", "C.after", "A.after", "D.after", "B.frame", "C.frame", "A.frame", "D.frame",
+                       "B.after", "C.after", "A.after", "D.after"}},
+        LifecycleCase{"WokenWhileDisabledWaitsForItsEnable",
+                      [](World& w, Journal& j) {
+                        Recorder& b = addRecorder(w, j, "B");
+                        b.setIdle(kFramePass, true);
+                        auto frames = std::make_shared<int>(0);
+                        addRecorder(w, j, "A").on("frame", [&b, frames](Recorder&) {
+                          if (++*frames == 1) {
+                            b.setEnabled(false);
+                            b.setIdle(kFramePass, false);
+                          } else if (*frames == 2) {
+                            b.setEnabled(true);  // B is before A: its frames come from the next pass
+                          }
+                        });
+                      },
+                      3,
+                      {"B.create", "B.enable", "A.create", "A.enable", "B.first", "A.first", "A.frame", "B.disable",
+                       "A.after", "A.frame", "B.enable", "B.after", "A.after", "B.frame", "A.frame", "B.after",
+                       "A.after"}},
+        LifecycleCase{"IdleStaysIdleThroughDisableAndEnable",
+                      [](World& w, Journal& j) {
+                        addRecorder(w, j, "A").on("frame", [](Recorder& a) {
+                          Recorder& b = *a.world().findByName("B")->get<Recorder>();
+                          b.setEnabled(false);
+                          b.setEnabled(true);
+                          a.on("frame", [](Recorder&) {});
+                        });
+                        addRecorder(w, j, "B").setIdle(kFramePass, true);
+                      },
+                      2,
+                      {"A.create", "A.enable", "B.create", "B.enable", "A.first", "B.first", "A.frame", "B.disable",
+                       "B.enable", "A.after", "B.after", "A.frame", "A.after", "B.after"}},
+        LifecycleCase{"DestroyedWhileIdleIsGoneForGood",
+                      [](World& w, Journal& j) {
+                        Recorder& b = addRecorder(w, j, "B");
+                        b.setIdle(kFramePass, true);
+                        addRecorder(w, j, "A").on("frame", [&b](Recorder& a) {
+                          a.world().destroy(b.entity());
+                          b.setIdle(kFramePass, false);  // a destroyed component stays out
+                          a.on("frame", [](Recorder&) {});
+                        });
+                        addRecorder(w, j, "C");
+                      },
+                      2,
+                      {"B.create", "B.enable", "A.create", "A.enable", "C.create", "C.enable", "B.first", "A.first",
+                       "C.first", "A.frame", "C.frame", "A.after", "C.after", "B.disable", "B.destroy", "A.frame",
+                       "C.frame", "A.after", "C.after"}},
+        LifecycleCase{"IdleForPhysicsStepsStillGetsItsFrames",
+                      [](World& w, Journal& j) {
+                        addRecorder(w, j, "A").recordPhysics = true;
+                        Recorder& b = addRecorder(w, j, "B");
+                        b.recordPhysics = true;
+                        b.setIdle(Component::Callback::physicsStep, true);
+                      },
+                      1,
+                      {"A.create", "A.enable", "B.create", "B.enable", "A.first", "B.first", "A.physics", "A.frame",
+                       "B.frame", "A.after", "B.after"}}),
     [](const ::testing::TestParamInfo<LifecycleCase>& info) { return std::string(info.param.name); });
 
 TEST(Lifecycle, PhysicsStepsFollowFixedStepAccumulator) {

@@ -95,6 +95,35 @@ TEST(Lookup, TagsChildrenAndParents) {
   EXPECT_EQ(world.countWithTag("robot"), 0u);
 }
 
+TEST(Lookup, TagSearchesKeepCreationOrderThroughRetagsAndDestroys) {
+  World world;
+  Entity& a = world.createEntity("a");
+  Entity& b = world.createEntity("b");
+  Entity& c = world.createEntity("c");
+  Entity& d = c.createChild("d");
+  using Found = std::vector<Entity*>;
+  for (Entity* e : {&d, &c, &a, &b}) e->setTag("robot");  // tagged against creation order
+  b.setTag("item");
+  EXPECT_EQ(world.findAllWithTag("robot"), (Found{&a, &c, &d}));
+  EXPECT_EQ(world.findWithTag("robot"), &a);
+  EXPECT_EQ(world.findAllWithTag("item"), (Found{&b}));
+  EXPECT_EQ(world.findAllWithTag("nobody"), Found{});
+
+  a.setTag(std::string(Entity::kUntagged));
+  EXPECT_EQ(world.findWithTag("robot"), &c);
+  EXPECT_EQ(world.findAllWithTag("Untagged"), (Found{&a}));
+
+  world.destroy(c);  // takes d with it; neither is found from now on
+  EXPECT_EQ(world.findAllWithTag("robot"), Found{});
+  world.step(0.02f);
+  Entity& e = world.createEntity("e");
+  e.setTag("robot");
+  a.setTag("robot");
+  EXPECT_EQ(world.findAllWithTag("robot"), (Found{&a, &e}));
+  b.setActive(false);
+  EXPECT_EQ(world.findWithTag("item"), nullptr) << "inactive entities are not found";
+}
+
 TEST(Transform, ChildFollowsParentAndKeepsWorldOnReparent) {
   World world;
   Entity& parent = world.createEntity("parent");
