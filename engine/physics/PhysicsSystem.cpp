@@ -324,18 +324,24 @@ void PhysicsSystem::followBody(RigidBody& body) {
   body.followed_ = true;
 }
 
+// Takes `node` out of the singly linked list of followers that starts at `head`.
+template <class T>
+void PhysicsSystem::unlink(T*& head, T& node) {
+  for (T** link = &head; *link != nullptr; link = &(*link)->nextFollower_) {
+    if (*link == &node) {
+      *link = node.nextFollower_;
+      break;
+    }
+  }
+  node.nextFollower_ = nullptr;
+}
+
 void PhysicsSystem::unfollowBody(RigidBody& body) {
   if (!body.followed_) return;
   body.followed_ = false;
   Transform& t = body.transform();
   if (t.followedBy() != &moves_) return;
-  for (RigidBody** link = &followers_[t.moveTag()].bodies; *link != nullptr; link = &(*link)->nextFollower_) {
-    if (*link == &body) {
-      *link = body.nextFollower_;
-      break;
-    }
-  }
-  body.nextFollower_ = nullptr;
+  unlink(followers_[t.moveTag()].bodies, body);
   unfollow(t);
 }
 
@@ -356,13 +362,7 @@ void PhysicsSystem::unfollowCollider(Collider& collider) {
   collider.followed_ = false;
   Transform& t = collider.transform();
   if (t.followedBy() != &moves_) return;
-  for (Collider** link = &followers_[t.moveTag()].colliders; *link != nullptr; link = &(*link)->nextFollower_) {
-    if (*link == &collider) {
-      *link = collider.nextFollower_;
-      break;
-    }
-  }
-  collider.nextFollower_ = nullptr;
+  unlink(followers_[t.moveTag()].colliders, collider);
   unfollow(t);
 }
 

@@ -149,6 +149,8 @@ class PhysicsSystem : public System {
   Follower& follow(Transform& transform);
   void unfollow(Transform& transform);
   void followBody(RigidBody& body);
+  template <class T>
+  static void unlink(T*& head, T& node);
   void unfollowBody(RigidBody& body);
   void followCollider(Collider& collider);
   void unfollowCollider(Collider& collider);
