@@ -48,7 +48,6 @@ const engine::Result<nlohmann::json>& arenaRoot() {
   return root;
 }
 
-constexpr float kGroundThickness = 2.0f;  // world units of the ground slab below y = 0
 constexpr double kPropSettleSeconds = 3;  // a prop dropped from 8 units has landed and stopped by then
 
 struct Obstacle {

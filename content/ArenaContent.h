@@ -17,6 +17,10 @@ namespace kestrune::content {
 
 struct BattleSetup;
 
+// World units of the ground slab below y = 0. The ground is a solid of this thickness, not a
+// surface: a body pressed half its size into a surface would be pushed out on the underside.
+constexpr float kGroundThickness = 2.0f;
+
 struct GroundMaterial {
   std::string name;
   glm::vec3 colour{1.0f};  // linear RGB, 0..1

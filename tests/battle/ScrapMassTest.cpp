@@ -229,6 +229,50 @@ TEST_F(ScrapObject, BurstPiecesFallScatterAndAreCollectedByTheRobotThere) {
   EXPECT_TRUE(scrap->children().empty());
 }
 
+// A burst pile presses its lowest pieces into the ground (the pieces of a pile start wedged into
+// each other); none may be pushed through it, whatever the pile, the place or the order in which
+// the world met its objects.
+struct PileCase {
+  const char* name;
+  size_t kind;       // into the scrap templates
+  glm::vec3 at;
+  int cratesFirst;  // solid objects made before the pile, which shifts every later id
+};
+
+class ScrapPile : public ScrapObject, public ::testing::WithParamInterface<PileCase> {};
+
+TEST_P(ScrapPile, BurstPiecesStayAboveTheGround) {
+  const PileCase& c = GetParam();
+  for (int i = 0; i < c.cratesFirst; ++i) crate({-40.0f + 3.0f * float(i), 0.5f, -40});
+  ASSERT_LT(c.kind, content::scrapTemplates().size());
+  scrap = world.spawn(*content::scrapTemplates()[c.kind], c.at);
+  engine::Entity& bot = spawnBot({.state = robotState::player}, {100, 0, 100});
+  world.step(kFrame);
+  bot.transform().setPosition(c.at + glm::vec3(0, 0, -2.5f));
+  world.step(kFrame);
+  ASSERT_TRUE(scrap);
+  ASSERT_TRUE(scrap->get<hitExplodeScript>()->burst());
+  std::vector<engine::Ref<engine::Entity>> pieces;
+  for (engine::Entity* p : scrap->children()) pieces.emplace_back(*p);
+  // Until the collect delay ends, when the robot starts drawing them in.
+  for (int step = 0; step < int(1.4 / kFrame); ++step) {
+    world.step(kFrame);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      ASSERT_TRUE(pieces[i]) << "piece " << i << " is gone, step " << step;
+      // No piece is longer than 0.8: a centre this deep means all of it is under the surface.
+      ASSERT_GE(pieces[i]->transform().position().y, -0.4f) << "piece " << i << " went through the ground, step " << step;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Piles, ScrapPile,
+    ::testing::Values(PileCase{"cratePile", 0, kScrap, 0}, PileCase{"cratePileAfterCrates", 0, kScrap, 5},
+                      PileCase{"cratePileElsewhere", 0, {-13.7f, 0, 61.3f}, 2}, PileCase{"wreck", 1, kScrap, 0},
+                      PileCase{"wreckAfterCrates", 1, {57.1f, 0, 8.9f}, 3}, PileCase{"barrelStack", 2, kScrap, 0},
+                      PileCase{"barrelStackAfterCrates", 2, {33.3f, 0, 44.4f}, 7}),
+    [](const ::testing::TestParamInfo<PileCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ScrapObject, OnlyTheFirstTouchCounts) {
   placeScrap();
   spawnBot({.state = robotState::player, .name = "player"}, {100, 0, 100});

@@ -13,12 +13,12 @@
 #include "battle/healthScript.h"
 #include "battle/robotController.h"
 #include "combat/weapon.h"
+#include "content/ArenaContent.h"
 #include "content/RobotTemplates.h"
 #include "content/SupplyContent.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Image.h"
@@ -61,9 +61,11 @@ class SupplyFixture : public BattleFixture {
     BattleFixture::SetUp();
     physics = &world.ensureSystem<engine::PhysicsSystem>();
     setBattleLayerPairs(*physics);
+    // Ground as the arena has it: a slab whose top is y = 0.
     engine::Entity& ground = world.createEntity("ground");
-    ground.add<engine::MeshCollider>().setMesh({{-50, 0, -50}, {250, 0, -50}, {250, 0, 250}, {-50, 0, 250}},
-                                               {0, 2, 1, 0, 3, 2});
+    engine::BoxCollider& slab = ground.add<engine::BoxCollider>();
+    slab.setSize({300, content::kGroundThickness, 300});
+    slab.setCenter({100, -content::kGroundThickness * 0.5f, 100});
   }
 
   const engine::Template& botTemplate(const BotSpec& desc) {
