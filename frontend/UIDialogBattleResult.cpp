@@ -64,9 +64,14 @@ void UIDialogBattleResult::checkendgame() {
   if (!playerAlive && gameConfigs::ins && gameConfigs::ins->standingAtPlayerFall >= 0) {
     placed = gameConfigs::ins->standingAtPlayerFall + 1;
   }
-  if (playerAlive) {
-    if (n != 1) return;
-    if (gameConfigs::ins) gameConfigs::ins->KilledBot(world().prefs().getString("playerName", "Player"));
+  // The player's robot went down when no other was left standing (the last one fell earlier in
+  // that step, or since the last check): nobody outlasted the player, who wins.
+  const bool outlastedAll = !playerAlive && n == 0 && gameConfigs::ins && gameConfigs::ins->standingAtPlayerFall == 0;
+  if (playerAlive || outlastedAll) {
+    if (playerAlive && n != 1) return;
+    if (playerAlive && gameConfigs::ins) {
+      gameConfigs::ins->KilledBot(world().prefs().getString("playerName", "Player"));
+    }
     isEnded = true;
     GameWin = true;
   } else {

@@ -132,6 +132,20 @@ TEST_F(BattleResult, AWinShowsVictoryInGreenWithThePlayersNameOnTop) {
   (void)player;
 }
 
+TEST_F(BattleResult, ThePlayerFallingJustAfterTheLastOtherRobotStillWins) {
+  Entity& player = addPlayer(2);
+  Entity& alpha = addRobot("Alpha", robotState::ai, 1);
+  seconds(5.5f);
+  eliminate(alpha);  // in the same frame, before the player's robot goes down too
+  eliminate(player);
+  seconds(1.0f);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(dialog->textTitle->text, "Victory");
+  EXPECT_EQ(dialog->result().placed, 1);
+  ASSERT_FALSE(rows().empty());
+  EXPECT_EQ(rows().front(), "#1 Player - kills: 2");
+}
+
 // The player goes down while `survivors` others are alive at the next check.
 struct Placement {
   int survivors;
