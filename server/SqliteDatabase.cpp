@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "server/Database.h"
@@ -262,6 +264,15 @@ class SqliteDatabase : public Database {
       sqlite3_stmt* mode = nullptr;
       int rc = sqlite3_prepare_v2(writer_.db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
       if (rc == SQLITE_OK) rc = sqlite3_step(mode);
+      // Two servers switching a new file at once: SQLite answers one of them "busy" at once,
+      // without waiting (waiting there could deadlock), so the switch is tried again for as long
+      // as any other lock would be waited for.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMilliseconds);
+      while ((rc & 0xff) == SQLITE_BUSY && mode != nullptr && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sqlite3_reset(mode);
+        rc = sqlite3_step(mode);
+      }
       std::string journal = rc == SQLITE_ROW
           ? reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)) : "";
       if (rc != SQLITE_ROW || journal != "wal") {
