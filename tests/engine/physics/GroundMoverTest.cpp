@@ -4,27 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "ShapeBuilders.h"
+
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine::physics {
 namespace {
 
+using shapes::at;
+using shapes::box;
+
 constexpr float kStep = 0.02f;
 constexpr int kRobot = 8;
 constexpr int kTriggers = 12;
-
-ShapeDesc box(glm::vec3 halfExtents, int layer = 0, bool trigger = false) {
-  ShapeDesc d;
-  d.type = ShapeType::box;
-  d.halfExtents = halfExtents;
-  d.layer = layer;
-  d.isTrigger = trigger;
-  return d;
-}
-
-Pose at(glm::vec3 position, float yawDegrees = 0.0f) {
-  return Pose{position, glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0))};
-}
 
 // A world with a ground slab whose top is y = 0 and the layers of a battle: robots meet the
 // ground layer, each other and the trigger layer.

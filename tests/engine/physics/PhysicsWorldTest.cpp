@@ -7,28 +7,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ShapeBuilders.h"
+
 namespace engine::physics {
 namespace {
 
+using shapes::at;
+using shapes::box;
+using shapes::sphere;
+
 constexpr float kStep = 0.02f;  // seconds, the game's fixed step
-
-ShapeDesc box(glm::vec3 halfExtents, int layer = 0, bool trigger = false) {
-  ShapeDesc d;
-  d.type = ShapeType::box;
-  d.halfExtents = halfExtents;
-  d.layer = layer;
-  d.isTrigger = trigger;
-  return d;
-}
-
-ShapeDesc sphere(float radius, int layer = 0, bool trigger = false) {
-  ShapeDesc d;
-  d.type = ShapeType::sphere;
-  d.radius = radius;
-  d.layer = layer;
-  d.isTrigger = trigger;
-  return d;
-}
 
 // A 100 x 100 ground made of two triangles at y = 0, centred on the origin.
 ShapeDesc groundMesh(int layer = 0) {
@@ -53,8 +41,6 @@ BodyDesc dynamicAt(glm::vec3 position, float mass = 1.0f) {
   d.mass = mass;
   return d;
 }
-
-Pose at(glm::vec3 position) { return Pose{position, glm::quat(1, 0, 0, 0)}; }
 
 // The events of one step as short text ("begin 1-3"), so a whole sequence reads in one line.
 std::vector<std::string> describe(const std::vector<PairEvent>& events) {
