@@ -261,17 +261,19 @@ class SqliteDatabase : public Database {
     // across power loss, not only across a process crash. Switching is the first read of the
     // file, so this is where a file that is no database, or a full disk, shows.
     {
-      sqlite3_stmt* mode = nullptr;
-      int rc = sqlite3_prepare_v2(writer_.db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
-      if (rc == SQLITE_OK) rc = sqlite3_step(mode);
-      // Two servers switching a new file at once: SQLite answers one of them "busy" at once,
-      // without waiting (waiting there could deadlock), so the switch is tried again for as long
-      // as any other lock would be waited for.
+      // Two servers switching a new file at once: SQLite may answer one of them "busy" at once,
+      // without waiting (waiting there could deadlock), so the switch, reading the schema
+      // included, is tried again for as long as any other lock would be waited for.
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMilliseconds);
-      while ((rc & 0xff) == SQLITE_BUSY && mode != nullptr && std::chrono::steady_clock::now() < giveUp) {
+      sqlite3_stmt* mode = nullptr;
+      int rc = SQLITE_BUSY;
+      for (;;) {
+        rc = sqlite3_prepare_v2(writer_.db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(mode);
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp) break;
+        sqlite3_finalize(mode);
+        mode = nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        sqlite3_reset(mode);
-        rc = sqlite3_step(mode);
       }
       std::string journal = rc == SQLITE_ROW
           ? reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)) : "";
